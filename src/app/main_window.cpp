@@ -1,0 +1,108 @@
+#include "app/shell.h"
+
+#include "actuation/actuation_test.h"
+#include "input/sampling.h"
+#include "mapping/mapping_window.h"
+#include "view/main_view.h"
+
+namespace {
+
+constexpr WPARAM key_m = 0x4D;
+
+monitor_state* state_of(HWND hwnd) {
+    return reinterpret_cast<monitor_state*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+LRESULT on_paint(monitor_state* state, HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    paint_main_view(state, hdc);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+}  // namespace
+
+void register_raw_input(monitor_state* state) {
+    // Usage page 1 (Generic Desktop): joysticks (4) and gamepads (5). The sink flag keeps the
+    // reports coming while another program has the foreground.
+    RAWINPUTDEVICE devices[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        devices[i].usUsagePage = 1;
+        devices[i].usUsage = static_cast<USHORT>(4 + i);
+        devices[i].dwFlags = RIDEV_INPUTSINK | RIDEV_DEVNOTIFY;
+        devices[i].hwndTarget = state->hwnd;
+    }
+    if (!RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE))) {
+        MessageBoxA(nullptr, "Failed to register raw input devices", "Error", MB_OK);
+    }
+}
+
+void release_resources(monitor_state* state) {
+    if (state->font != nullptr) {
+        DeleteObject(state->font);
+        state->font = nullptr;
+    }
+    if (state->preparsed_data != nullptr) {
+        HeapFree(GetProcessHeap(), 0, state->preparsed_data);
+        state->preparsed_data = nullptr;
+    }
+    if (state->xinput_module != nullptr) {
+        FreeLibrary(state->xinput_module);
+        state->xinput_module = nullptr;
+    }
+}
+
+LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_CREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return 0;
+    }
+    monitor_state* state = state_of(hwnd);
+    if (state == nullptr) {
+        return DefWindowProcW(hwnd, msg, wparam, lparam);
+    }
+    switch (msg) {
+    case WM_DESTROY:
+        release_resources(state);
+        PostQuitMessage(0);
+        return 0;
+    case WM_PAINT:
+        return on_paint(state, hwnd);
+    case WM_ERASEBKGND:
+        // The paint covers the whole client area from its back buffer; erasing would flicker.
+        return 1;
+    case WM_INPUT:
+        sample_input(state, reinterpret_cast<HRAWINPUT>(lparam));
+        InvalidateRect(hwnd, nullptr, FALSE);
+        // The default procedure releases the input's data; the result stays 0.
+        DefWindowProcW(hwnd, msg, wparam, lparam);
+        return 0;
+    case WM_TIMER:
+        // Only while something moves by itself: the countdown, the meter's decay, a test's end.
+        if (main_view_animating(state)) {
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (wparam != key_m) {
+            return DefWindowProcW(hwnd, msg, wparam, lparam);
+        }
+        state->mapping_window_shown = !state->mapping_window_shown;
+        show_mapping_window(state);
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+        handle_click(state, msg, wparam, lparam);
+        return 0;
+    case WM_LBUTTONDOWN:
+        handle_click(state, msg, wparam, lparam);
+        if (state->mapping.selecting) {
+            handle_mapping_click(state, msg, wparam, lparam);
+        }
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, msg, wparam, lparam);
+    }
+}

@@ -1,0 +1,115 @@
+// The one state record of the program and the row types it holds. Everything the program
+// knows at run time lives here; WinMain owns the record and both windows point to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/win32.h"
+
+enum class input_kind : int32_t {
+    button = 0,  // a two-state input: a button, or one XInput D-pad direction
+    value = 1,   // derived from a reported value: trigger, stick or axis, one hat direction
+};
+
+enum class input_source : int32_t {
+    none = 0,  // no usable controller
+    hid = 1,
+    xinput = 2,
+};
+
+enum class mapping_type : int32_t {
+    duplicate = 1,
+    swap = 2,
+};
+
+constexpr int max_inputs = 64;
+constexpr int input_name_size = 32;  // terminator included
+constexpr int max_mappings = 64;
+constexpr int max_scores = 10;
+constexpr int device_name_size = 256;  // terminator included
+
+struct input_entry {
+    input_kind kind;
+    int32_t code;  // XInput: a position number; HID: a Button-page or Generic Desktop usage
+    int32_t state;  // 0 inactive, nonzero active
+    int32_t direction;  // 0..3 for hat and D-pad rows, -1 otherwise (XInput triggers keep 0)
+    char name[input_name_size];
+    // The hat's logical minimum: HID counts hat positions from it, not from 0. 0 for other rows.
+    int32_t logical_min;
+};
+
+struct mapping_entry {
+    int32_t source;
+    int32_t target;
+    mapping_type type;
+    uint32_t flags;  // bit 0: invert
+    char name[input_name_size];
+};
+
+constexpr uint32_t mapping_flag_invert = 0x1;
+
+struct mapping_state {
+    mapping_entry mappings[max_mappings];
+    int32_t mapping_count;
+    uint8_t mappings_enabled;
+    uint8_t selecting;
+    mapping_type pending_operation;  // 0 before any selection
+    int32_t selected_source;  // -1 for none
+    int32_t selected_target;  // -1 for none
+};
+
+// The score table is kept in memory exactly as top_scores.bin holds it (little-endian x64),
+// so the file is one fread/fwrite of the record. The reserved words are carried, never read.
+struct score_entry {
+    int32_t count;
+    uint32_t reserved;
+    int64_t time;  // seconds since 1970, from _time64
+};
+
+struct score_table {
+    score_entry entries[max_scores];
+    int32_t entry_count;
+    uint32_t reserved;
+};
+
+static_assert(sizeof(score_entry) == 16, "score_entry is 16 bytes in the file");
+static_assert(offsetof(score_entry, count) == 0, "count at 0");
+static_assert(offsetof(score_entry, time) == 8, "time at 8");
+static_assert(offsetof(score_table, entry_count) == 160, "entry_count at 160");
+static_assert(sizeof(score_table) == 168, "top_scores.bin is 168 bytes");
+
+typedef DWORD(WINAPI* xinput_get_state_fn)(DWORD user_index, XINPUT_STATE* state);
+typedef DWORD(WINAPI* xinput_set_state_fn)(DWORD user_index, XINPUT_VIBRATION* vibration);
+
+struct monitor_state {
+    HWND hwnd;
+    HANDLE device_handle;
+    HFONT font;
+    input_entry inputs[max_inputs];
+    int32_t input_count;
+    RECT start_button_rect;
+    uint8_t test_ready;
+    uint8_t test_running;
+    uint32_t test_start_tick;
+    int32_t test_count;
+    int32_t last_test_count;
+    int32_t test_input;
+    char input_state_text[max_inputs + 1];
+    ::score_table score_table;
+    float current_rate;
+    float smoothed_rate;
+    float best_rate;
+    char device_name[device_name_size];
+    PHIDP_PREPARSED_DATA preparsed_data;
+    HIDP_CAPS hid_caps;
+    ::input_source input_source;
+    int32_t xinput_user;
+    HMODULE xinput_module;
+    xinput_get_state_fn xinput_get_state;
+    xinput_set_state_fn xinput_set_state;
+    XINPUT_STATE xinput_state;
+    mapping_state mapping;
+    HWND mapping_hwnd;
+    uint8_t mapping_window_shown;
+};

@@ -1,0 +1,9 @@
+// The application shell: the main window's procedure, raw-input registration and teardown.
+#pragma once
+
+#include "app/monitor_state.h"
+
+LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+void register_raw_input(monitor_state* state);
+// Releases what the record owns (font, preparsed data, XInput library); safe to repeat.
+void release_resources(monitor_state* state);

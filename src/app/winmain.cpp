@@ -1,0 +1,77 @@
+#include <cstdlib>
+
+#include "actuation/score_table.h"
+#include "app/diag.h"
+#include "app/shell.h"
+#include "input/discovery.h"
+#include "mapping/mapping_table.h"
+
+namespace {
+
+const wchar_t class_name[] = L"VantorelClass";
+const wchar_t window_title[] = L"Vantorel";
+constexpr LONG client_width = 800;
+constexpr LONG client_height = 700;
+constexpr UINT_PTR frame_timer_id = 1;
+constexpr UINT frame_timer_ms = 16;
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
+    // The record is large (about 16 KB); it lives on the heap so a small stack is no concern,
+    // and calloc gives the all-zero start the program relies on.
+    auto* state = static_cast<monitor_state*>(std::calloc(1, sizeof(monitor_state)));
+    if (state == nullptr) {
+        return 1;
+    }
+
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = main_window_proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    wc.lpszClassName = class_name;
+    if (RegisterClassExW(&wc) == 0) {
+        diag_line("Failed to register window class: error=%lu\n", static_cast<unsigned long>(GetLastError()));
+        std::free(state);
+        return 1;
+    }
+
+    RECT frame = {0, 0, client_width, client_height};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    HWND hwnd = CreateWindowExW(0, class_name, window_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
+                                state);
+    if (hwnd == nullptr) {
+        diag_line("Failed to create window: error=%lu\n", static_cast<unsigned long>(GetLastError()));
+        std::free(state);
+        return 1;
+    }
+    state->hwnd = hwnd;
+
+    register_raw_input(state);
+    state->font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+    discover_controller(state);
+    init_mapping(&state->mapping);
+    state->mapping_window_shown = 0;
+    state->mapping_hwnd = nullptr;
+    load_scores(state);
+
+    ShowWindow(hwnd, show_cmd);
+    SetTimer(hwnd, frame_timer_id, frame_timer_ms, nullptr);
+
+    MSG msg = {};
+    while (GetMessageW(&msg, nullptr, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+
+    release_resources(state);
+    // The mapping window, if any, keeps a pointer to the record until the process ends; it
+    // gets no more messages once the loop is over, so the record can go now.
+    std::free(state);
+    return static_cast<int>(msg.wParam);
+}

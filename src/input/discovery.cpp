@@ -1,0 +1,3 @@
+#include "input/discovery.h"
+
+void discover_controller(monitor_state*) {}

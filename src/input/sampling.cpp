@@ -1,0 +1,3 @@
+#include "input/sampling.h"
+
+void sample_input(monitor_state*, HRAWINPUT) {}

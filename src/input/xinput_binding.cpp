@@ -1,0 +1,3 @@
+#include "input/xinput_binding.h"
+
+void load_xinput(monitor_state*) {}

@@ -1,0 +1,8 @@
+// The test panel of the main view: start button, results, countdown and the speed meter.
+#pragma once
+
+#include "app/monitor_state.h"
+
+void paint_test_panel(monitor_state* state, HDC hdc);
+void paint_speed_meter(monitor_state* state, HDC hdc);
+void paint_start_button(monitor_state* state, HDC hdc);

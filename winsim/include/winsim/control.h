@@ -1,0 +1,209 @@
+// winsim's control surface for tests: set up the simulated machine (clock, devices, XInput
+// libraries, faults), drive a whole run through a script, and read back what the program did
+// (windows, messages, message boxes, presented frames, GDI and heap accounting).
+// The product never includes this header.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "winsim/win32.h"
+
+namespace winsim {
+
+// A fresh machine: no windows or classes (the system classes STATIC and BUTTON registered
+// anew), empty queue and script, no devices, no XInput libraries, no faults, clock at tick 0
+// and calendar time 1700000000, accounting zeroed. Every test starts with it.
+void reset();
+
+// ---- Clock ---------------------------------------------------------------------------------
+// One clock drives GetTickCount, Sleep, timers and _time64. Ticks are a 64-bit millisecond
+// count of which GetTickCount returns the low 32 bits, so a test can start just before the wrap.
+void set_tick(DWORD ms);
+void advance(DWORD ms);  // Sleep does the same
+DWORD tick();
+void set_calendar(int64_t seconds_since_1970);  // _time64 now; it then follows the clock
+
+// ---- Faults ----------------------------------------------------------------------------------
+enum class api {
+    HeapAlloc,
+    RegisterClassExW,
+    RegisterClassExA,
+    CreateWindowExW,
+    CreateWindowExA,
+    RegisterRawInputDevices,
+    GetRawInputDeviceList,
+    GetRawInputDeviceInfoA,
+    GetRawInputData,
+    CreateFontW,
+    CreateSolidBrush,
+    CreateCompatibleDC,
+    CreateCompatibleBitmap,
+    MoveFileExA,
+    LoadLibraryA,
+    SetTimer,
+    count_
+};
+// The nth call of `which` from now on (1 = the next one) fails with `error` as last error.
+void fail_nth(api which, int nth, DWORD error = ERROR_NOT_ENOUGH_MEMORY);
+// Every call of `which` from the nth on fails.
+void fail_from(api which, int nth, DWORD error = ERROR_NOT_ENOUGH_MEMORY);
+int calls(api which);  // calls made since reset
+// For winsim's own implementations: counts a call and says whether it must fail (the last
+// error is then already set).
+bool should_fail(api which);
+
+// ---- Heap ----------------------------------------------------------------------------------
+size_t live_heap_blocks();
+size_t heap_allocations();  // successful HeapAlloc calls since reset
+size_t heap_misuses();      // frees of unknown or already freed blocks
+
+// ---- Windows, classes, messages ---------------------------------------------------------
+struct class_info {
+    bool unicode = false;  // registered with RegisterClassExW
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int cls_extra = 0;
+    int wnd_extra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON icon_small = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;  // what GCLP_HBRBACKGROUND now holds
+    bool has_menu_name = false;
+};
+bool find_class(const char* name, class_info* out);
+
+struct window_info {
+    std::string class_name;
+    std::string title;
+    DWORD style = 0;
+    DWORD ex_style = 0;
+    RECT window_rect{};  // screen coordinates (for a child: relative to its parent's client area)
+    RECT client_rect{};  // {0, 0, width, height}
+    HWND parent = nullptr;
+    int id = 0;
+    HINSTANCE instance = nullptr;
+    LPVOID create_param = nullptr;
+    HMENU menu = nullptr;
+    bool visible = false;
+    bool destroyed = false;
+};
+bool get_window(HWND hwnd, window_info* out);
+// Live (not destroyed) top-level or child window by class and, if given, title.
+HWND find_window(const char* class_name, const char* title = nullptr);
+std::vector<HWND> child_windows(HWND parent);  // in creation order
+HWND active_window();
+// The default cursor handle that LoadCursor gives for IDC_ARROW.
+HCURSOR arrow_cursor();
+// The module handle GetModuleHandleA(nullptr) returns; pass it to WinMain.
+HINSTANCE module_instance();
+
+// Every message a window procedure received, in order (sent and posted alike).
+struct delivered_message {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wparam;
+    LPARAM lparam;
+};
+const std::vector<delivered_message>& message_log();
+void clear_message_log();
+// What DefWindowProcW/A were asked to handle, in order.
+const std::vector<delivered_message>& default_proc_log();
+
+struct message_box {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+const std::vector<message_box>& message_boxes();
+
+// Input as the window system would deliver it: posted to the window's queue.
+void post_click(HWND hwnd, int x, int y);  // WM_LBUTTONDOWN then WM_LBUTTONUP at client x, y
+void post_mouse_move(HWND hwnd, int x, int y);
+void post_key(HWND hwnd, WPARAM vk, int repeats = 1);  // repeats key-downs (auto-repeat) then one key-up
+// A key as the user types it: to the window with the keyboard focus, if any.
+void type_key(WPARAM vk, int repeats = 1);
+// The close box: WM_SYSCOMMAND/SC_CLOSE handled by the default procedure, i.e. WM_CLOSE.
+void close_window(HWND hwnd);
+
+// ---- Scripted runs ----------------------------------------------------------------------
+// GetMessageW plays the next step when nothing is queued, no paint is pending and no timer is
+// due. With no step left it reports through the idle-failure handler and returns 0, so a run
+// that would otherwise hang ends and the test fails instead.
+void script(std::function<void()> step);
+size_t script_remaining();
+void on_loop_ran_dry(std::function<void()> handler);  // default: prints to stderr and sets ran_dry()
+bool ran_dry();
+// Runs WinMain with the module instance, a null previous instance, an empty command line and
+// the given show state; returns its exit code.
+int run_winmain(int show_cmd = SW_SHOWDEFAULT);
+// Dispatches queued messages, pending paints and due timers until the queue is idle (for tests
+// that drive windows without WinMain's loop). Returns the number dispatched.
+int pump();
+
+// ---- GDI and frames ----------------------------------------------------------------------
+size_t live_gdi_objects();  // created (brushes, fonts, bitmaps, DCs) and not yet deleted; stock excluded
+// Misuse recorded since reset: deleting a selected object, deleting a DC with a non-default
+// bitmap selected, deleting a stock or unknown object, using a deleted object.
+const std::vector<std::string>& gdi_misuses();
+bool gdi_object_alive(HGDIOBJ obj);
+
+struct text_run {
+    std::string text;
+    RECT rect;  // in the target surface's coordinates (after a blit: the window's client area)
+    UINT format;
+    COLORREF color;
+    std::string face;
+    int height;
+    int weight;
+    int bk_mode;
+};
+// The last frame presented to a window: the pixels of its client area and the text runs drawn
+// into it (directly or through a blit of a memory bitmap), in drawing order.
+int frames_presented(HWND hwnd);
+int frame_width(HWND hwnd);
+int frame_height(HWND hwnd);
+COLORREF frame_pixel(HWND hwnd, int x, int y);  // CLR_INVALID outside the frame
+const std::vector<text_run>& frame_texts(HWND hwnd);
+// The number of BitBlt calls that targeted the window during its last frame.
+int frame_blits(HWND hwnd);
+
+// ---- Raw Input devices -----------------------------------------------------------------------
+HANDLE add_keyboard(const char* name);
+HANDLE add_mouse(const char* name);
+// A HID device from its report descriptor. Windows makes one raw-input device per top-level
+// collection; this returns their handles in descriptor order (a malformed descriptor still gives
+// one device, whose capabilities cannot be read).
+std::vector<HANDLE> add_hid_device(const std::vector<unsigned char>& descriptor, const char* name,
+                                   DWORD vendor_id = 0x1234, DWORD product_id = 0x5678);
+// Makes GetRawInputDeviceInfoA(device, command, ...) fail (-1) for that device.
+void fail_device_info(HANDLE device, UINT command);
+// Overrides the preparsed block that RIDI_PREPARSEDDATA returns (for blocks that are not winsim's).
+void set_preparsed_data(HANDLE device, const std::vector<unsigned char>& block);
+// One WM_INPUT carrying one report (the bytes as the device sends them; winsim adds the report
+// ID byte 0 for a device without IDs and pads to the input report length).
+void send_report(HANDLE device, const std::vector<unsigned char>& report);
+// One WM_INPUT carrying several reports at once (dwCount = reports.size()).
+void send_reports(HANDLE device, const std::vector<std::vector<unsigned char>>& reports);
+// One WM_INPUT whose RAWINPUT packet is exactly these bytes (header included, as a fuzzer or a
+// misbehaving driver would make it); GetRawInputData returns them as they are.
+void send_raw_packet(const std::vector<unsigned char>& packet);
+// The report length that a device's reports are padded to (its InputReportByteLength).
+ULONG input_report_length(HANDLE device);
+size_t pending_raw_packets();  // WM_INPUT data not yet released
+
+// ---- XInput ----------------------------------------------------------------------------------
+// Makes a library loadable by that name, with either entry point present or missing.
+void install_xinput(const char* dll_name, bool has_get_state = true, bool has_set_state = true);
+void set_pad(DWORD user, bool connected, const XINPUT_GAMEPAD& pad = XINPUT_GAMEPAD{});
+int library_loads(const char* dll_name);  // successful LoadLibraryA calls
+int library_frees(const char* dll_name);  // FreeLibrary calls
+int loaded_libraries();                    // libraries loaded and not freed, all names
+int xinput_get_state_calls();
+int xinput_set_state_calls();
+
+}  // namespace winsim

@@ -1,0 +1,32 @@
+// What the parts of winsim (user32, gdi32, kernel32, raw input, XInput, HID) ask of each other.
+// Each part keeps its own state in its own .cpp; this header is the only way between them.
+#pragma once
+
+#include "winsim/control.h"
+
+namespace winsim::internal {
+
+// Each part's share of winsim::reset().
+void reset_kernel32();
+void reset_user32();
+void reset_gdi32();
+void reset_rawinput();
+void reset_xinput();
+
+// gdi32 for user32: the device context of a window's client area (one per window, as with
+// CS_OWNDC), sized to the client area; a paint starts and ends a frame on it.
+HDC window_dc(HWND hwnd, int width, int height);
+void begin_frame(HWND hwnd);
+void present_frame(HWND hwnd);  // the frame becomes the one frame_pixel/frame_texts read
+void forget_window(HWND hwnd);  // the window was destroyed
+
+// user32 for raw input: is this a live window?
+bool window_alive(HWND hwnd);
+
+// raw input for user32: DefWindowProc's WM_INPUT handling releases the packet's data.
+void release_raw_packet(HRAWINPUT raw);
+
+// kernel32 for XInput: a library handle's entry point, if the installed library has it.
+FARPROC xinput_entry(HMODULE module, const char* name);
+
+}  // namespace winsim::internal
