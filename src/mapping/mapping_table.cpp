@@ -56,7 +56,10 @@ void append_duplicate_mapping(monitor_state* state, int32_t source, int32_t targ
     row.type = mapping_type::duplicate;
     row.flags = 0;
     // snprintf cuts a label that would not fit and always terminates it.
-    std::snprintf(row.name, sizeof(row.name), "%s -> %s", state->inputs[source].name, state->inputs[target].name);
+    if (std::snprintf(row.name, sizeof(row.name), "%s -> %s", state->inputs[source].name,
+                      state->inputs[target].name) < 0) {
+        row.name[0] = '\0';
+    }
     m.mappings_enabled = 1;
     ++m.mapping_count;
 }
