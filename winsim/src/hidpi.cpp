@@ -1,0 +1,228 @@
+// HidP_GetCaps, HidP_GetButtonCaps, HidP_GetValueCaps, HidP_GetUsages and HidP_GetUsageValue over
+// winsim's preparsed blocks, with the status codes Microsoft documents for each routine.
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "hid_parser.h"
+#include "winsim/hidpi.h"
+
+namespace {
+
+using winsim::hid::block_header;
+using winsim::hid::cap_record;
+
+bool open_block(PHIDP_PREPARSED_DATA data, block_header& header) {
+    return winsim::hid::read_header(data, header) && header.usable != 0;
+}
+
+bool valid_type(HIDP_REPORT_TYPE type) {
+    return type == HidP_Input || type == HidP_Output || type == HidP_Feature;
+}
+
+USHORT report_length(const HIDP_CAPS& caps, HIDP_REPORT_TYPE type) {
+    switch (type) {
+        case HidP_Input: return caps.InputReportByteLength;
+        case HidP_Output: return caps.OutputReportByteLength;
+        default: return caps.FeatureReportByteLength;
+    }
+}
+
+// Link collection 0 means anywhere in the top-level collection; HIDP_LINK_COLLECTION_ROOT means
+// the top-level collection itself.
+bool link_matches(uint16_t cap_link, USHORT wanted) {
+    if (wanted == HIDP_LINK_COLLECTION_UNSPECIFIED) return true;
+    if (wanted == HIDP_LINK_COLLECTION_ROOT) return cap_link == 0;
+    return cap_link == wanted;
+}
+
+// Report fields are packed least significant bit first (HID 1.11 5.8).
+uint32_t read_field(const unsigned char* report, ULONG length, uint32_t bit_offset, uint32_t bit_size) {
+    uint32_t value = 0;
+    const uint32_t bits = std::min<uint32_t>(bit_size, 32);
+    for (uint32_t i = 0; i < bits; ++i) {
+        const uint64_t at = static_cast<uint64_t>(bit_offset) + i;
+        if (at / 8 >= length) break;
+        if ((report[at / 8] >> (at % 8)) & 1u) value |= 1u << i;
+    }
+    return value;
+}
+
+// What every report-reading routine checks before it looks at the report's contents.
+NTSTATUS check_report(PHIDP_PREPARSED_DATA data, HIDP_REPORT_TYPE type, PCHAR report, ULONG length,
+                      block_header& header) {
+    if (!open_block(data, header)) return HIDP_STATUS_INVALID_PREPARSED_DATA;
+    if (!valid_type(type)) return HIDP_STATUS_INVALID_REPORT_TYPE;
+    if (report == nullptr || length == 0 || length < report_length(header.caps, type)) {
+        return HIDP_STATUS_INVALID_REPORT_LENGTH;
+    }
+    return HIDP_STATUS_SUCCESS;
+}
+
+template <typename Caps>
+void fill_common(const cap_record& r, Caps& c) {
+    std::memset(&c, 0, sizeof(c));
+    c.UsagePage = r.usage_page;
+    c.ReportID = r.report_id;
+    c.IsAlias = r.is_alias;
+    c.BitField = r.bit_field;
+    c.LinkCollection = r.link_collection;
+    c.LinkUsage = r.link_usage;
+    c.LinkUsagePage = r.link_usage_page;
+    c.IsRange = r.is_range;
+    c.IsStringRange = r.is_string_range;
+    c.IsDesignatorRange = r.is_designator_range;
+    c.IsAbsolute = r.is_absolute;
+    c.ReportCount = r.report_count;
+    // The Range and NotRange views share storage; Windows fills the Range view in both cases,
+    // so NotRange.Usage is the usage and its Reserved neighbours repeat it.
+    c.Range.UsageMin = r.usage_min;
+    c.Range.UsageMax = r.usage_max;
+    c.Range.StringMin = r.string_min;
+    c.Range.StringMax = r.string_max;
+    c.Range.DesignatorMin = r.designator_min;
+    c.Range.DesignatorMax = r.designator_max;
+    c.Range.DataIndexMin = r.data_index_min;
+    c.Range.DataIndexMax = r.data_index_max;
+}
+
+// Shared by both capability listings: fills what fits, says how many were written.
+template <typename Caps>
+NTSTATUS list_caps(HIDP_REPORT_TYPE type, bool buttons, Caps* out, PUSHORT length, PHIDP_PREPARSED_DATA data) {
+    block_header header;
+    if (!open_block(data, header)) return HIDP_STATUS_INVALID_PREPARSED_DATA;
+    if (!valid_type(type)) return HIDP_STATUS_INVALID_REPORT_TYPE;
+    if (length == nullptr) return HIDP_STATUS_INTERNAL_ERROR;  // Windows would fault here
+    const USHORT room = *length;
+    USHORT written = 0;
+    size_t matching = 0;
+    for (uint32_t i = 0; i < header.cap_count; ++i) {
+        const cap_record r = winsim::hid::read_cap(data, i);
+        if (r.report_type != type || (r.is_button != 0) != buttons) continue;
+        ++matching;
+        if (written < room) {
+            if (out == nullptr) return HIDP_STATUS_INTERNAL_ERROR;
+            Caps c;
+            fill_common(r, c);
+            if constexpr (std::is_same_v<Caps, HIDP_VALUE_CAPS>) {
+                c.HasNull = r.has_null;
+                c.BitSize = r.bit_size;
+                c.UnitsExp = r.units_exp;
+                c.Units = r.units;
+                c.LogicalMin = r.logical_min;
+                c.LogicalMax = r.logical_max;
+                c.PhysicalMin = r.physical_min;
+                c.PhysicalMax = r.physical_max;
+            }
+            out[written++] = c;
+        }
+    }
+    *length = written;
+    if (matching == 0) return HIDP_STATUS_USAGE_NOT_FOUND;
+    return written < matching ? HIDP_STATUS_BUFFER_TOO_SMALL : HIDP_STATUS_SUCCESS;
+}
+
+// The usage an array field's value selects from this record's part of the usage list, or 0.
+USAGE array_usage(const cap_record& r, uint32_t raw) {
+    int64_t value = raw;
+    if (r.logical_min < 0 && r.bit_size > 0 && r.bit_size < 32 && (raw >> (r.bit_size - 1)) & 1u) {
+        value = static_cast<int64_t>(raw) - (int64_t{1} << r.bit_size);  // the field is signed
+    }
+    int64_t lmin = r.logical_min;
+    int64_t lmax = r.logical_max;
+    if (lmax < lmin) lmax = (r.bit_size >= 32) ? 0xFFFFFFFFll : (int64_t{1} << r.bit_size) - 1;
+    if (value < lmin || value > lmax) return 0;  // out of range: no control is active
+    const int64_t index = value - lmin - r.array_index;
+    if (index < 0 || index > r.usage_max - r.usage_min) return 0;
+    return static_cast<USAGE>(r.usage_min + index);
+}
+
+}  // namespace
+
+NTSTATUS HidP_GetCaps(PHIDP_PREPARSED_DATA PreparsedData, PHIDP_CAPS Capabilities) {
+    block_header header;
+    if (!open_block(PreparsedData, header)) return HIDP_STATUS_INVALID_PREPARSED_DATA;
+    if (Capabilities == nullptr) return HIDP_STATUS_INTERNAL_ERROR;
+    *Capabilities = header.caps;
+    return HIDP_STATUS_SUCCESS;
+}
+
+NTSTATUS HidP_GetButtonCaps(HIDP_REPORT_TYPE ReportType, PHIDP_BUTTON_CAPS ButtonCaps, PUSHORT ButtonCapsLength,
+                            PHIDP_PREPARSED_DATA PreparsedData) {
+    return list_caps(ReportType, true, ButtonCaps, ButtonCapsLength, PreparsedData);
+}
+
+NTSTATUS HidP_GetValueCaps(HIDP_REPORT_TYPE ReportType, PHIDP_VALUE_CAPS ValueCaps, PUSHORT ValueCapsLength,
+                           PHIDP_PREPARSED_DATA PreparsedData) {
+    return list_caps(ReportType, false, ValueCaps, ValueCapsLength, PreparsedData);
+}
+
+NTSTATUS HidP_GetUsages(HIDP_REPORT_TYPE ReportType, USAGE UsagePage, USHORT LinkCollection, PUSAGE UsageList,
+                        PULONG UsageLength, PHIDP_PREPARSED_DATA PreparsedData, PCHAR Report, ULONG ReportLength) {
+    block_header header;
+    const NTSTATUS checked = check_report(PreparsedData, ReportType, Report, ReportLength, header);
+    if (checked != HIDP_STATUS_SUCCESS) return checked;
+    if (UsageLength == nullptr) return HIDP_STATUS_INTERNAL_ERROR;
+    const unsigned char* report = reinterpret_cast<const unsigned char*>(Report);
+
+    bool page_anywhere = false;
+    bool page_here = false;
+    std::vector<USAGE> down;
+    for (uint32_t i = 0; i < header.cap_count; ++i) {
+        const cap_record r = winsim::hid::read_cap(PreparsedData, i);
+        if (r.report_type != ReportType || !r.is_button || r.usage_page != UsagePage) continue;
+        if (!link_matches(r.link_collection, LinkCollection)) continue;
+        page_anywhere = true;
+        if (r.report_id != report[0]) continue;
+        page_here = true;
+        for (uint32_t f = 0; f < r.report_count; ++f) {
+            const uint32_t raw = read_field(report, ReportLength, r.bit_offset + f * r.bit_size, r.bit_size);
+            USAGE usage = 0;
+            if (r.is_array) {
+                usage = array_usage(r, raw);
+            } else if (raw != 0) {
+                // Fields past the end of a range repeat its last usage.
+                usage = static_cast<USAGE>(std::min<uint32_t>(r.usage_min + f, r.usage_max));
+            }
+            if (usage != 0 && std::find(down.begin(), down.end(), usage) == down.end()) down.push_back(usage);
+        }
+    }
+    if (!page_anywhere) return HIDP_STATUS_USAGE_NOT_FOUND;
+    if (!page_here) return HIDP_STATUS_INCOMPATIBLE_REPORT_ID;
+
+    const ULONG room = *UsageLength;
+    const ULONG fitting = std::min<ULONG>(room, static_cast<ULONG>(down.size()));
+    if (fitting > 0 && UsageList == nullptr) return HIDP_STATUS_INTERNAL_ERROR;
+    std::copy(down.begin(), down.begin() + fitting, UsageList);
+    *UsageLength = static_cast<ULONG>(down.size());
+    return down.size() > room ? HIDP_STATUS_BUFFER_TOO_SMALL : HIDP_STATUS_SUCCESS;
+}
+
+NTSTATUS HidP_GetUsageValue(HIDP_REPORT_TYPE ReportType, USAGE UsagePage, USHORT LinkCollection, USAGE Usage,
+                            PULONG UsageValue, PHIDP_PREPARSED_DATA PreparsedData, PCHAR Report,
+                            ULONG ReportLength) {
+    block_header header;
+    const NTSTATUS checked = check_report(PreparsedData, ReportType, Report, ReportLength, header);
+    if (checked != HIDP_STATUS_SUCCESS) return checked;
+    if (UsageValue == nullptr) return HIDP_STATUS_INTERNAL_ERROR;
+    const unsigned char* report = reinterpret_cast<const unsigned char*>(Report);
+
+    bool elsewhere = false;
+    for (uint32_t i = 0; i < header.cap_count; ++i) {
+        const cap_record r = winsim::hid::read_cap(PreparsedData, i);
+        if (r.report_type != ReportType || r.is_button || r.usage_page != UsagePage) continue;
+        if (Usage < r.usage_min || Usage > r.usage_max) continue;
+        if (!link_matches(r.link_collection, LinkCollection)) continue;
+        if (r.report_id != report[0]) {
+            elsewhere = true;
+            continue;
+        }
+        // One usage over several fields is a usage value array, read with another routine.
+        if (!r.is_range && r.report_count > 1) return HIDP_STATUS_IS_VALUE_ARRAY;
+        const uint32_t field = static_cast<uint32_t>(Usage - r.usage_min);
+        *UsageValue = read_field(report, ReportLength, r.bit_offset + field * r.bit_size, r.bit_size);
+        return HIDP_STATUS_SUCCESS;
+    }
+    return elsewhere ? HIDP_STATUS_INCOMPATIBLE_REPORT_ID : HIDP_STATUS_USAGE_NOT_FOUND;
+}
