@@ -24,6 +24,9 @@ void set_tick(DWORD ms);
 void advance(DWORD ms);  // Sleep does the same
 DWORD tick();
 void set_calendar(int64_t seconds_since_1970);  // _time64 now; it then follows the clock
+// Called by Sleep with its argument before the clock moves, so a test can look at the program
+// while it pauses (what the screen shows meanwhile). Cleared by reset().
+void on_sleep(std::function<void(DWORD)> hook);
 
 // ---- Faults ----------------------------------------------------------------------------------
 enum class api {

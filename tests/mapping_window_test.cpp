@@ -1,0 +1,358 @@
+// The "Button Mappings" window and the tile selection, on winsim, with a main window whose
+// input table the test fills in itself.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/shell.h"
+#include "mapping/mapping_table.h"
+#include "mapping/mapping_window.h"
+#include "winsim/control.h"
+
+namespace {
+
+constexpr WPARAM key_m = 0x4D;
+constexpr COLORREF red = 0x0000FF;
+constexpr COLORREF green = 0x00FF00;
+constexpr COLORREF source_green = 0xC8FFC8;
+constexpr COLORREF target_magenta = 0xFFC8FF;
+constexpr COLORREF white = 0xFFFFFF;
+
+class MappingWindowTest : public ::testing::Test {
+protected:
+    monitor_state state = {};
+
+    void SetUp() override {
+        winsim::reset();
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = main_window_proc;
+        wc.hInstance = winsim::module_instance();
+        wc.lpszClassName = L"VantorelClass";
+        ASSERT_NE(RegisterClassExW(&wc), 0);
+        state.hwnd = CreateWindowExW(0, L"VantorelClass", L"Vantorel", WS_OVERLAPPEDWINDOW, 50, 60, 816, 739,
+                                     nullptr, nullptr, winsim::module_instance(), &state);
+        ASSERT_NE(state.hwnd, nullptr);
+        fill_rows(12);
+        init_mapping(&state.mapping);
+        state.start_button_rect = {300, 550, 500, 590};
+        ShowWindow(state.hwnd, SW_SHOW);
+        winsim::pump();
+    }
+
+    void TearDown() override { release_resources(&state); }
+
+    void fill_rows(int count) {
+        state.input_count = count;
+        for (int i = 0; i < count; ++i) {
+            input_entry& e = state.inputs[i];
+            e.kind = input_kind::button;
+            e.code = i + 1;
+            e.direction = -1;
+            std::snprintf(e.name, sizeof(e.name), "BTN%d", i + 1);
+            state.input_state_text[i] = '0';
+        }
+        state.input_state_text[count] = '\0';
+    }
+
+    void press_m() {
+        SendMessageW(state.hwnd, WM_KEYDOWN, key_m, 1);
+        winsim::pump();
+    }
+    void command(int id) {
+        SendMessageA(state.mapping_hwnd, WM_COMMAND, static_cast<WPARAM>(id),
+                     reinterpret_cast<LPARAM>(GetDlgItem(state.mapping_hwnd, id)));
+        winsim::pump();
+    }
+    void click(int x, int y) {
+        winsim::post_click(state.hwnd, x, y);
+        winsim::pump();
+    }
+    // The centre of tile i, as the main view draws it.
+    static POINT tile_centre(int i) { return POINT{20 + 80 * (i % 8) + 25, 100 + 80 * (i / 8) + 25}; }
+    void click_tile(int i) {
+        const POINT p = tile_centre(i);
+        click(p.x, p.y);
+    }
+
+    std::string title() const {
+        char text[128] = {};
+        GetWindowTextA(state.mapping_hwnd, text, sizeof(text));
+        return text;
+    }
+    std::string label() const {
+        char text[32] = {};
+        GetDlgItemTextA(state.mapping_hwnd, 1006, text, sizeof(text));
+        return text;
+    }
+    COLORREF indicator_pixel() const {
+        HWND indicator = GetDlgItem(state.mapping_hwnd, 1005);
+        return winsim::frame_pixel(indicator, 8, 8);
+    }
+    COLORREF tile_pixel(int i) const {
+        const POINT p = tile_centre(i);
+        return winsim::frame_pixel(state.hwnd, p.x, p.y);
+    }
+    bool prompt_shown(const std::string& text) const {
+        for (const winsim::text_run& run : winsim::frame_texts(state.hwnd)) {
+            if (run.text == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(MappingWindowTest, FirstMCreatesTheWindowBesideTheMainWindow) {
+    press_m();
+    ASSERT_NE(state.mapping_hwnd, nullptr);
+    EXPECT_EQ(state.mapping_window_shown, 1);
+
+    winsim::class_info cls;
+    ASSERT_TRUE(winsim::find_class("MappingWindow", &cls));
+    EXPECT_FALSE(cls.unicode);
+    EXPECT_EQ(cls.style, 0u);
+    EXPECT_EQ(cls.proc, &mapping_window_proc);
+    EXPECT_EQ(cls.instance, winsim::module_instance());
+    EXPECT_EQ(cls.cursor, winsim::arrow_cursor());
+    EXPECT_EQ(cls.background, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(16)));
+
+    RECT main_frame;
+    GetWindowRect(state.hwnd, &main_frame);
+    winsim::window_info info;
+    ASSERT_TRUE(winsim::get_window(state.mapping_hwnd, &info));
+    EXPECT_EQ(info.title, "Button Mappings");
+    EXPECT_EQ(info.style & ~static_cast<DWORD>(WS_VISIBLE), 0x00C80000u);
+    EXPECT_EQ(info.ex_style, 0u);
+    EXPECT_EQ(info.parent, nullptr);
+    EXPECT_EQ(info.create_param, &state);
+    EXPECT_TRUE(info.visible);
+    EXPECT_EQ(info.window_rect.left, main_frame.right + 10);
+    EXPECT_EQ(info.window_rect.top, main_frame.top);
+    EXPECT_EQ(info.window_rect.right - info.window_rect.left, 400);
+    EXPECT_EQ(info.window_rect.bottom - info.window_rect.top, 300);
+    EXPECT_EQ(winsim::active_window(), state.mapping_hwnd);
+    EXPECT_EQ(GetFocus(), state.mapping_hwnd);
+
+    struct expected_control {
+        int id;
+        const char* cls;
+        const char* text;
+        DWORD style;
+        RECT rect;
+    };
+    const expected_control controls[] = {
+        {1005, "STATIC", "", 0x50000100u, {280, 10, 296, 26}},
+        {1006, "STATIC", "OFF", 0x50000000u, {300, 10, 380, 40}},
+        {1001, "BUTTON", "Toggle Mappings", 0x50000000u, {10, 40, 390, 70}},
+        {1002, "BUTTON", "Duplicate Input", 0x50000000u, {10, 80, 195, 110}},
+        {1003, "BUTTON", "Swap Inputs", 0x50000000u, {205, 80, 390, 110}},
+    };
+    const std::vector<HWND> children = winsim::child_windows(state.mapping_hwnd);
+    ASSERT_EQ(children.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        const expected_control& want = controls[i];
+        SCOPED_TRACE(want.id);
+        winsim::window_info c;
+        ASSERT_TRUE(winsim::get_window(children[i], &c));
+        EXPECT_EQ(c.id, want.id);
+        EXPECT_EQ(c.class_name, want.cls);
+        EXPECT_EQ(c.title, want.text);
+        EXPECT_EQ(c.style, want.style);
+        EXPECT_EQ(c.ex_style, 0u);
+        EXPECT_EQ(c.window_rect.left, want.rect.left);
+        EXPECT_EQ(c.window_rect.top, want.rect.top);
+        EXPECT_EQ(c.window_rect.right, want.rect.right);
+        EXPECT_EQ(c.window_rect.bottom, want.rect.bottom);
+    }
+    EXPECT_EQ(indicator_pixel(), red);
+    EXPECT_EQ(label(), "OFF");
+}
+
+TEST_F(MappingWindowTest, MHidesAndShowsAndTheCloseBoxOnlyHides) {
+    press_m();
+    HWND window = state.mapping_hwnd;
+    press_m();
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(state.mapping_window_shown, 0);
+    press_m();
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(state.mapping_window_shown, 1);
+
+    winsim::close_window(window);
+    winsim::pump();
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(state.mapping_window_shown, 0);
+    press_m();
+    EXPECT_EQ(state.mapping_hwnd, window);
+    EXPECT_TRUE(IsWindowVisible(window));
+}
+
+TEST_F(MappingWindowTest, ToggleSwitchesTheMappingsWithTheIndicatorAndKeepsOneBrush) {
+    press_m();
+    const size_t objects_after_open = winsim::live_gdi_objects();
+    for (int round = 0; round < 5; ++round) {
+        command(1001);
+        EXPECT_EQ(state.mapping.mappings_enabled, 1);
+        EXPECT_EQ(label(), "ON");
+        EXPECT_EQ(indicator_pixel(), green);
+        command(1001);
+        EXPECT_EQ(state.mapping.mappings_enabled, 0);
+        EXPECT_EQ(label(), "OFF");
+        EXPECT_EQ(indicator_pixel(), red);
+    }
+    // The indicator's brush is replaced, never added to.
+    EXPECT_EQ(winsim::live_gdi_objects(), objects_after_open);
+    EXPECT_TRUE(winsim::gdi_misuses().empty());
+    EXPECT_EQ(GetFocus(), state.mapping_hwnd);
+}
+
+TEST_F(MappingWindowTest, ADuplicateSelectionWalksThroughItsSteps) {
+    press_m();
+    command(1002);
+    EXPECT_EQ(title(), "Select source for duplication");
+    EXPECT_EQ(state.mapping.selecting, 1);
+    EXPECT_EQ(state.mapping.pending_operation, mapping_type::duplicate);
+    EXPECT_EQ(GetFocus(), state.hwnd);
+
+    click(5, 5);  // outside every tile
+    EXPECT_EQ(state.mapping.selected_source, -1);
+    EXPECT_EQ(title(), "Select source for duplication");
+
+    click_tile(2);
+    EXPECT_EQ(state.mapping.selected_source, 2);
+    EXPECT_EQ(title(), "Select target button");
+    EXPECT_EQ(tile_pixel(2), source_green);
+    EXPECT_TRUE(prompt_shown("Source: BTN3\nSelect target to duplicate to"));
+
+    click_tile(2);  // the source again
+    click(75, 125);  // between two tiles
+    EXPECT_EQ(state.mapping.selected_source, 2);
+    EXPECT_EQ(state.mapping.selected_target, -1);
+    EXPECT_EQ(title(), "Select target button");
+
+    const DWORD before = winsim::tick();
+    click_tile(9);
+    EXPECT_EQ(winsim::tick() - before, 500u);
+    EXPECT_EQ(state.mapping.selecting, 0);
+    EXPECT_EQ(state.mapping.selected_source, -1);
+    EXPECT_EQ(state.mapping.selected_target, -1);
+    EXPECT_EQ(state.mapping.pending_operation, mapping_type::duplicate);
+    EXPECT_EQ(title(), "Button Mappings");
+    ASSERT_EQ(state.mapping.mapping_count, 1);
+    EXPECT_EQ(state.mapping.mappings[0].source, 2);
+    EXPECT_EQ(state.mapping.mappings[0].target, 9);
+    EXPECT_STREQ(state.mapping.mappings[0].name, "BTN3 -> BTN10");
+    EXPECT_EQ(state.mapping.mappings_enabled, 1);
+    EXPECT_EQ(label(), "ON");
+    EXPECT_EQ(indicator_pixel(), green);
+    EXPECT_EQ(tile_pixel(2), white);
+    EXPECT_EQ(tile_pixel(9), white);
+
+    command(1001);
+    EXPECT_EQ(state.mapping.mappings_enabled, 0);
+    EXPECT_EQ(label(), "OFF");
+}
+
+TEST_F(MappingWindowTest, ThePausedFrameShowsBothHighlightsAndTheMappingPrompt) {
+    press_m();
+    command(1003);
+    EXPECT_EQ(title(), "Select first input to swap");
+    click_tile(0);
+    EXPECT_TRUE(prompt_shown("Source: BTN1\nSelect target to swap with"));
+
+    // The frame presented during the pause is the one UpdateWindow drew before Sleep.
+    COLORREF source = 0, target = 0;
+    bool prompt = false;
+    winsim::on_sleep([&](DWORD) {
+        source = tile_pixel(0);
+        target = tile_pixel(1);
+        prompt = prompt_shown("Mapping: BTN1 -> BTN2");
+    });
+    click_tile(1);
+    EXPECT_EQ(source, source_green);
+    EXPECT_EQ(target, target_magenta);
+    EXPECT_TRUE(prompt);
+    EXPECT_EQ(state.inputs[0].code, 2);
+    EXPECT_EQ(state.inputs[1].code, 1);
+    EXPECT_EQ(state.mapping.mapping_count, 0);
+    EXPECT_EQ(state.mapping.mappings_enabled, 0);
+}
+
+TEST_F(MappingWindowTest, AnActiveSourceStaysRed) {
+    press_m();
+    command(1002);
+    state.inputs[3].state = 1;
+    click_tile(3);
+    EXPECT_EQ(tile_pixel(3), red);
+}
+
+TEST_F(MappingWindowTest, DuplicateDuringASwapSelectionStartsAfresh) {
+    press_m();
+    command(1003);
+    click_tile(4);
+    command(1002);
+    EXPECT_EQ(state.mapping.pending_operation, mapping_type::duplicate);
+    EXPECT_EQ(state.mapping.selected_source, -1);
+    EXPECT_EQ(title(), "Select source for duplication");
+}
+
+TEST_F(MappingWindowTest, ClosingDuringASelectionHidesThePromptButTheSelectionGoesOn) {
+    press_m();
+    command(1002);
+    click_tile(0);
+    winsim::close_window(state.mapping_hwnd);
+    winsim::pump();
+    EXPECT_EQ(state.mapping_window_shown, 0);
+    EXPECT_EQ(state.mapping.selecting, 1);
+    InvalidateRect(state.hwnd, nullptr, FALSE);
+    winsim::pump();
+    EXPECT_EQ(tile_pixel(0), source_green);
+    EXPECT_FALSE(prompt_shown("Source: BTN1\nSelect target to duplicate to"));
+    click_tile(1);
+    EXPECT_EQ(state.mapping.selecting, 0);
+    EXPECT_EQ(state.mapping.mapping_count, 1);
+}
+
+TEST_F(MappingWindowTest, TheSixtyFifthDuplicateLeavesSixtyFourRows) {
+    press_m();
+    for (int i = 0; i < 65; ++i) {
+        command(1002);
+        click_tile(0);
+        click_tile(1);
+    }
+    EXPECT_EQ(state.mapping.mapping_count, 64);
+    EXPECT_EQ(state.mapping.selecting, 0);
+    EXPECT_TRUE(winsim::gdi_misuses().empty());
+}
+
+TEST_F(MappingWindowTest, WithNoRowsASelectionNeverCompletes) {
+    fill_rows(0);
+    press_m();
+    command(1002);
+    click_tile(0);
+    EXPECT_EQ(state.mapping.selecting, 1);
+    EXPECT_EQ(state.mapping.selected_source, -1);
+}
+
+TEST_F(MappingWindowTest, MessagesWithoutAStatePointerDoNothing) {
+    // A window of the class made without the record: commands are ignored, close only hides.
+    press_m();
+    HWND bare = CreateWindowExA(0, "MappingWindow", "bare", WS_CAPTION | WS_SYSMENU, 0, 0, 400, 300, nullptr,
+                                nullptr, winsim::module_instance(), nullptr);
+    ASSERT_NE(bare, nullptr);
+    ShowWindow(bare, SW_SHOW);
+    EXPECT_EQ(SendMessageA(bare, WM_COMMAND, 1001, 0), 0);
+    EXPECT_EQ(state.mapping.mappings_enabled, 0);
+    winsim::close_window(bare);
+    winsim::pump();
+    EXPECT_TRUE(IsWindow(bare));
+    EXPECT_FALSE(IsWindowVisible(bare));
+    EXPECT_EQ(state.mapping_window_shown, 1);
+}
+
+}  // namespace
