@@ -8,23 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "winsim/hid_control.h"
 #include "winsim/hidpi.h"
 
 namespace winsim::hid {
 
-struct top_collection {
-    USHORT usage_page = 0;  // of the top-level (application) collection
-    USHORT usage = 0;
-    bool usable = false;                   // false: malformed descriptor; HidP_GetCaps then fails
-    std::vector<unsigned char> preparsed;  // winsim's own opaque, position-independent block
-    std::vector<UCHAR> input_report_ids;   // report IDs that carry Input items here (0: none used)
-    ULONG input_report_byte_length = 0;    // as HIDP_CAPS gives it (report ID byte included)
-};
-
-// One entry per top-level collection, in descriptor order (Windows makes one HID device per
-// top-level collection). A malformed descriptor gives one entry with usable=false (and a
-// preparsed block that HidP_GetCaps rejects), never a crash, never a read past `len`.
-std::vector<top_collection> parse_descriptor(const unsigned char* desc, size_t len);
+// top_collection and parse_descriptor(), the interface raw input uses, live in
+// winsim/hid_control.h so that tests can reach them too.
 
 // ---- The preparsed block ----------------------------------------------------------------------
 // [block_header][cap_record x cap_count]. Integers are stored in host order and read with
