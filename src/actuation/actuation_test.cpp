@@ -1,6 +1,65 @@
 #include "actuation/actuation_test.h"
 
-void handle_click(monitor_state*, UINT, WPARAM, LPARAM) {}
-void start_test(monitor_state*) {}
-void observe_actuation(monitor_state*, int, int32_t, int32_t) {}
-void finish_test(monitor_state*) {}
+#include "actuation/score_table.h"
+#include "app/diag.h"
+
+void handle_click(monitor_state* state, UINT msg, WPARAM, LPARAM lparam) {
+    if (msg != WM_LBUTTONDOWN) {
+        return;
+    }
+    diag_line("Mouse click: test_ready=%d\n", state->test_ready);
+    // Client coordinates are signed 16-bit: left of or above the client area they are negative.
+    POINT point;
+    point.x = GET_X_LPARAM(lparam);
+    point.y = GET_Y_LPARAM(lparam);
+    if (!PtInRect(&state->start_button_rect, point) || state->test_ready) {
+        return;
+    }
+    diag_line("Start button clicked\n");
+    start_test(state);
+    InvalidateRect(state->hwnd, nullptr, FALSE);
+}
+
+void start_test(monitor_state* state) {
+    if (state->test_running) {
+        return;
+    }
+    diag_line("start_test called: test_running=%d, test_ready=%d\n", state->test_running, state->test_ready);
+    state->test_ready = 1;
+    state->test_running = 0;
+    state->test_count = 0;
+    state->test_input = -1;
+    diag_line("start_test finished: test_ready=%d, test_running=%d\n", state->test_ready, state->test_running);
+}
+
+void observe_actuation(monitor_state* state, int index, int32_t previous_state, int32_t new_state) {
+    if (!is_actuation(previous_state, new_state)) {
+        return;
+    }
+    if (state->test_running) {
+        // While counting, only the row under test matters; nothing restarts the test.
+        if (index == state->test_input) {
+            ++state->test_count;
+        }
+        return;
+    }
+    if (!state->test_ready) {
+        return;
+    }
+    if (state->input_source == input_source::xinput) {
+        diag_line("Test starting: input=%d\n", index);
+    }
+    state->test_input = index;
+    state->test_running = 1;
+    state->test_count = 1;  // the actuation that starts the test is the first one counted
+    state->test_start_tick = GetTickCount();
+}
+
+void finish_test(monitor_state* state) {
+    diag_line("Test complete: count=%d\n", state->test_count);
+    state->last_test_count = state->test_count;
+    record_score(state, state->test_count);
+    state->test_ready = 0;
+    state->test_running = 0;
+    diag_line("Test states reset: test_ready=%d, test_running=%d\n", state->test_ready, state->test_running);
+}

@@ -1,4 +1,72 @@
 #include "actuation/score_table.h"
 
-void load_scores(monitor_state*) {}
-void record_score(monitor_state*, int32_t) {}
+#include <cstdio>
+#include <cstring>
+
+#include "actuation/score_rules.h"
+
+namespace {
+
+const char score_file[] = "top_scores.bin";
+// Beside the real file, so the final move stays on one volume and is a plain rename.
+const char score_temp_file[] = "top_scores.bin.tmp";
+
+constexpr int32_t default_count = 13;
+
+void make_default_table(score_table* table) {
+    table->entry_count = max_scores;
+    for (int k = 0; k < max_scores; ++k) {
+        table->entries[k].count = default_count;
+        table->entries[k].time = _time64(nullptr);
+    }
+}
+
+// The new table goes to a temporary file first and replaces the old one in one move, so a
+// failed or interrupted write never leaves a truncated top_scores.bin behind. Any failure
+// leaves the old file as it was; the caller's table in memory is unaffected either way.
+void write_table(const score_table& table) {
+    FILE* file = std::fopen(score_temp_file, "wb");
+    if (file == nullptr) {
+        return;
+    }
+    bool written = std::fwrite(&table, sizeof(table), 1, file) == 1;
+    written = std::fflush(file) == 0 && written;
+    // fclose reports the last buffered write's failure, so it decides as much as fwrite.
+    written = std::fclose(file) == 0 && written;
+    if (!written ||
+        !MoveFileExA(score_temp_file, score_file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(score_temp_file);
+    }
+}
+
+}  // namespace
+
+void load_scores(monitor_state* state) {
+    score_table* table = &state->score_table;
+    // A short file is taken as far as it goes over a zeroed table, and a table made here has
+    // zero reserved words.
+    std::memset(table, 0, sizeof(*table));
+    FILE* file = std::fopen(score_file, "rb");
+    if (file != nullptr) {
+        const size_t got = std::fread(table, 1, sizeof(*table), file);
+        if (got == sizeof(*table)) {
+            state->best_rate = table_best_rate(*table);
+        }
+        std::fclose(file);
+    } else {
+        make_default_table(table);
+        state->best_rate = base_best_rate;
+    }
+    state->current_rate = 0.0f;
+    state->smoothed_rate = 0.0f;
+}
+
+void record_score(monitor_state* state, int32_t count) {
+    const int64_t now = _time64(nullptr);
+    insert_result(&state->score_table, count, now);
+    const float rate = result_rate(count);
+    if (rate > state->best_rate) {
+        state->best_rate = rate;
+    }
+    write_table(state->score_table);
+}
