@@ -12,6 +12,7 @@ namespace {
 // HIDP_CAPS and the capability structures: report lengths, counts and report counts are USHORTs.
 constexpr uint64_t max_report_bytes = 0xFFFF;  // ID byte included
 constexpr size_t max_caps_per_type = 0xFFFF;
+constexpr size_t max_caps_in_all = 0x3FFFF;  // across collections: about 20 MB of records at most
 constexpr size_t max_local_usages = 0xFFFF;
 constexpr size_t max_link_nodes = 0xFFFF;
 constexpr size_t max_push_depth = 64;
@@ -162,6 +163,7 @@ private:
     std::vector<uint16_t> open_;  // link node indices of the open collections of the current tlc
     bool numbered_ = false;       // some data item sits in a report with an ID
     bool unnumbered_ = false;     // some data item sits in a report without one
+    size_t caps_in_all_ = 0;
 };
 
 void parser::add_usage(const usage_entry& entry) {
@@ -431,7 +433,8 @@ void parser::data_item(HIDP_REPORT_TYPE type, uint32_t data) {
     // Windows lists the capabilities of one main item last usage first (an Xbox pad's
     // "Usage (X), Usage (Y)" shows up as Y, then X); main items keep descriptor order.
     std::reverse(made.begin(), made.end());
-    if (tlc.caps[t].size() + made.size() > max_caps_per_type) {
+    caps_in_all_ += made.size();
+    if (tlc.caps[t].size() + made.size() > max_caps_per_type || caps_in_all_ > max_caps_in_all) {
         bad_ = true;
         return;
     }
