@@ -23,6 +23,7 @@ void reset();
 void set_tick(DWORD ms);
 void advance(DWORD ms);  // Sleep does the same
 DWORD tick();
+uint64_t tick64();  // the whole 64-bit count (for timers that must not wrap)
 void set_calendar(int64_t seconds_since_1970);  // _time64 now; it then follows the clock
 // Called by Sleep with its argument before the clock moves, so a test can look at the program
 // while it pauses (what the screen shows meanwhile). Cleared by reset().
@@ -198,6 +199,8 @@ void send_raw_packet(const std::vector<unsigned char>& packet);
 // The report length that a device's reports are padded to (its InputReportByteLength).
 ULONG input_report_length(HANDLE device);
 size_t pending_raw_packets();  // WM_INPUT data not yet released
+// The live registrations, one per usage page and usage, in the order first registered.
+std::vector<RAWINPUTDEVICE> registered_raw_input();
 
 // ---- XInput ----------------------------------------------------------------------------------
 // Makes a library loadable by that name, with either entry point present or missing.

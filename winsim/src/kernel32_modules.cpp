@@ -1,0 +1,173 @@
+// Modules: the program's own instance and the table of loadable XInput libraries that
+// LoadLibraryA, GetProcAddress and FreeLibrary work over.
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "internal.h"
+#include "kernel32_parts.h"
+#include "xinput_parts.h"
+
+namespace winsim {
+namespace {
+
+HINSTANCE const own_instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x00400000));
+
+struct installed_library {
+    bool has_get_state = true;
+    bool has_set_state = true;
+    int loads = 0;
+    int frees = 0;
+};
+
+struct loaded_library {
+    std::string name;  // key into `installed`
+    int refs = 0;
+};
+
+std::map<std::string, installed_library> installed;  // by normalised name
+std::map<HMODULE, loaded_library> loaded;
+uintptr_t next_module = 0;
+
+// Windows matches module names case-insensitively and appends ".dll" to a bare name.
+std::string normalised(const char* name) {
+    std::string out;
+    for (const char* p = name; *p; ++p)
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    if (out.find('.') == std::string::npos) out += ".dll";
+    return out;
+}
+
+HMODULE new_module_handle() {
+    // Each load after a full unload gets a new handle, so a stale handle is never mistaken for a live one.
+    ++next_module;
+    return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7ff800000000ull + next_module * 0x10000));
+}
+
+HMODULE find_loaded(const std::string& name) {
+    for (auto& entry : loaded)
+        if (entry.second.name == name) return entry.first;
+    return nullptr;
+}
+
+FARPROC as_farproc(void (*fn)()) { return reinterpret_cast<FARPROC>(fn); }
+
+}  // namespace
+
+HINSTANCE module_instance() { return own_instance; }
+
+void install_xinput(const char* dll_name, bool has_get_state, bool has_set_state) {
+    if (!dll_name) return;
+    installed_library& lib = installed[normalised(dll_name)];
+    lib.has_get_state = has_get_state;
+    lib.has_set_state = has_set_state;
+}
+
+int library_loads(const char* dll_name) {
+    auto it = installed.find(normalised(dll_name ? dll_name : ""));
+    return it == installed.end() ? 0 : it->second.loads;
+}
+
+int library_frees(const char* dll_name) {
+    auto it = installed.find(normalised(dll_name ? dll_name : ""));
+    return it == installed.end() ? 0 : it->second.frees;
+}
+
+int loaded_libraries() {
+    int refs = 0;
+    for (auto& entry : loaded) refs += entry.second.refs;
+    return refs;
+}
+
+namespace internal {
+
+FARPROC xinput_entry(HMODULE module, const char* name) {
+    auto it = loaded.find(module);
+    if (it == loaded.end() || !name) return nullptr;
+    const installed_library& lib = installed[it->second.name];
+    // Casting through void(*)() is the conversion the compilers accept without a warning.
+    if (lib.has_get_state && std::strcmp(name, "XInputGetState") == 0)
+        return as_farproc(reinterpret_cast<void (*)()>(&xinput_get_state));
+    if (lib.has_set_state && std::strcmp(name, "XInputSetState") == 0)
+        return as_farproc(reinterpret_cast<void (*)()>(&xinput_set_state));
+    return nullptr;
+}
+
+void reset_modules() {
+    installed.clear();
+    loaded.clear();
+    // next_module keeps counting, so a handle kept from an earlier test stays unknown.
+}
+
+}  // namespace internal
+}  // namespace winsim
+
+HMODULE GetModuleHandleA(LPCSTR name) {
+    if (!name) return winsim::own_instance;
+    HMODULE module = winsim::find_loaded(winsim::normalised(name));
+    if (!module) SetLastError(ERROR_MOD_NOT_FOUND);
+    return module;
+}
+
+HMODULE GetModuleHandleW(LPCWSTR name) {
+    if (!name) return winsim::own_instance;
+    // Library names are ASCII; anything wider cannot name a loaded module.
+    std::string narrow;
+    for (const WCHAR* p = name; *p; ++p) {
+        if (*p > 0x7f) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        narrow += static_cast<char>(*p);
+    }
+    return GetModuleHandleA(narrow.c_str());
+}
+
+HMODULE LoadLibraryA(LPCSTR name) {
+    if (winsim::should_fail(winsim::api::LoadLibraryA)) return nullptr;
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::string key = winsim::normalised(name);
+    auto lib = winsim::installed.find(key);
+    if (lib == winsim::installed.end()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    HMODULE module = winsim::find_loaded(key);
+    if (!module) {
+        module = winsim::new_module_handle();
+        winsim::loaded[module] = winsim::loaded_library{key, 0};
+    }
+    ++winsim::loaded[module].refs;
+    ++lib->second.loads;
+    return module;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+    if (winsim::loaded.find(module) == winsim::loaded.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    // A value below 0x10000 is an ordinal, not a string; winsim's libraries export by name only.
+    if (reinterpret_cast<uintptr_t>(name) < 0x10000) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    FARPROC entry = winsim::internal::xinput_entry(module, name);
+    if (!entry) SetLastError(ERROR_PROC_NOT_FOUND);
+    return entry;
+}
+
+BOOL FreeLibrary(HMODULE module) {
+    auto it = winsim::loaded.find(module);
+    if (it == winsim::loaded.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    ++winsim::installed[it->second.name].frees;
+    if (--it->second.refs == 0) winsim::loaded.erase(it);
+    return TRUE;
+}

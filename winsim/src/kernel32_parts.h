@@ -1,0 +1,11 @@
+// How winsim's kernel32 files share one reset: each keeps its own state and clears it here.
+#pragma once
+
+namespace winsim::internal {
+
+void reset_faults();
+void reset_clock();
+void reset_heap();
+void reset_modules();
+
+}  // namespace winsim::internal
