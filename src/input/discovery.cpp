@@ -1,3 +1,222 @@
 #include "input/discovery.h"
 
-void discover_controller(monitor_state*) {}
+#include <cstdio>
+#include <cstring>
+
+#include "input/hid_rules.h"
+#include "input/xinput_binding.h"
+
+namespace {
+
+constexpr USHORT hid_page_generic_desktop = 0x01;
+constexpr USHORT hid_usage_joystick = 0x04;
+constexpr USHORT hid_usage_gamepad = 0x05;
+constexpr UINT raw_input_failed = static_cast<UINT>(-1);
+
+struct xinput_row {
+    input_kind kind;
+    int32_t code;
+    int32_t direction;
+    const char* name;
+};
+
+// Sampling reads these rows by position (and the D-pad rows by direction), so the order is
+// part of the contract with sampling, not a matter of presentation.
+constexpr xinput_row xinput_rows[] = {
+    {input_kind::button, 0, -1, "A"},
+    {input_kind::button, 1, -1, "B"},
+    {input_kind::button, 2, -1, "X"},
+    {input_kind::button, 3, -1, "Y"},
+    {input_kind::button, 4, -1, "LB"},
+    {input_kind::button, 5, -1, "RB"},
+    {input_kind::button, 6, -1, "Back"},
+    {input_kind::button, 7, -1, "Start"},
+    {input_kind::button, 8, -1, "L-Stick"},
+    {input_kind::button, 9, -1, "R-Stick"},
+    {input_kind::value, 0, 0, "Left Trigger"},
+    {input_kind::value, 1, 0, "Right Trigger"},
+    {input_kind::value, 0, -1, "L-Stick X"},
+    {input_kind::value, 1, -1, "L-Stick Y"},
+    {input_kind::value, 2, -1, "R-Stick X"},
+    {input_kind::value, 3, -1, "R-Stick Y"},
+    {input_kind::button, 10, 0, "DPad Up"},
+    {input_kind::button, 11, 1, "DPad Down"},
+    {input_kind::button, 12, 2, "DPad Left"},
+    {input_kind::button, 13, 3, "DPad Right"},
+};
+static_assert(sizeof(xinput_rows) / sizeof(xinput_rows[0]) == 20, "the XInput table has 20 rows");
+
+const char* const hat_row_names[4] = {"UP", "RIGHT", "DOWN", "LEFT"};
+
+void heap_free(void* block) {
+    if (block != nullptr) HeapFree(GetProcessHeap(), 0, block);
+}
+
+void build_xinput_rows(monitor_state* state) {
+    int n = 0;
+    for (const xinput_row& r : xinput_rows) {
+        input_entry& e = state->inputs[n++];
+        e.kind = r.kind;
+        e.code = r.code;
+        e.direction = r.direction;
+        snprintf(e.name, sizeof(e.name), "%s", r.name);
+    }
+    state->input_count = n;
+}
+
+bool probe_xinput(monitor_state* state) {
+    if (state->xinput_get_state == nullptr) return false;
+    for (DWORD user = 0; user < XUSER_MAX_COUNT; ++user) {
+        // Only the answer matters; the pad's state is first kept by sampling.
+        XINPUT_STATE scratch;
+        std::memset(&scratch, 0, sizeof(scratch));
+        if (state->xinput_get_state(user, &scratch) != ERROR_SUCCESS) continue;
+        state->xinput_user = static_cast<int32_t>(user);
+        state->input_source = input_source::xinput;
+        snprintf(state->device_name, sizeof(state->device_name), "%s", "XInput Controller");
+        build_xinput_rows(state);
+        return true;
+    }
+    return false;
+}
+
+input_entry* add_row(monitor_state* state, input_kind kind, int32_t code, int32_t direction) {
+    input_entry& e = state->inputs[state->input_count++];
+    e.kind = kind;
+    e.code = code;
+    e.direction = direction;
+    return &e;
+}
+
+void build_button_rows(monitor_state* state) {
+    const USHORT count = state->hid_caps.NumberInputButtonCaps;
+    if (count == 0) return;
+    auto* caps = static_cast<HIDP_BUTTON_CAPS*>(HeapAlloc(GetProcessHeap(), 0, sizeof(HIDP_BUTTON_CAPS) * count));
+    if (caps == nullptr) return;
+    // The platform leaves the fields of the view that IsRange does not select unwritten.
+    std::memset(caps, 0, sizeof(HIDP_BUTTON_CAPS) * count);
+    USHORT length = count;
+    if (HidP_GetButtonCaps(HidP_Input, caps, &length, state->preparsed_data) == HIDP_STATUS_SUCCESS) {
+        const USHORT listed = length < count ? length : count;
+        for (USHORT c = 0; c < listed && state->input_count < max_inputs; ++c) {
+            const HIDP_BUTTON_CAPS& cap = caps[c];
+            // A single-usage capability promises nothing about Range.UsageMax.
+            const int32_t first = cap.IsRange ? cap.Range.UsageMin : cap.NotRange.Usage;
+            const int32_t last = cap.IsRange ? cap.Range.UsageMax : cap.NotRange.Usage;
+            for (int32_t usage = first; usage <= last && state->input_count < max_inputs; ++usage) {
+                input_entry* e = add_row(state, input_kind::button, usage, -1);
+                snprintf(e->name, sizeof(e->name), "BTN%d", static_cast<int>(usage));
+            }
+        }
+    }
+    heap_free(caps);
+}
+
+void build_value_rows(monitor_state* state) {
+    const USHORT count = state->hid_caps.NumberInputValueCaps;
+    if (count == 0) return;
+    auto* caps = static_cast<HIDP_VALUE_CAPS*>(HeapAlloc(GetProcessHeap(), 0, sizeof(HIDP_VALUE_CAPS) * count));
+    if (caps == nullptr) return;
+    std::memset(caps, 0, sizeof(HIDP_VALUE_CAPS) * count);
+    USHORT length = count;
+    if (HidP_GetValueCaps(HidP_Input, caps, &length, state->preparsed_data) == HIDP_STATUS_SUCCESS) {
+        const USHORT listed = length < count ? length : count;
+        for (USHORT c = 0; c < listed && state->input_count < max_inputs; ++c) {
+            const HIDP_VALUE_CAPS& cap = caps[c];
+            // Range.UsageMin shares its storage with NotRange.Usage; a range yields one row.
+            const int32_t usage = cap.Range.UsageMin;
+            if (usage != hid_usage_hat_switch) {
+                input_entry* e = add_row(state, input_kind::value, usage, -1);
+                snprintf(e->name, sizeof(e->name), "AXIS%d", static_cast<int>(usage));
+                continue;
+            }
+            // Half a hat would be a hat whose missing directions never light: leave it out, and
+            // let a later single-row value use the room that is left.
+            if (state->input_count + 4 > max_inputs) continue;
+            for (int32_t dir = 0; dir < 4; ++dir) {
+                input_entry* e = add_row(state, input_kind::value, hid_usage_hat_switch, dir);
+                e->logical_min = cap.LogicalMin;
+                snprintf(e->name, sizeof(e->name), "%s", hat_row_names[dir]);
+            }
+        }
+    }
+    heap_free(caps);
+}
+
+bool is_hid_controller(HANDLE device) {
+    RID_DEVICE_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbSize = sizeof(RID_DEVICE_INFO);
+    UINT size = sizeof(RID_DEVICE_INFO);
+    if (GetRawInputDeviceInfoA(device, RIDI_DEVICEINFO, &info, &size) == raw_input_failed) return false;
+    if (info.dwType != RIM_TYPEHID) return false;
+    if (info.hid.usUsagePage != hid_page_generic_desktop) return false;
+    return info.hid.usUsage == hid_usage_joystick || info.hid.usUsage == hid_usage_gamepad;
+}
+
+void name_device(monitor_state* state, HANDLE device) {
+    char name[device_name_size];
+    std::memset(name, 0, sizeof(name));
+    UINT size = sizeof(name);  // RIDI_DEVICENAME counts characters; for the A form, bytes
+    // A name that does not fit (-1) leaves the buffer empty; the device is still named.
+    if (GetRawInputDeviceInfoA(device, RIDI_DEVICENAME, name, &size) == 0) return;
+    name[sizeof(name) - 1] = '\0';
+    state->device_handle = device;
+    snprintf(state->device_name, sizeof(state->device_name), "%s", name);
+    state->input_source = input_source::hid;
+}
+
+// True when the device's capabilities were read: the search ends with it.
+bool read_device(monitor_state* state, HANDLE device) {
+    UINT size = 0;
+    GetRawInputDeviceInfoA(device, RIDI_PREPARSEDDATA, nullptr, &size);
+    if (size == 0) return false;
+    // At most one block is held: a passed-over device's block goes before the next one comes.
+    heap_free(state->preparsed_data);
+    state->preparsed_data = static_cast<PHIDP_PREPARSED_DATA>(HeapAlloc(GetProcessHeap(), 0, size));
+    if (state->preparsed_data == nullptr) return false;
+    if (GetRawInputDeviceInfoA(device, RIDI_PREPARSEDDATA, state->preparsed_data, &size) == raw_input_failed) {
+        return false;
+    }
+    return HidP_GetCaps(state->preparsed_data, &state->hid_caps) == HIDP_STATUS_SUCCESS;
+}
+
+void search_hid(monitor_state* state) {
+    UINT count = 0;
+    if (GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)) == raw_input_failed) return;
+    if (count == 0) return;
+    auto* list = static_cast<RAWINPUTDEVICELIST*>(
+        HeapAlloc(GetProcessHeap(), 0, sizeof(RAWINPUTDEVICELIST) * static_cast<size_t>(count)));
+    if (list == nullptr) return;
+    UINT room = count;
+    const UINT listed = GetRawInputDeviceList(list, &room, sizeof(RAWINPUTDEVICELIST));
+    if (listed != raw_input_failed && listed != 0) {
+        const UINT usable = listed < count ? listed : count;
+        for (UINT i = 0; i < usable; ++i) {
+            const HANDLE device = list[i].hDevice;
+            if (!is_hid_controller(device)) continue;
+            name_device(state, device);
+            if (!read_device(state, device)) continue;
+            // The first readable controller is the one, also when it yields no rows.
+            build_button_rows(state);
+            build_value_rows(state);
+            break;
+        }
+    }
+    heap_free(list);
+}
+
+}  // namespace
+
+void discover_controller(monitor_state* state) {
+    std::memset(state->inputs, 0, sizeof(state->inputs));
+    state->input_count = 0;
+    state->input_source = input_source::none;
+
+    load_xinput(state);
+    if (!probe_xinput(state)) search_hid(state);
+
+    std::memset(state->input_state_text, '0', static_cast<size_t>(state->input_count));
+    state->input_state_text[state->input_count] = '\0';
+    state->start_button_rect = RECT{300, 550, 500, 590};
+}
