@@ -1,0 +1,831 @@
+// vdriver: drives and inspects another process's windows from inside the same
+// Wine prefix, so that the end-to-end scripts can see what a user sees.
+//
+// Every command prints key=value lines on stdout and exits 0 on success, 1 when
+// what was asked for is not there (window missing, timeout), 2 on bad usage.
+// Window handles are printed and taken in hexadecimal.
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const UINT k_print_client = 0x00000001;  // PW_CLIENTONLY
+
+struct image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> px;  // 0x00RRGGBB, top row first
+
+    uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+
+int usage()
+{
+    std::fputs(
+        "usage: vdriver COMMAND ...\n"
+        "  find CLASS TITLE [timeout_ms]        wait for a top-level window (TITLE '-' = any)\n"
+        "  info HWND                            client size, window rect, visibility, pid\n"
+        "  child HWND ID                        a child control's class, text, visibility\n"
+        "  text HWND ID                         GetDlgItemText of a control\n"
+        "  click HWND X Y                       post a left click at client X,Y\n"
+        "  bmclick HWND ID                      send BM_CLICK to a child button\n"
+        "  key HWND VK                          post WM_KEYDOWN/WM_KEYUP (VK decimal or a letter)\n"
+        "  close HWND                           post WM_CLOSE\n"
+        "  resize HWND W H                      make the client area W by H\n"
+        "  paint HWND N                         invalidate+update N times, per-frame timings\n"
+        "  shot HWND FILE [window|screen|print] dump the client area as a binary PPM\n"
+        "  pixel HWND X Y [source]              one client pixel as RRGGBB\n"
+        "  count HWND L T R B RRGGBB [source]   pixels of that colour in the rectangle\n"
+        "  dark HWND L T R B [max] [source]     pixels with every channel below max (default 96)\n"
+        "  tiles HWND N [source]                colour class of tiles 0..N-1 (R W G M or ?)\n"
+        "  gui HWND                             GDI/USER objects and memory of the window's process\n"
+        "  devices                              the raw-input device list\n"
+        "  waitdev USAGE timeout_ms             wait for a HID device of page 1 and this usage\n"
+        "  launch EXE CLASS timeout_ms          start EXE, ms until its CLASS window is visible\n"
+        "  textmatch HWND L T R B CL CT CR CB FORMAT HEIGHT WEIGHT RRGGBB TEXT\n"
+        "                                       draw TEXT (\\n for a line break) in Arial as the program\n"
+        "                                       does, in L T R B, and count the pixels of CL CT CR CB that\n"
+        "                                       differ from the window's\n"
+        "  rawwatch MS [quiet]                  print (or only count) the HID reports of joysticks and pads\n"
+        "  xinput [watch_ms]                    XInputGetState of users 0 to 3 (then watch user 0)\n",
+        stderr);
+    return 2;
+}
+
+HWND parse_hwnd(const char *s)
+{
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(s, nullptr, 16)));
+}
+
+int parse_int(const char *s)
+{
+    return static_cast<int>(std::strtol(s, nullptr, 0));
+}
+
+double now_ms()
+{
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
+}
+
+bool alive(HWND hwnd)
+{
+    if (IsWindow(hwnd)) return true;
+    std::printf("error=no such window\n");
+    return false;
+}
+
+// Reads the client area. "window" blits from the window's own DC, "screen"
+// from the desktop at the client's screen position, "print" asks the window to
+// draw itself (PrintWindow; a window that ignores WM_PRINTCLIENT gives nothing).
+bool capture(HWND hwnd, const char *source, image &img)
+{
+    RECT rc;
+    if (!GetClientRect(hwnd, &rc)) return false;
+    img.width = rc.right - rc.left;
+    img.height = rc.bottom - rc.top;
+    if (img.width <= 0 || img.height <= 0) return false;
+
+    const bool from_screen = source && std::strcmp(source, "screen") == 0;
+    const bool by_print = source && std::strcmp(source, "print") == 0;
+    HWND dc_owner = from_screen ? nullptr : hwnd;
+    HDC src = GetDC(dc_owner);
+    if (!src) return false;
+    POINT origin = {0, 0};
+    if (from_screen) ClientToScreen(hwnd, &origin);
+
+    HDC mem = CreateCompatibleDC(src);
+    BITMAPINFO bi;
+    std::memset(&bi, 0, sizeof bi);
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = img.width;
+    bi.bmiHeader.biHeight = -img.height;  // top-down rows
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (mem && dib && bits) {
+        HGDIOBJ old = SelectObject(mem, dib);
+        if (by_print)
+            ok = PrintWindow(hwnd, mem, k_print_client) != 0;
+        else
+            ok = BitBlt(mem, 0, 0, img.width, img.height, src, origin.x, origin.y, SRCCOPY) != 0;
+        GdiFlush();
+        const size_t n = static_cast<size_t>(img.width) * static_cast<size_t>(img.height);
+        img.px.assign(static_cast<const uint32_t *>(bits), static_cast<const uint32_t *>(bits) + n);
+        for (uint32_t &p : img.px) p &= 0x00FFFFFFu;
+        SelectObject(mem, old);
+    }
+    if (dib) DeleteObject(dib);
+    if (mem) DeleteDC(mem);
+    ReleaseDC(dc_owner, src);
+    return ok;
+}
+
+bool capture_or_report(HWND hwnd, const char *source, image &img)
+{
+    if (!alive(hwnd)) return false;
+    if (capture(hwnd, source, img)) return true;
+    std::printf("error=capture failed\n");
+    return false;
+}
+
+int channel(uint32_t p, int shift)
+{
+    return static_cast<int>((p >> shift) & 0xFFu);
+}
+
+// Tile i of the main view, as the program lays out its grid.
+RECT tile_rect(int i)
+{
+    const int col = i % 8, row = i / 8;
+    RECT r = {20 + 80 * col, 100 + 80 * row, 70 + 80 * col, 150 + 80 * row};
+    return r;
+}
+
+char classify(uint32_t p)
+{
+    switch (p) {
+    case 0xFF0000u: return 'R';  // active: COLORREF 0x0000FF
+    case 0xFFFFFFu: return 'W';
+    case 0xC8FFC8u: return 'G';  // selection source
+    case 0xFFC8FFu: return 'M';  // selection target
+    default: return '?';
+    }
+}
+
+// A tile counts as a colour only when its whole inside (frame excluded) is that
+// colour; a label or a half-drawn frame shows up as '?'.
+char classify_tile(const image &img, int i)
+{
+    RECT r = tile_rect(i);
+    if (r.right > img.width || r.bottom > img.height) return '-';
+    const uint32_t c = img.at(r.left + 1, r.top + 1);
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+        for (int x = r.left + 1; x < r.right - 1; ++x)
+            if (img.at(x, y) != c) return '?';
+    // The frame is one black pixel wide on every side.
+    if (img.at(r.left, r.top + 25) != 0 || img.at(r.right - 1, r.top + 25) != 0 ||
+        img.at(r.left + 25, r.top) != 0 || img.at(r.left + 25, r.bottom - 1) != 0)
+        return '?';
+    return classify(c);
+}
+
+bool write_ppm(const image &img, const char *path)
+{
+    FILE *f = std::fopen(path, "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", img.width, img.height);
+    std::vector<unsigned char> row(static_cast<size_t>(img.width) * 3);
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const uint32_t p = img.at(x, y);
+            row[static_cast<size_t>(x) * 3 + 0] = static_cast<unsigned char>(channel(p, 16));
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<unsigned char>(channel(p, 8));
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<unsigned char>(channel(p, 0));
+        }
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    return std::fclose(f) == 0;
+}
+
+RECT clip_rect(const image &img, int l, int t, int r, int b)
+{
+    RECT rc = {std::max(l, 0), std::max(t, 0), std::min(r, img.width), std::min(b, img.height)};
+    return rc;
+}
+
+int cmd_find(int argc, char **argv)
+{
+    if (argc < 4) return usage();
+    const char *title = std::strcmp(argv[3], "-") == 0 ? nullptr : argv[3];
+    const int timeout = argc > 4 ? parse_int(argv[4]) : 10000;
+    const double end = now_ms() + timeout;
+    for (;;) {
+        HWND hwnd = FindWindowA(argv[2], title);
+        if (hwnd) {
+            std::printf("hwnd=%llx\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(hwnd)));
+            return 0;
+        }
+        if (now_ms() > end) break;
+        Sleep(20);
+    }
+    std::printf("error=not found\n");
+    return 1;
+}
+
+int cmd_info(int argc, char **argv)
+{
+    if (argc < 3) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!IsWindow(hwnd)) {
+        std::printf("exists=0\n");
+        return 1;
+    }
+    RECT client, frame;
+    GetClientRect(hwnd, &client);
+    GetWindowRect(hwnd, &frame);
+    char title[256] = "", cls[256] = "";
+    GetWindowTextA(hwnd, title, sizeof title);
+    GetClassNameA(hwnd, cls, sizeof cls);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    std::printf("exists=1\nclass=%s\ntitle=%s\nclient=%ld %ld\nwindow=%ld %ld %ld %ld\nvisible=%d\npid=%lu\n"
+                "style=%08lx\nforeground=%d\n",
+                cls, title, client.right - client.left, client.bottom - client.top, frame.left, frame.top,
+                frame.right, frame.bottom, IsWindowVisible(hwnd) ? 1 : 0, static_cast<unsigned long>(pid),
+                static_cast<unsigned long>(GetWindowLongA(hwnd, GWL_STYLE)), GetForegroundWindow() == hwnd ? 1 : 0);
+    return 0;
+}
+
+int cmd_child(int argc, char **argv)
+{
+    if (argc < 4) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    HWND ctl = GetDlgItem(hwnd, parse_int(argv[3]));
+    if (!ctl) {
+        std::printf("exists=0\n");
+        return 1;
+    }
+    char text[256] = "", cls[64] = "";
+    GetWindowTextA(ctl, text, sizeof text);
+    GetClassNameA(ctl, cls, sizeof cls);
+    RECT r;
+    GetWindowRect(ctl, &r);
+    POINT tl = {r.left, r.top};
+    ScreenToClient(hwnd, &tl);
+    std::printf("exists=1\nclass=%s\ntext=%s\nvisible=%d\nrect=%ld %ld %ld %ld\n", cls, text,
+                IsWindowVisible(ctl) ? 1 : 0, tl.x, tl.y, tl.x + (r.right - r.left), tl.y + (r.bottom - r.top));
+    return 0;
+}
+
+int cmd_text(int argc, char **argv)
+{
+    if (argc < 4) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    char text[256] = "";
+    GetDlgItemTextA(hwnd, parse_int(argv[3]), text, sizeof text);
+    std::printf("text=%s\n", text);
+    return 0;
+}
+
+LPARAM point_lparam(int x, int y)
+{
+    return static_cast<LPARAM>((static_cast<unsigned>(y & 0xFFFF) << 16) | static_cast<unsigned>(x & 0xFFFF));
+}
+
+int cmd_click(int argc, char **argv)
+{
+    if (argc < 5) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    const LPARAM at = point_lparam(parse_int(argv[3]), parse_int(argv[4]));
+    PostMessageA(hwnd, WM_MOUSEMOVE, 0, at);
+    PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(hwnd, WM_LBUTTONUP, 0, at);
+    std::printf("clicked=1\n");
+    return 0;
+}
+
+int cmd_bmclick(int argc, char **argv)
+{
+    if (argc < 4) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    HWND ctl = GetDlgItem(hwnd, parse_int(argv[3]));
+    if (!ctl) {
+        std::printf("error=no such control\n");
+        return 1;
+    }
+    // Sent, not posted: it returns once the owner has handled the click.
+    SendMessageA(ctl, BM_CLICK, 0, 0);
+    std::printf("clicked=1\n");
+    return 0;
+}
+
+int cmd_key(int argc, char **argv)
+{
+    if (argc < 4) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    const char *k = argv[3];
+    const WPARAM vk = (std::strlen(k) == 1 && std::isalpha(static_cast<unsigned char>(k[0])))
+                          ? static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(k[0])))
+                          : static_cast<WPARAM>(parse_int(k));
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(static_cast<UINT>(vk), MAPVK_VK_TO_VSC)) << 16;
+    PostMessageA(hwnd, WM_KEYDOWN, vk, scan | 1);
+    PostMessageA(hwnd, WM_KEYUP, vk, scan | 1 | (static_cast<LPARAM>(3) << 30));
+    std::printf("key=%u\n", static_cast<unsigned>(vk));
+    return 0;
+}
+
+int cmd_close(int argc, char **argv)
+{
+    if (argc < 3) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    std::printf("closed=1\n");
+    return 0;
+}
+
+int cmd_resize(int argc, char **argv)
+{
+    if (argc < 5) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    const int w = parse_int(argv[3]), h = parse_int(argv[4]);
+    RECT client, frame;
+    GetClientRect(hwnd, &client);
+    GetWindowRect(hwnd, &frame);
+    // Keep the frame's own extra size, whatever the window style makes it.
+    const int extra_w = (frame.right - frame.left) - client.right;
+    const int extra_h = (frame.bottom - frame.top) - client.bottom;
+    SetWindowPos(hwnd, nullptr, 0, 0, w + extra_w, h + extra_h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(hwnd, &client);
+    std::printf("client=%ld %ld\n", client.right, client.bottom);
+    return client.right == w && client.bottom == h ? 0 : 1;
+}
+
+int cmd_paint(int argc, char **argv)
+{
+    if (argc < 4) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    const int n = std::max(1, parse_int(argv[3]));
+    std::vector<double> frame_ms;
+    frame_ms.reserve(static_cast<size_t>(n));
+    const double start = now_ms();
+    for (int i = 0; i < n; ++i) {
+        const double t0 = now_ms();
+        // RDW_UPDATENOW makes the owner paint before the call returns, so each
+        // sample is one full WM_PAINT of the window plus the cross-process hop.
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        frame_ms.push_back(now_ms() - t0);
+    }
+    const double total = now_ms() - start;
+    std::sort(frame_ms.begin(), frame_ms.end());
+    auto pct = [&](double q) { return frame_ms[static_cast<size_t>(q * static_cast<double>(n - 1))]; };
+    std::printf("frames=%d\ntotal_ms=%.3f\nmedian_ms=%.4f\np10_ms=%.4f\np90_ms=%.4f\nmax_ms=%.4f\n", n, total,
+                pct(0.5), pct(0.1), pct(0.9), frame_ms.back());
+    return 0;
+}
+
+int cmd_shot(int argc, char **argv)
+{
+    if (argc < 4) return usage();
+    image img;
+    if (!capture_or_report(parse_hwnd(argv[2]), argc > 4 ? argv[4] : nullptr, img)) return 1;
+    if (!write_ppm(img, argv[3])) {
+        std::printf("error=cannot write %s\n", argv[3]);
+        return 1;
+    }
+    std::printf("size=%d %d\n", img.width, img.height);
+    return 0;
+}
+
+int cmd_pixel(int argc, char **argv)
+{
+    if (argc < 5) return usage();
+    image img;
+    if (!capture_or_report(parse_hwnd(argv[2]), argc > 5 ? argv[5] : nullptr, img)) return 1;
+    const int x = parse_int(argv[3]), y = parse_int(argv[4]);
+    if (x < 0 || y < 0 || x >= img.width || y >= img.height) {
+        std::printf("error=outside the client area\n");
+        return 1;
+    }
+    std::printf("rgb=%06x\n", static_cast<unsigned>(img.at(x, y)));
+    return 0;
+}
+
+int cmd_count(int argc, char **argv)
+{
+    if (argc < 8) return usage();
+    image img;
+    if (!capture_or_report(parse_hwnd(argv[2]), argc > 8 ? argv[8] : nullptr, img)) return 1;
+    const RECT r = clip_rect(img, parse_int(argv[3]), parse_int(argv[4]), parse_int(argv[5]), parse_int(argv[6]));
+    const uint32_t want = static_cast<uint32_t>(std::strtoul(argv[7], nullptr, 16));
+    long n = 0, total = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x, ++total)
+            if (img.at(x, y) == want) ++n;
+    std::printf("count=%ld\ntotal=%ld\n", n, total);
+    return 0;
+}
+
+int cmd_dark(int argc, char **argv)
+{
+    if (argc < 7) return usage();
+    image img;
+    if (!capture_or_report(parse_hwnd(argv[2]), argc > 8 ? argv[8] : nullptr, img)) return 1;
+    const RECT r = clip_rect(img, parse_int(argv[3]), parse_int(argv[4]), parse_int(argv[5]), parse_int(argv[6]));
+    const int limit = argc > 7 ? parse_int(argv[7]) : 96;
+    long n = 0;
+    RECT box = {img.width, img.height, -1, -1};
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t p = img.at(x, y);
+            if (channel(p, 16) < limit && channel(p, 8) < limit && channel(p, 0) < limit) {
+                ++n;
+                box.left = std::min(box.left, static_cast<LONG>(x));
+                box.top = std::min(box.top, static_cast<LONG>(y));
+                box.right = std::max(box.right, static_cast<LONG>(x + 1));
+                box.bottom = std::max(box.bottom, static_cast<LONG>(y + 1));
+            }
+        }
+    std::printf("dark=%ld\n", n);
+    if (n) std::printf("box=%ld %ld %ld %ld\n", box.left, box.top, box.right, box.bottom);
+    return 0;
+}
+
+int cmd_tiles(int argc, char **argv)
+{
+    if (argc < 4) return usage();
+    image img;
+    if (!capture_or_report(parse_hwnd(argv[2]), argc > 4 ? argv[4] : nullptr, img)) return 1;
+    const int n = std::min(64, std::max(0, parse_int(argv[3])));
+    std::string s;
+    for (int i = 0; i < n; ++i) s += classify_tile(img, i);
+    std::printf("tiles=%s\n", s.c_str());
+    return 0;
+}
+
+int cmd_gui(int argc, char **argv)
+{
+    if (argc < 3) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    HANDLE proc = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!proc) {
+        std::printf("error=OpenProcess failed: %lu\n", static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
+    PROCESS_MEMORY_COUNTERS_EX mem;
+    std::memset(&mem, 0, sizeof mem);
+    mem.cb = sizeof mem;
+    GetProcessMemoryInfo(proc, reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&mem), sizeof mem);
+    std::printf("pid=%lu\ngdi=%lu\nuser=%lu\nworking_set=%llu\nprivate=%llu\n", static_cast<unsigned long>(pid),
+                static_cast<unsigned long>(GetGuiResources(proc, GR_GDIOBJECTS)),
+                static_cast<unsigned long>(GetGuiResources(proc, GR_USEROBJECTS)),
+                static_cast<unsigned long long>(mem.WorkingSetSize),
+                static_cast<unsigned long long>(mem.PrivateUsage));
+    CloseHandle(proc);
+    return 0;
+}
+
+struct hid_device_info {
+    DWORD type;
+    USHORT page;
+    USHORT usage;
+    std::string name;
+};
+
+std::vector<hid_device_info> list_devices()
+{
+    std::vector<hid_device_info> out;
+    UINT count = 0;
+    if (GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)) != 0 || count == 0) return out;
+    std::vector<RAWINPUTDEVICELIST> list(count);
+    const UINT got = GetRawInputDeviceList(list.data(), &count, sizeof(RAWINPUTDEVICELIST));
+    if (got == static_cast<UINT>(-1)) return out;
+    for (UINT i = 0; i < got; ++i) {
+        hid_device_info d = {list[i].dwType, 0, 0, ""};
+        RID_DEVICE_INFO info;
+        std::memset(&info, 0, sizeof info);
+        info.cbSize = sizeof info;
+        UINT size = sizeof info;
+        if (GetRawInputDeviceInfoA(list[i].hDevice, RIDI_DEVICEINFO, &info, &size) != static_cast<UINT>(-1) &&
+            info.dwType == RIM_TYPEHID) {
+            d.page = info.hid.usUsagePage;
+            d.usage = info.hid.usUsage;
+        }
+        char name[512] = "";
+        UINT chars = sizeof name;
+        GetRawInputDeviceInfoA(list[i].hDevice, RIDI_DEVICENAME, name, &chars);
+        d.name = name;
+        out.push_back(d);
+    }
+    return out;
+}
+
+int cmd_devices()
+{
+    const std::vector<hid_device_info> devs = list_devices();
+    std::printf("count=%u\n", static_cast<unsigned>(devs.size()));
+    for (const hid_device_info &d : devs)
+        std::printf("device=type %lu page %u usage %u name %s\n", static_cast<unsigned long>(d.type), d.page, d.usage,
+                    d.name.c_str());
+    return 0;
+}
+
+int cmd_waitdev(int argc, char **argv)
+{
+    if (argc < 4) return usage();
+    const int want = parse_int(argv[2]);
+    const double start = now_ms();
+    const double end = start + parse_int(argv[3]);
+    for (;;) {
+        for (const hid_device_info &d : list_devices())
+            if (d.type == RIM_TYPEHID && d.page == 1 && d.usage == want) {
+                std::printf("device=%s\nwaited_ms=%.0f\n", d.name.c_str(), now_ms() - start);
+                return 0;
+            }
+        if (now_ms() > end) break;
+        Sleep(100);
+    }
+    std::printf("error=no device of usage %d\n", want);
+    return 1;
+}
+
+struct launch_search {
+    DWORD pid;
+    const char *cls;
+    HWND found;
+};
+
+BOOL CALLBACK match_window(HWND hwnd, LPARAM lp)
+{
+    launch_search *s = reinterpret_cast<launch_search *>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char cls[256] = "";
+    GetClassNameA(hwnd, cls, sizeof cls);
+    if (pid == s->pid && std::strcmp(cls, s->cls) == 0 && IsWindowVisible(hwnd)) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int cmd_launch(int argc, char **argv)
+{
+    if (argc < 5) return usage();
+    STARTUPINFOA si;
+    std::memset(&si, 0, sizeof si);
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    std::string cmdline = std::string("\"") + argv[2] + "\"";
+    const double t0 = now_ms();
+    if (!CreateProcessA(argv[2], &cmdline[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        std::printf("error=CreateProcess failed: %lu\n", static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
+    launch_search s = {pi.dwProcessId, argv[3], nullptr};
+    const double end = t0 + parse_int(argv[4]);
+    while (!s.found && now_ms() < end) {
+        EnumWindows(match_window, reinterpret_cast<LPARAM>(&s));
+        if (!s.found) Sleep(1);
+    }
+    const double shown = now_ms() - t0;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    if (!s.found) {
+        std::printf("error=no visible window\n");
+        return 1;
+    }
+    std::printf("hwnd=%llx\nstartup_ms=%.1f\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(s.found)),
+                shown);
+    return 0;
+}
+
+std::string unescape(const char *s)
+{
+    std::string out;
+    for (; *s; ++s) {
+        if (s[0] == '\\' && s[1] == 'n') {
+            out += '\n';
+            ++s;
+        } else {
+            out += *s;
+        }
+    }
+    return out;
+}
+
+// Renders the expected text the way the program draws its texts (Arial, on the
+// view's grey, transparent background, DrawTextA with the given format) with
+// the same Wine GDI, so a correct window matches pixel for pixel.
+int cmd_textmatch(int argc, char **argv)
+{
+    if (argc < 16) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    image img;
+    if (!capture_or_report(hwnd, nullptr, img)) return 1;
+    RECT draw = {parse_int(argv[3]), parse_int(argv[4]), parse_int(argv[5]), parse_int(argv[6])};
+    const RECT cmp = clip_rect(img, parse_int(argv[7]), parse_int(argv[8]), parse_int(argv[9]), parse_int(argv[10]));
+    const UINT format = static_cast<UINT>(std::strtoul(argv[11], nullptr, 0));
+    const int height = parse_int(argv[12]);
+    const int weight = parse_int(argv[13]);
+    const unsigned long rgb = std::strtoul(argv[14], nullptr, 16);
+    const std::string text = unescape(argv[15]);
+
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, img.width, img.height);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old_bmp = SelectObject(mem, bmp);
+    RECT all = {0, 0, img.width, img.height};
+    HBRUSH grey = CreateSolidBrush(RGB(240, 240, 240));
+    FillRect(mem, &all, grey);
+    DeleteObject(grey);
+    HFONT font = CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "Arial");
+    HGDIOBJ old_font = SelectObject(mem, font);
+    SetBkMode(mem, TRANSPARENT);
+    SetTextColor(mem, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    DrawTextA(mem, text.c_str(), -1, &draw, format);
+    SelectObject(mem, old_font);
+    DeleteObject(font);
+
+    image ref;
+    ref.width = img.width;
+    ref.height = img.height;
+    BITMAPINFO bi;
+    std::memset(&bi, 0, sizeof bi);
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = img.width;
+    bi.bmiHeader.biHeight = -img.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    ref.px.resize(static_cast<size_t>(img.width) * static_cast<size_t>(img.height));
+    SelectObject(mem, old_bmp);
+    GetDIBits(mem, bmp, 0, static_cast<UINT>(img.height), ref.px.data(), &bi, DIB_RGB_COLORS);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    for (uint32_t &p : ref.px) p &= 0x00FFFFFFu;
+
+    long differ = 0, ink = 0;
+    for (int y = cmp.top; y < cmp.bottom; ++y)
+        for (int x = cmp.left; x < cmp.right; ++x) {
+            if (ref.at(x, y) != 0xF0F0F0u) ++ink;
+            if (ref.at(x, y) != img.at(x, y)) ++differ;
+        }
+    std::printf("mismatch=%ld\nink=%ld\n", differ, ink);
+    return 0;
+}
+
+LRESULT CALLBACK watch_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+int cmd_rawwatch(int argc, char **argv)
+{
+    if (argc < 3) return usage();
+    const int ms = parse_int(argv[2]);
+    const bool quiet = argc > 3;
+    WNDCLASSA wc;
+    std::memset(&wc, 0, sizeof wc);
+    wc.lpfnWndProc = watch_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "VdriverWatch";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, "VdriverWatch", "watch", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    RAWINPUTDEVICE rid[2];
+    for (int i = 0; i < 2; ++i) {
+        rid[i].usUsagePage = 1;
+        rid[i].usUsage = static_cast<USHORT>(4 + i);
+        rid[i].dwFlags = RIDEV_INPUTSINK;
+        rid[i].hwndTarget = hwnd;
+    }
+    if (!hwnd || !RegisterRawInputDevices(rid, 2, sizeof rid[0])) {
+        std::printf("error=cannot register raw input\n");
+        return 1;
+    }
+    const double start = now_ms();
+    long reports = 0;
+    MSG msg;
+    while (now_ms() - start < ms) {
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            continue;
+        }
+        if (msg.message == WM_INPUT) {
+            UINT size = 0;
+            GetRawInputData(reinterpret_cast<HRAWINPUT>(msg.lParam), RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER));
+            std::vector<unsigned char> buf(size);
+            if (size && GetRawInputData(reinterpret_cast<HRAWINPUT>(msg.lParam), RID_INPUT, buf.data(), &size,
+                                        sizeof(RAWINPUTHEADER)) == size) {
+                const RAWINPUT *ri = reinterpret_cast<const RAWINPUT *>(buf.data());
+                if (ri->header.dwType == RIM_TYPEHID) {
+                    reports += static_cast<long>(ri->data.hid.dwCount);
+                    if (!quiet) {
+                        std::printf("report t=%.1f n=%lu:", now_ms() - start, static_cast<unsigned long>(ri->data.hid.dwCount));
+                        for (DWORD b = 0; b < ri->data.hid.dwSizeHid * ri->data.hid.dwCount; ++b)
+                            std::printf(" %02x", ri->data.hid.bRawData[b]);
+                        std::printf("\n");
+                        std::fflush(stdout);
+                    }
+                }
+            }
+        }
+        DispatchMessageA(&msg);
+    }
+    std::printf("reports=%ld\n", reports);
+    DestroyWindow(hwnd);
+    return 0;
+}
+
+int cmd_xinput(int argc, char **argv)
+{
+    // With a duration, keeps polling and prints user 0 each time it changes:
+    // Wine's XInput learns a pad's state from the reports that follow its opening.
+    const int watch_ms = argc > 2 ? parse_int(argv[2]) : 0;
+    // Bound at run time, as the product does, so the driver needs no import library.
+    HMODULE lib = LoadLibraryA("xinput1_4.dll");
+    if (!lib) lib = LoadLibraryA("xinput1_3.dll");
+    if (!lib) {
+        std::printf("error=no xinput library\n");
+        return 1;
+    }
+    struct pad_state {
+        DWORD packet;
+        WORD buttons;
+        BYTE lt, rt;
+        SHORT lx, ly, rx, ry;
+    };
+    typedef DWORD(WINAPI * get_state_fn)(DWORD, pad_state *);
+    get_state_fn get = reinterpret_cast<get_state_fn>(reinterpret_cast<void *>(GetProcAddress(lib, "XInputGetState")));
+    int connected = 0;
+    for (DWORD user = 0; get && user < 4; ++user) {
+        pad_state st;
+        std::memset(&st, 0, sizeof st);
+        const DWORD rc = get(user, &st);
+        if (rc == 0) {
+            ++connected;
+            std::printf("user%lu=buttons %04x lt %u rt %u lx %d ly %d rx %d ry %d\n", static_cast<unsigned long>(user),
+                        st.buttons, st.lt, st.rt, st.lx, st.ly, st.rx, st.ry);
+        }
+    }
+    std::printf("connected=%d\n", connected);
+    const double end = now_ms() + watch_ms;
+    pad_state last;
+    std::memset(&last, 0, sizeof last);
+    while (get && now_ms() < end) {
+        pad_state st;
+        std::memset(&st, 0, sizeof st);
+        if (get(0, &st) == 0 && std::memcmp(&st.buttons, &last.buttons, sizeof st - sizeof st.packet) != 0) {
+            std::printf("user0=buttons %04x lt %u rt %u lx %d ly %d rx %d ry %d\n", st.buttons, st.lt, st.rt, st.lx,
+                        st.ly, st.rx, st.ry);
+            std::fflush(stdout);
+            last = st;
+        }
+        Sleep(5);
+    }
+    FreeLibrary(lib);
+    return connected ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) return usage();
+    const std::string cmd = argv[1];
+    if (cmd == "find") return cmd_find(argc, argv);
+    if (cmd == "info") return cmd_info(argc, argv);
+    if (cmd == "child") return cmd_child(argc, argv);
+    if (cmd == "text") return cmd_text(argc, argv);
+    if (cmd == "click") return cmd_click(argc, argv);
+    if (cmd == "bmclick") return cmd_bmclick(argc, argv);
+    if (cmd == "key") return cmd_key(argc, argv);
+    if (cmd == "close") return cmd_close(argc, argv);
+    if (cmd == "resize") return cmd_resize(argc, argv);
+    if (cmd == "paint") return cmd_paint(argc, argv);
+    if (cmd == "shot") return cmd_shot(argc, argv);
+    if (cmd == "pixel") return cmd_pixel(argc, argv);
+    if (cmd == "count") return cmd_count(argc, argv);
+    if (cmd == "dark") return cmd_dark(argc, argv);
+    if (cmd == "tiles") return cmd_tiles(argc, argv);
+    if (cmd == "gui") return cmd_gui(argc, argv);
+    if (cmd == "devices") return cmd_devices();
+    if (cmd == "waitdev") return cmd_waitdev(argc, argv);
+    if (cmd == "launch") return cmd_launch(argc, argv);
+    if (cmd == "textmatch") return cmd_textmatch(argc, argv);
+    if (cmd == "rawwatch") return cmd_rawwatch(argc, argv);
+    if (cmd == "xinput") return cmd_xinput(argc, argv);
+    return usage();
+}

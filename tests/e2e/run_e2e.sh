@@ -1,0 +1,398 @@
+#!/usr/bin/env bash
+# End-to-end tests of vantorel.exe under Wine, on a virtual X display, with a
+# scripted controller. Each test runs the program in a fresh working directory
+# and checks what a user and a log reader see: windows, pixels, texts, stdout,
+# the score file and the exit code.
+#
+# usage: run_e2e.sh [--only NAME[,NAME...]] [--shots DIR]
+# Environment: VANTOREL_EXE, E2E_TOOLS, VJOY_SO, E2E_OUT (defaults under build/).
+set -u
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+: "${VANTOREL_EXE:=$ROOT/build/windows/vantorel.exe}"
+: "${E2E_TOOLS:=$ROOT/build/windows/tests/e2e}"
+: "${VJOY_SO:=$ROOT/build/e2e-vjoy/libvjoy.so}"
+: "${E2E_OUT:=$ROOT/build/e2e-run}"
+ONLY=""
+SHOTS="$E2E_OUT/shots"
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --only) ONLY=$2; shift 2 ;;
+    --shots) SHOTS=$2; shift 2 ;;
+    *) echo "unknown argument $1" >&2; exit 2 ;;
+    esac
+done
+export VANTOREL_EXE E2E_TOOLS VJOY_SO E2E_OUT
+mkdir -p "$E2E_OUT" "$SHOTS"
+# shellcheck source=lib.sh
+. "$HERE/lib.sh"
+
+for f in "$VANTOREL_EXE" "$E2E_TOOLS/vdriver.exe" "$VJOY_SO"; do
+    if ! [ -e "$f" ]; then echo "missing $f" >&2; exit 2; fi
+done
+
+trap e2e_cleanup EXIT
+xvfb_start || exit 1
+prefix_create
+
+CURRENT_TEST=""
+selected() { [ -z "$ONLY" ] || [[ ",$ONLY," == *",$1,"* ]]; }
+
+begin() {
+    CURRENT_TEST=$1
+    e2e_log "test $1"
+}
+
+# --- without a controller -------------------------------------------------
+
+test_window() {
+    begin window
+    app_start "$E2E_OUT/window" || return
+    local info
+    info=$(driver info "$APP_HWND")
+    check_eq "class" VantorelClass "$(value class "$info")"
+    check_eq "title" Vantorel "$(value title "$info")"
+    check_eq "client area" "800 700" "$(value client "$info")"
+    check_eq "visible" 1 "$(value visible "$info")"
+    app_close
+    check_eq "nothing on stdout without a click" "" "$(cat "$APP_DIR/stdout.txt")"
+    check_true "no score file without a test" test ! -e "$APP_DIR/top_scores.bin"
+}
+
+test_splash() {
+    begin splash
+    app_start "$E2E_OUT/splash" || return
+    sleep 0.5
+    local h=$APP_HWND
+    driver shot "$h" "$SHOTS/splash.ppm" >/dev/null
+    convert "$SHOTS/splash.ppm" "$SHOTS/splash.png" 2>/dev/null
+    # What Wine shows on the display, frame and all.
+    local win
+    win=$(value window "$(driver info "$h")")
+    # shellcheck disable=SC2086
+    set -- $win
+    import -display "$DISPLAY" -window root -crop "$(($3 - $1))x$(($4 - $2))+$1+$2" +repage "$SHOTS/splash-screen.png" \
+        2>/dev/null
+
+    # Grey everywhere but in the two text bands; the title's cell is 48 px
+    # centred in {-10, 350}, the notice's 32 px centred in {340, 700}.
+    check_eq "background grey above the title" 116000 "$(value count "$(driver count "$h" 0 0 800 145 f0f0f0)")"
+    check_eq "background grey between the lines" 247200 "$(value count "$(driver count "$h" 0 195 800 504 f0f0f0)")"
+    check_eq "background grey below the notice" 131200 "$(value count "$(driver count "$h" 0 536 800 700 f0f0f0)")"
+    local title notice
+    title=$(driver dark "$h" 0 0 800 350)
+    notice=$(driver dark "$h" 0 340 800 700)
+    check_true "dark text pixels in the title rectangle" [ "$(value dark "$title")" -gt 500 ]
+    check_true "dark text pixels in the notice rectangle" [ "$(value dark "$notice")" -gt 300 ]
+    # shellcheck disable=SC2086
+    set -- $(value box "$title") 0 0 0 0
+    check_true "title centred ($*)" in_range $(($1 + $3 - 800)) -6 6
+    check_true "title within its 48 px line" in_range "$2" 140 200
+    check_true "title within its 48 px line" in_range "$4" 140 200
+    # shellcheck disable=SC2086
+    set -- $(value box "$notice") 0 0 0 0
+    check_true "notice centred ($*)" in_range $(($1 + $3 - 800)) -6 6
+    check_true "notice within its 32 px line" in_range "$2" 498 542
+    check_true "notice within its 32 px line" in_range "$4" 498 542
+    expect_text "title 'QZ Vantorel' in Arial 48 bold, centred" 0 -10 800 350 0 0 800 340 0x25 48 700 000000 \
+        "QZ Vantorel"
+    expect_text "notice line in Arial 32, centred" 0 340 800 700 0 350 800 700 0x25 32 400 000000 \
+        "No controller found - connect one and restart"
+    app_close
+}
+
+test_mapping_window() {
+    begin mapping-window
+    app_start "$E2E_OUT/mapping-window" || return
+    local main_info
+    main_info=$(driver info "$APP_HWND")
+    driver key "$APP_HWND" M >/dev/null
+    local out map
+    out=$(driver find MappingWindow "Button Mappings" 10000)
+    map=$(value hwnd "$out")
+    if [ -z "$map" ]; then
+        fail "M opens the Button Mappings window"
+        app_close
+        return
+    fi
+    pass "M opens the Button Mappings window"
+    local mi
+    mi=$(driver info "$map")
+    # shellcheck disable=SC2086
+    set -- $(value window "$main_info")
+    local main_right=$3 main_top=$2
+    # shellcheck disable=SC2086
+    set -- $(value window "$mi")
+    check_eq "10 px right of the main window's frame" $((main_right + 10)) "$1"
+    check_eq "top-aligned with the main window" "$main_top" "$2"
+    check_eq "outer size 400 by 300" "400 300" "$(($3 - $1)) $(($4 - $2))"
+    check_eq "visible" 1 "$(value visible "$mi")"
+    local id text
+    for id in 1001:"Toggle Mappings" 1002:"Duplicate Input" 1003:"Swap Inputs"; do
+        text=${id#*:}
+        local c
+        c=$(driver child "$map" "${id%%:*}")
+        check_eq "button ${id%%:*} class, text and visibility" "Button $text 1" \
+            "$(value class "$c") $(value text "$c") $(value visible "$c")"
+    done
+    check_eq "label reads OFF" OFF "$(value text "$(driver text "$map" 1006)")"
+    check_eq "indicator red" ff0000 "$(value rgb "$(driver pixel "$map" 288 18)")"
+    driver bmclick "$map" 1001 >/dev/null
+    check_eq "Toggle Mappings: label reads ON" ON "$(value text "$(driver text "$map" 1006)")"
+    if wait_for "green indicator" 3 pixel_is "$map" 288 18 00ff00; then
+        pass "indicator green"
+    else
+        fail "indicator green: $(driver pixel "$map" 288 18)"
+    fi
+    driver bmclick "$map" 1001 >/dev/null
+    check_eq "Toggle Mappings again: label reads OFF" OFF "$(value text "$(driver text "$map" 1006)")"
+    driver close "$map" >/dev/null
+    sleep 0.5
+    mi=$(driver info "$map")
+    check_eq "WM_CLOSE hides it, not destroys" "1 0" "$(value exists "$mi") $(value visible "$mi")"
+    driver key "$APP_HWND" M >/dev/null
+    if wait_for "shown again" 5 window_visible "$map"; then pass "M shows it again"; else fail "M shows it again"; fi
+    check_eq "the same window" "$map" "$(value hwnd "$(driver find MappingWindow "Button Mappings" 1000)")"
+    app_close
+}
+
+# --- with the scripted controller -----------------------------------------
+
+# The joystick that Wine makes of "joystick:12:2:1": BTN1..BTN12 (rows 0-11),
+# AXIS48 and AXIS49 (12, 13), the hat's UP RIGHT DOWN LEFT (14-17).
+test_hid_joystick() {
+    begin hid-joystick
+    services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/hid-joystick" || return
+    local n=18
+    expect_tiles "at rest every tile white" $n "$(pattern $n)"
+    expect_state_text $n "$(state_text $n)"
+    expect_device_text $n "$PAD_NAME"
+    driver shot "$APP_HWND" "$SHOTS/joystick.ppm" >/dev/null
+    local b
+    for b in $(seq 0 11); do
+        pad "button 0 $b 1"
+        expect_tiles "button $((b + 1)) lights BTN$((b + 1))" $n "$(pattern $n "$b")"
+        expect_state_text $n "$(state_text $n "$b")"
+        pad "button 0 $b 0"
+    done
+    expect_tiles "all buttons released" $n "$(pattern $n)"
+    local dir row=14
+    for dir in 1:UP 2:RIGHT 4:DOWN 8:LEFT; do
+        pad "hat 0 0 ${dir%%:*}"
+        expect_tiles "hat ${dir#*:} lights ${dir#*:}" $n "$(pattern $n $row)"
+        row=$((row + 1))
+    done
+    pad "hat 0 0 0"
+    expect_tiles "hat centred lights nothing" $n "$(pattern $n)"
+    pad "axis 0 0 32767"
+    expect_tiles "X pushed lights AXIS48" $n "$(pattern $n 12)"
+    pad "axis 0 0 0" "axis 0 1 32767"
+    expect_tiles "Y pushed lights AXIS49" $n "$(pattern $n 13)"
+    pad "axis 0 1 0" "button 0 2 1" "hat 0 0 2"
+    expect_tiles "a button and a hat direction together" $n "$(pattern $n 2 15)"
+    expect_state_text $n "$(state_text $n 2 15)"
+    pad "button 0 2 0" "hat 0 0 0"
+    app_close
+    check_eq "nothing on stdout" "" "$(cat "$APP_DIR/stdout.txt")"
+    services_stop
+}
+
+# The pad that Wine's XInput makes of an SDL game controller: the program's 20
+# XInput rows (A B X Y LB RB Back Start L-Stick R-Stick, the triggers, the
+# stick axes, the D-pad Up Down Left Right).
+test_xinput_pad() {
+    begin xinput-pad
+    services_start gamepad || { fail "virtual pad"; return; }
+    app_start "$E2E_OUT/xinput-pad" || return
+    local n=20
+    expect_tiles "at rest every tile white" $n "$(pattern $n)"
+    expect_device_text $n "XInput Controller"
+    expect_state_text $n "$(state_text $n)"
+    driver shot "$APP_HWND" "$SHOTS/xinput.ppm" >/dev/null
+    convert "$SHOTS/xinput.ppm" "$SHOTS/xinput.png" 2>/dev/null
+    # SDL game controller buttons: A 0, B 1, X 2, Y 3, Back 4, Start 6,
+    # LB 9, RB 10, D-pad up 11, down 12, left 13, right 14; axes 4 and 5 the triggers.
+    pad "button 0 0 1"
+    expect_tiles "A lights A" $n "$(pattern $n 0)"
+    expect_state_text $n "$(state_text $n 0)"
+    pad "button 0 0 0" "axis 0 4 32767"
+    expect_tiles "left trigger lights Left Trigger" $n "$(pattern $n 10)"
+    pad "axis 0 4 -32768" "axis 0 5 32767"
+    expect_tiles "right trigger lights Right Trigger" $n "$(pattern $n 11)"
+    pad "axis 0 5 -32768"
+    local dp row=16
+    for dp in 11:Up 12:Down 13:Left 14:Right; do
+        pad "button 0 ${dp%%:*} 1"
+        expect_tiles "D-pad ${dp#*:} lights DPad ${dp#*:}" $n "$(pattern $n $row)"
+        pad "button 0 ${dp%%:*} 0"
+        row=$((row + 1))
+    done
+    pad "axis 0 0 32767"
+    expect_tiles "left stick right lights L-Stick X" $n "$(pattern $n 12)"
+    pad "axis 0 0 0"
+    expect_tiles "all released" $n "$(pattern $n)"
+    app_close
+    services_stop
+}
+
+# score_counts FILE: the ten counts and the row count of a top_scores.bin.
+score_counts() {
+    od -An -v -t d4 "$1" | tr -s ' \n' ' ' | awk '{ s = ""; for (k = 0; k < 10; k++) s = s $(4 * k + 1) " "; print s "n=" $41 }'
+}
+
+# The reserved words (4 per row are count, reserved, time low, time high).
+score_reserved() { od -An -v -t d4 "$1" | tr -s ' \n' ' ' | awk '{ s = 0; for (k = 0; k < 10; k++) s += ($(4 * k + 2) != 0); s += ($42 != 0); print s }'; }
+
+score_time() { od -An -v -t d4 "$1" | tr -s ' \n' ' ' | awk -v k="$2" '{ print $(4 * k + 3) + 4294967296 * $(4 * k + 4) }'; }
+
+# run_actuation PRESSES: one test with PRESSES presses of button 1 in the
+# program started in $APP_DIR; leaves the stdout and the score file to check.
+run_actuation() {
+    local presses=$1
+    driver click "$APP_HWND" 400 570 >/dev/null
+    if wait_for "armed" 5 grep -q "start_test finished" "$APP_DIR/stdout.txt"; then pass "click on Start Input Test arms the test"; else fail "click arms the test"; fi
+    expect_text "armed prompt" 20 80 760 110 20 80 600 110 0x1 -16 400 000000 \
+        "Press any button or move joystick to start test..."
+    local t0
+    t0=$(date +%s%N)
+    pad "press 0 0 $presses"
+    if wait_for "Test complete" 15 grep -q "Test complete" "$APP_DIR/stdout.txt"; then
+        local ms=$((($(date +%s%N) - t0) / 1000000))
+        check_true "the test ends by itself about 5 s after the first press (${ms} ms)" in_range "$ms" 4800 7000
+    else
+        fail "the test ends by itself"
+    fi
+}
+
+expected_test_lines() {
+    printf '%s\n' "Mouse click: test_ready=0" "Start button clicked" \
+        "start_test called: test_running=0, test_ready=0" "start_test finished: test_ready=1, test_running=0" \
+        "Test complete: count=$1" "Test states reset: test_ready=0, test_running=0"
+}
+
+test_actuation() {
+    begin actuation
+    services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
+    local dir="$E2E_OUT/actuation"
+    local before
+    before=$(date +%s)
+    app_start "$dir" || return
+    run_actuation 40
+    check_eq "stdout has every line of the test, in order" "$(expected_test_lines 40)" \
+        "$(tr -d '\r' <"$APP_DIR/stdout.txt")"
+    expect_text "last result line in red" 20 600 760 630 20 600 760 630 0x1 -16 400 ff0000 \
+        "Last test: 40 actuations in 5 seconds (8.0 per second)"
+    local f="$APP_DIR/top_scores.bin"
+    check_eq "top_scores.bin has 168 bytes" 168 "$(stat -c %s "$f" 2>/dev/null)"
+    check_eq "40 in row 0 above nine rows of 13" "40 13 13 13 13 13 13 13 13 13 n=10" "$(score_counts "$f")"
+    check_eq "reserved bytes zero" 0 "$(score_reserved "$f")"
+    local t
+    t=$(score_time "$f" 0)
+    check_true "row 0's time is the test's ($t)" in_range "$t" "$before" $(($(date +%s) + 1))
+    app_close
+
+    # A second run in the same directory loads that table.
+    KEEP_DIR=1 app_start "$dir" || return
+    run_actuation 35
+    check_eq "second run: stdout" "$(expected_test_lines 35)" "$(tr -d '\r' <"$APP_DIR/stdout.txt")"
+    check_eq "second run: 35 enters at row 1" "40 35 13 13 13 13 13 13 13 13 n=10" "$(score_counts "$f")"
+    app_close
+    services_stop
+}
+
+test_mapping() {
+    begin mapping
+    services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/mapping" || return
+    local n=18 map
+    driver key "$APP_HWND" M >/dev/null
+    map=$(value hwnd "$(driver find MappingWindow - 10000)")
+    if [ -z "$map" ]; then
+        fail "the mapping window opens"
+        app_close
+        services_stop
+        return
+    fi
+    driver bmclick "$map" 1002 >/dev/null
+    check_eq "Duplicate Input: title" "Select source for duplication" "$(value title "$(driver info "$map")")"
+    # shellcheck disable=SC2046
+    driver click "$APP_HWND" $(tile_centre 0) >/dev/null
+    expect_tiles "the source tile is light green" $n "G$(pattern $((n - 1)))"
+    check_eq "title after the source" "Select target button" "$(value title "$(driver info "$map")")"
+    # shellcheck disable=SC2046
+    driver click "$APP_HWND" $(tile_centre 1) >/dev/null
+    if wait_for "selection ends" 5 title_is "$map" "Button Mappings"; then
+        pass "the selection ends after the pause"
+    else
+        fail "the selection ends after the pause"
+    fi
+    check_eq "a duplicate switches the mappings on" ON "$(value text "$(driver text "$map" 1006)")"
+    pad "button 0 0 1"
+    expect_tiles "button 1 lights tiles 0 and 1" $n "$(pattern $n 0 1)"
+    expect_state_text $n "$(state_text $n 0 1)"
+    pad "button 0 0 0"
+    expect_tiles "and both go out" $n "$(pattern $n)"
+    pad "button 0 1 1"
+    expect_tiles "button 2's own press no longer shows" $n "$(pattern $n)"
+    pad "button 0 1 0"
+    driver bmclick "$map" 1001 >/dev/null
+    check_eq "Toggle Mappings: OFF" OFF "$(value text "$(driver text "$map" 1006)")"
+    pad "button 0 0 1"
+    expect_tiles "mappings off: button 1 lights tile 0 only" $n "$(pattern $n 0)"
+    pad "button 0 0 0"
+
+    driver bmclick "$map" 1003 >/dev/null
+    check_eq "Swap Inputs: title" "Select first input to swap" "$(value title "$(driver info "$map")")"
+    # shellcheck disable=SC2046
+    driver click "$APP_HWND" $(tile_centre 0) >/dev/null
+    # shellcheck disable=SC2046
+    driver click "$APP_HWND" $(tile_centre 1) >/dev/null
+    check_true "the swap selection ends after the pause" wait_for "selection ends" 5 title_is "$map" "Button Mappings"
+    pad "button 0 0 1"
+    expect_tiles "after the swap button 1 lights tile 1 only" $n "$(pattern $n 1)"
+    pad "button 0 0 0" "button 0 1 1"
+    expect_tiles "and button 2 lights tile 0" $n "$(pattern $n 0)"
+    pad "button 0 1 0"
+    app_close
+    services_stop
+}
+
+# 56 buttons, 4 axes and a hat make the full 64 rows: eight grid rows, the
+# last one at y = 660, the device text at y = 810, below the first 700 px.
+test_long() {
+    begin long-joystick
+    services_start joystick:56:4:1 || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/long" || return
+    local n=64
+    check_eq "the window made taller" "800 900" "$(value client "$(driver resize "$APP_HWND" 800 900)")"
+    expect_tiles "all eight grid rows drawn" $n "$(pattern $n)"
+    expect_device_text $n "$PAD_NAME"
+    pad "button 0 55 1" "hat 0 0 8"
+    expect_tiles "BTN56 and the hat's LEFT, the last row" $n "$(pattern $n 55 63)"
+    expect_state_text $n "$(state_text $n 55 63)"
+    pad "button 0 55 0" "hat 0 0 0"
+    driver shot "$APP_HWND" "$SHOTS/long.ppm" >/dev/null
+    convert "$SHOTS/long.ppm" "$SHOTS/long.png" 2>/dev/null
+    app_close
+    services_stop
+}
+
+services_start "" || exit 1
+selected window && test_window
+selected splash && test_splash
+selected mapping-window && test_mapping_window
+services_stop
+selected hid-joystick && test_hid_joystick
+selected xinput-pad && test_xinput_pad
+selected actuation && test_actuation
+selected mapping && test_mapping
+selected long && test_long
+
+echo
+if [ "$E2E_FAILED" -gt 0 ]; then
+    echo "failures:$E2E_FAILURES"
+fi
+echo "e2e: $E2E_PASSED passed, $E2E_FAILED failed"
+[ "$E2E_FAILED" -eq 0 ]
