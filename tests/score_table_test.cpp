@@ -1,0 +1,440 @@
+// The score table: its insertion rule and top rate as plain computations, and top_scores.bin
+// as load_scores reads it and record_score rewrites it, each test in a fresh working directory.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "actuation/score_rules.h"
+#include "actuation/score_table.h"
+#include "winsim/control.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bytes = std::vector<unsigned char>;
+
+constexpr int64_t row_time_base = 1000;
+
+// A table on the heap, so that a read or write past its 168 bytes is caught by ASan.
+std::unique_ptr<score_table> table_of(const std::vector<int32_t>& counts, int32_t entry_count) {
+    auto table = std::make_unique<score_table>();
+    std::memset(table.get(), 0, sizeof(score_table));
+    for (size_t k = 0; k < counts.size(); ++k) {
+        table->entries[k].count = counts[k];
+        table->entries[k].time = row_time_base + static_cast<int64_t>(k);
+    }
+    table->entry_count = entry_count;
+    return table;
+}
+
+std::vector<int32_t> all_counts(const score_table& table) {
+    std::vector<int32_t> counts;
+    for (const score_entry& e : table.entries) {
+        counts.push_back(e.count);
+    }
+    return counts;
+}
+
+std::vector<int32_t> padded(std::vector<int32_t> counts) {
+    counts.resize(max_scores, 0);
+    return counts;
+}
+
+std::vector<int32_t> repeat(int32_t count, size_t n) {
+    return std::vector<int32_t>(n, count);
+}
+
+bytes image_of(const score_table& table) {
+    bytes image(sizeof(score_table));
+    std::memcpy(image.data(), &table, sizeof(score_table));
+    return image;
+}
+
+bytes read_file(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const char* name, const bytes& content) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+}
+
+// Little-endian fields, decoded byte by byte so the test does not lean on the host's layout.
+uint32_t le32(const bytes& b, size_t at) {
+    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+           static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+int64_t le64(const bytes& b, size_t at) {
+    return static_cast<int64_t>(static_cast<uint64_t>(le32(b, at)) | static_cast<uint64_t>(le32(b, at + 4)) << 32);
+}
+
+// ---- The insertion rule ----------------------------------------------------------------------
+
+struct insert_case {
+    const char* name;
+    std::vector<int32_t> rows;
+    int32_t entry_count;
+    int32_t count;
+    int want_row;
+    std::vector<int32_t> want_rows;
+    int32_t want_entry_count;
+};
+
+class InsertResultTest : public ::testing::TestWithParam<insert_case> {};
+
+TEST_P(InsertResultTest, ResultTakesItsRow) {
+    const insert_case& tc = GetParam();
+    auto table = table_of(tc.rows, tc.entry_count);
+    EXPECT_EQ(insert_result(table.get(), tc.count, 99), tc.want_row);
+    EXPECT_EQ(all_counts(*table), padded(tc.want_rows));
+    EXPECT_EQ(table->entry_count, tc.want_entry_count);
+    if (tc.want_row >= 0) {
+        EXPECT_EQ(table->entries[tc.want_row].time, 99);
+    }
+}
+
+const std::vector<int32_t> descending = {100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
+
+INSTANTIATE_TEST_SUITE_P(
+    Scores, InsertResultTest,
+    ::testing::Values(
+        insert_case{"default_table_keeps_out_13", repeat(13, 10), 10, 13, -1, repeat(13, 10), 10},
+        insert_case{"default_table_takes_14_first", repeat(13, 10), 10, 14, 0,
+                    {14, 13, 13, 13, 13, 13, 13, 13, 13, 13}, 10},
+        insert_case{"equal_count_goes_after_its_peers", {20, 15, 15, 13, 13, 13, 13, 13, 13, 13}, 10, 15, 3,
+                    {20, 15, 15, 15, 13, 13, 13, 13, 13, 13}, 10},
+        insert_case{"full_table_drops_its_last_row", descending, 10, 55, 5, {100, 90, 80, 70, 60, 55, 50, 40, 30, 20},
+                    10},
+        insert_case{"full_table_replaces_its_last_row", descending, 10, 11, 9,
+                    {100, 90, 80, 70, 60, 50, 40, 30, 20, 11}, 10},
+        insert_case{"full_table_keeps_out_its_last_count", descending, 10, 10, -1, descending, 10},
+        insert_case{"short_table_appends_below_greater_rows", {30, 20}, 2, 10, 2, {30, 20, 10}, 3},
+        insert_case{"short_table_inserts_in_the_middle", {30, 20}, 2, 25, 1, {30, 25, 20}, 3},
+        insert_case{"nine_rows_grow_to_ten", {9, 8, 7, 6, 5, 4, 3, 2, 1}, 9, 5, 5, {9, 8, 7, 6, 5, 5, 4, 3, 2, 1}, 10},
+        insert_case{"empty_table_takes_its_first_row", {}, 0, 7, 0, {7}, 1},
+        insert_case{"counts_compare_signed", {0, -3}, 2, -1, 1, {0, -1, -3}, 3},
+        // Out-of-range counts from a file: above 10 is a full table, below 0 an empty one.
+        insert_case{"entry_count_11_is_a_full_table", repeat(13, 10), 11, 14, 0,
+                    {14, 13, 13, 13, 13, 13, 13, 13, 13, 13}, 10},
+        insert_case{"huge_entry_count_is_a_full_table", repeat(13, 10), INT32_MAX, 13, -1, repeat(13, 10), 10},
+        insert_case{"negative_entry_count_is_an_empty_table", {50, 40}, -5, 7, 0, {7, 40}, 1},
+        insert_case{"most_negative_entry_count_is_an_empty_table", {50, 40}, INT32_MIN, 70, 0, {70, 40}, 1}),
+    [](const ::testing::TestParamInfo<insert_case>& param_info) { return param_info.param.name; });
+
+TEST(InsertResult, RowsMoveWholeAndTheTakenRowKeepsItsReservedWord) {
+    auto table = table_of({40, 30, 20, 10}, 4);
+    for (int k = 0; k < max_scores; ++k) {
+        table->entries[k].reserved = 0xA0u + static_cast<uint32_t>(k);
+    }
+    table->reserved = 0xCAFEF00Du;
+    ASSERT_EQ(insert_result(table.get(), 25, 5555), 2);
+
+    const int32_t counts[] = {40, 30, 25, 20, 10};
+    const uint32_t reserved[] = {0xA0, 0xA1, 0xA2, 0xA2, 0xA3, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9};
+    const int64_t times[] = {1000, 1001, 5555, 1002, 1003};
+    for (int k = 0; k < max_scores; ++k) {
+        SCOPED_TRACE(k);
+        if (k < 5) {
+            EXPECT_EQ(table->entries[k].count, counts[k]);
+            EXPECT_EQ(table->entries[k].time, times[k]);
+        }
+        EXPECT_EQ(table->entries[k].reserved, reserved[k]);
+    }
+    EXPECT_EQ(table->entry_count, 5);
+    EXPECT_EQ(table->reserved, 0xCAFEF00Du);
+}
+
+// ---- The top rate ---------------------------------------------------------------------------
+
+TEST(TableBestRate, TenOrTheBestRowInUse) {
+    struct row {
+        std::vector<int32_t> counts;
+        int32_t entry_count;
+        float best;
+    };
+    const row rows[] = {
+        {repeat(13, 10), 10, 10.0f},
+        {{50}, 1, 10.0f},  // 50 / 5 is not above 10
+        {{51}, 1, 10.2f},
+        {{55, 60, 20}, 3, 12.0f},  // a file need not be sorted; every row in use is looked at
+        {{-100}, 1, 10.0f},
+        {{100, 100}, 0, 10.0f},  // rows past entry_count are not read
+        {{100, 100}, -5, 10.0f},
+        {repeat(60, 10), 11, 12.0f},
+        {repeat(60, 10), INT32_MAX, 12.0f},
+    };
+    for (const row& r : rows) {
+        auto table = table_of(r.counts, r.entry_count);
+        EXPECT_EQ(table_best_rate(*table), r.best) << "entry_count " << r.entry_count;
+    }
+}
+
+TEST(ResultRate, IsTheCountOverFiveInSinglePrecision) {
+    EXPECT_EQ(result_rate(0), 0.0f);
+    EXPECT_EQ(result_rate(51), 51.0f / 5.0f);
+    EXPECT_EQ(result_rate(-7), -1.4f);
+    EXPECT_EQ(result_rate(INT32_MAX), static_cast<float>(INT32_MAX) / 5.0f);
+}
+
+// ---- load_scores and record_score on top_scores.bin ------------------------------------------
+
+class ScoreFileTest : public ::testing::Test {
+protected:
+    monitor_state state = {};
+    fs::path old_dir;
+    fs::path work_dir;
+
+    void SetUp() override {
+        winsim::reset();
+        old_dir = fs::current_path();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name) {
+            if (c == '/') {
+                c = '_';
+            }
+        }
+        work_dir = fs::temp_directory_path() / ("scores_" + std::to_string(getpid()) + "_" + name);
+        fs::remove_all(work_dir);
+        fs::create_directories(work_dir);
+        fs::current_path(work_dir);
+    }
+
+    void TearDown() override {
+        fs::current_path(old_dir);
+        std::error_code ignored;
+        fs::remove_all(work_dir, ignored);
+    }
+
+    // What is on disk is exactly the table in memory.
+    void expect_file_is_table() {
+        EXPECT_EQ(read_file("top_scores.bin"), image_of(state.score_table));
+        EXPECT_FALSE(fs::exists("top_scores.bin.tmp"));
+    }
+};
+
+TEST_F(ScoreFileTest, NoFileGivesTenDefaultRowsAndWritesNothing) {
+    winsim::set_calendar(1600000000);
+    state.current_rate = 3.0f;
+    state.smoothed_rate = 4.0f;
+    ::testing::internal::CaptureStdout();
+    load_scores(&state);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    EXPECT_EQ(state.score_table.entry_count, 10);
+    for (const score_entry& e : state.score_table.entries) {
+        EXPECT_EQ(e.count, 13);
+        EXPECT_EQ(e.time, 1600000000);
+        EXPECT_EQ(e.reserved, 0u);
+    }
+    EXPECT_EQ(state.score_table.reserved, 0u);
+    EXPECT_EQ(state.best_rate, 10.0f);
+    EXPECT_EQ(state.current_rate, 0.0f);
+    EXPECT_EQ(state.smoothed_rate, 0.0f);
+    EXPECT_FALSE(fs::exists("top_scores.bin"));
+}
+
+TEST_F(ScoreFileTest, DefaultTableIsRewrittenEvenWhenTheResultIsNotEntered) {
+    load_scores(&state);
+    const bytes before = image_of(state.score_table);
+    ::testing::internal::CaptureStdout();
+    record_score(&state, 13);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(image_of(state.score_table), before);
+    expect_file_is_table();
+
+    winsim::set_calendar(1700000500);
+    record_score(&state, 14);
+    EXPECT_EQ(state.score_table.entries[0].count, 14);
+    EXPECT_EQ(state.score_table.entries[0].time, 1700000500);
+    EXPECT_EQ(state.score_table.entries[9].count, 13);
+    EXPECT_EQ(state.best_rate, 10.0f);
+    expect_file_is_table();
+}
+
+TEST_F(ScoreFileTest, ResultRaisesTheTopRateOnlyWhenItIsHigher) {
+    struct row {
+        float best_before;
+        int32_t count;
+        float best_after;
+    };
+    const row rows[] = {
+        {10.0f, 50, 10.0f},
+        {10.0f, 51, 10.2f},
+        {20.0f, 30, 20.0f},
+        {0.0f, 3, 0.6f},  // after a short file the first result sets the scale
+    };
+    for (const row& r : rows) {
+        load_scores(&state);
+        state.best_rate = r.best_before;
+        record_score(&state, r.count);
+        EXPECT_EQ(state.best_rate, r.best_after) << r.count;
+    }
+}
+
+TEST_F(ScoreFileTest, ResultNotEnteredStillRaisesTheTopRate) {
+    write_file("top_scores.bin", image_of(*table_of(repeat(100, 10), 10)));
+    load_scores(&state);
+    EXPECT_EQ(state.best_rate, 20.0f);
+    state.best_rate = 5.0f;  // as if the scale were lower; the result alone decides the raise
+    record_score(&state, 60);
+    EXPECT_EQ(state.score_table.entries[9].count, 100);
+    EXPECT_EQ(state.best_rate, 12.0f);
+}
+
+TEST_F(ScoreFileTest, ShortFileIsTakenAsFarAsItGoesAndLeavesTheTopRateAtZero) {
+    auto source = table_of({70, 60, 50, 40, 30, 20, 10}, 7);
+    for (score_entry& e : source->entries) {
+        e.reserved = 0x11223344u;
+    }
+    const bytes full = image_of(*source);
+    for (size_t length : {size_t{0}, size_t{100}, size_t{164}}) {
+        SCOPED_TRACE(length);
+        fs::remove("top_scores.bin");
+        write_file("top_scores.bin", bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length)));
+        state = monitor_state{};
+        state.current_rate = 1.0f;
+        load_scores(&state);
+
+        bytes want(sizeof(score_table), 0);
+        std::copy(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length), want.begin());
+        EXPECT_EQ(image_of(state.score_table), want);
+        EXPECT_EQ(state.score_table.entry_count, length > 160 ? 7 : 0);
+        EXPECT_EQ(state.best_rate, 0.0f);
+        EXPECT_EQ(state.current_rate, 0.0f);
+
+        record_score(&state, 7);
+        EXPECT_EQ(state.best_rate, 1.4f);
+        EXPECT_EQ(fs::file_size("top_scores.bin"), 168u);
+        expect_file_is_table();
+    }
+}
+
+TEST_F(ScoreFileTest, EmptyFileGivesAnEmptyTableWhoseFirstResultIsRowZero) {
+    write_file("top_scores.bin", {});
+    load_scores(&state);
+    EXPECT_EQ(state.score_table.entry_count, 0);
+    record_score(&state, 9);
+    EXPECT_EQ(state.score_table.entry_count, 1);
+    EXPECT_EQ(state.score_table.entries[0].count, 9);
+    expect_file_is_table();
+}
+
+TEST_F(ScoreFileTest, WholeFileWithAnyEntryCountIsReadWithinTheTenRows) {
+    struct row {
+        const char* what;
+        std::vector<int32_t> counts;
+        int32_t entry_count;
+        float best;
+        int32_t result;
+        int32_t want_row0;
+        int32_t want_entry_count;
+    };
+    const row rows[] = {
+        {"entry_count 0", repeat(100, 10), 0, 10.0f, 7, 7, 1},
+        {"entry_count 10", {60, 55, 50, 45, 40, 35, 30, 25, 20, 15}, 10, 12.0f, 58, 60, 10},
+        {"entry_count 11", repeat(60, 10), 11, 12.0f, 70, 70, 10},
+        {"entry_count -5", repeat(100, 10), -5, 10.0f, 7, 7, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write_file("top_scores.bin", image_of(*table_of(r.counts, r.entry_count)));
+        state = monitor_state{};
+        load_scores(&state);
+        EXPECT_EQ(state.best_rate, r.best);
+        EXPECT_EQ(state.score_table.entry_count, r.entry_count) << "the count is kept as read until a result";
+
+        record_score(&state, r.result);
+        EXPECT_EQ(state.score_table.entries[0].count, r.want_row0);
+        EXPECT_EQ(state.score_table.entry_count, r.want_entry_count);
+        expect_file_is_table();
+    }
+}
+
+TEST_F(ScoreFileTest, LongerFileGivesItsFirst168BytesAndIsRewrittenAt168) {
+    bytes content = image_of(*table_of({75, 70}, 2));
+    const bytes table_part = content;
+    content.resize(200, 0xEE);
+    write_file("top_scores.bin", content);
+    load_scores(&state);
+    EXPECT_EQ(image_of(state.score_table), table_part);
+    EXPECT_EQ(state.best_rate, 15.0f);
+
+    record_score(&state, 72);
+    EXPECT_EQ(fs::file_size("top_scores.bin"), 168u);
+    expect_file_is_table();
+}
+
+TEST_F(ScoreFileTest, RewrittenFileHoldsEveryFieldLittleEndianWithReservedBytesKept) {
+    auto source = table_of({40, 30, 20, 10}, 4);
+    for (int k = 0; k < max_scores; ++k) {
+        source->entries[k].reserved = 0xA0000000u + static_cast<uint32_t>(k);
+    }
+    source->reserved = 0xCAFEF00Du;
+    write_file("top_scores.bin", image_of(*source));
+    load_scores(&state);
+    winsim::set_calendar(0x123456789ALL);
+    record_score(&state, 25);
+
+    const bytes file = read_file("top_scores.bin");
+    ASSERT_EQ(file.size(), 168u);
+    const int32_t counts[] = {40, 30, 25, 20, 10, 0, 0, 0, 0, 0};
+    const uint32_t reserved[] = {0xA0000000, 0xA0000001, 0xA0000002, 0xA0000002, 0xA0000003,
+                                 0xA0000005, 0xA0000006, 0xA0000007, 0xA0000008, 0xA0000009};
+    const int64_t times[] = {1000, 1001, 0x123456789ALL, 1002, 1003, 0, 0, 0, 0, 0};
+    for (size_t k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(static_cast<int32_t>(le32(file, 16 * k)), counts[k]);
+        EXPECT_EQ(le32(file, 16 * k + 4), reserved[k]);
+        EXPECT_EQ(le64(file, 16 * k + 8), times[k]);
+    }
+    EXPECT_EQ(le32(file, 160), 5u);
+    EXPECT_EQ(le32(file, 164), 0xCAFEF00Du);
+}
+
+TEST_F(ScoreFileTest, WriteThatCannotBeDoneKeepsTheResultInMemory) {
+    load_scores(&state);
+    fs::create_directory("top_scores.bin");
+    record_score(&state, 60);
+    EXPECT_EQ(state.score_table.entries[0].count, 60);
+    EXPECT_EQ(state.best_rate, 12.0f);
+    EXPECT_TRUE(fs::is_directory("top_scores.bin"));
+    EXPECT_FALSE(fs::exists("top_scores.bin.tmp"));
+
+    // The next result tries again and then finds the way clear.
+    fs::remove("top_scores.bin");
+    record_score(&state, 61);
+    EXPECT_EQ(state.score_table.entries[1].count, 60);
+    expect_file_is_table();
+}
+
+TEST_F(ScoreFileTest, FailedReplaceLeavesThePreviousFileWhole) {
+    load_scores(&state);
+    record_score(&state, 20);
+    const bytes previous = read_file("top_scores.bin");
+    ASSERT_EQ(previous.size(), 168u);
+    const int moves_before = winsim::calls(winsim::api::MoveFileExA);
+
+    winsim::fail_nth(winsim::api::MoveFileExA, 1, ERROR_ACCESS_DENIED);
+    record_score(&state, 30);
+    EXPECT_EQ(winsim::calls(winsim::api::MoveFileExA), moves_before + 1);
+    EXPECT_EQ(read_file("top_scores.bin"), previous);
+    EXPECT_FALSE(fs::exists("top_scores.bin.tmp"));
+    EXPECT_EQ(state.score_table.entries[0].count, 30);
+    EXPECT_EQ(state.score_table.entries[1].count, 20);
+
+    record_score(&state, 5);
+    expect_file_is_table();
+    EXPECT_EQ(le32(read_file("top_scores.bin"), 0), 30u);
+}
+
+}  // namespace
