@@ -1,8 +1,214 @@
 #include "view/main_view.h"
 
-void paint_main_view(monitor_state*, HDC) {}
-void paint_input_tile(monitor_state*, HDC, int) {}
-void paint_device_info(monitor_state*, HDC) {}
-void paint_selection_overlay(monitor_state*, HDC) {}
-RECT input_tile_rect(int) { return RECT{}; }
-bool main_view_animating(const monitor_state*) { return false; }
+#include <cstdio>
+
+#include "view/meter.h"
+#include "view/paint_tools.h"
+#include "view/test_panel.h"
+
+using view::black;
+using view::create_arial;
+using view::draw_text;
+using view::fill_solid;
+using view::restore_font;
+using view::select_font;
+
+namespace {
+
+constexpr COLORREF background = 0xF0F0F0;
+constexpr COLORREF active_red = 0x0000FF;
+constexpr COLORREF source_green = 0xC8FFC8;
+constexpr COLORREF target_magenta = 0xFFC8FF;
+constexpr COLORREF idle_white = 0xFFFFFF;
+
+constexpr int tiles_per_row = 8;
+constexpr int tile_pitch = 80;
+constexpr RECT state_text_rect = {20, 20, 760, 50};
+
+const char splash_title[] = "QZ Vantorel";
+// The program looks for a controller once, at start-up; a restart is the only way to a new one.
+const char splash_notice[] = "No controller found - connect one and restart";
+
+RECT input_label_rect(int index) {
+    const int column = index % tiles_per_row;
+    const int line = index / tiles_per_row;
+    return RECT{20 + tile_pitch * column, 155 + tile_pitch * line, 70 + tile_pitch * column,
+                175 + tile_pitch * line};
+}
+
+COLORREF tile_color(const monitor_state* state, int index) {
+    // An active input shows red even while it is the selection's source or target.
+    if (state->inputs[index].state != 0) {
+        return active_red;
+    }
+    if (state->mapping.selecting) {
+        if (index == state->mapping.selected_source) {
+            return source_green;
+        }
+        if (index == state->mapping.selected_target) {
+            return target_magenta;
+        }
+    }
+    return idle_white;
+}
+
+// A row's label is at most 31 characters; reading through a copy keeps a row that lost its
+// terminator from running into the next field.
+void copy_name(char (&out)[input_name_size], const input_entry& row) {
+    std::snprintf(out, sizeof(out), "%.*s", input_name_size - 1, row.name);
+}
+
+void paint_splash(HDC dc, int width, int height) {
+    SetTextColor(dc, black);
+    HFONT title_font = create_arial(48, FW_BOLD);
+    HGDIOBJ kept = select_font(dc, title_font);
+    draw_text(dc, splash_title, RECT{0, -10, width, height / 2}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    HFONT notice_font = create_arial(32, FW_NORMAL);
+    HGDIOBJ before_notice = select_font(dc, notice_font);
+    if (kept == nullptr) {
+        // The title font was never made, so the font before the notice is the one to return to.
+        kept = before_notice;
+    }
+    draw_text(dc, splash_notice, RECT{0, height / 2 - 10, width, height}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    // Back to the main font first: a font is never deleted while it is selected.
+    restore_font(dc, kept);
+    if (title_font != nullptr) {
+        DeleteObject(title_font);
+    }
+    if (notice_font != nullptr) {
+        DeleteObject(notice_font);
+    }
+}
+
+// The grid, the test panel and the texts, drawn into dc with the main font selected.
+void paint_grid(monitor_state* state, HDC dc, int count) {
+    for (int i = 0; i < count; ++i) {
+        paint_input_tile(state, dc, i);
+    }
+    paint_test_panel(state, dc);
+    paint_device_info(state, dc);
+    // After the tiles, so the characters agree with the tiles of this same paint.
+    draw_text(dc, state->input_state_text, state_text_rect, 0);
+}
+
+}  // namespace
+
+RECT input_tile_rect(int index) {
+    const int column = index % tiles_per_row;
+    const int line = index / tiles_per_row;
+    return RECT{20 + tile_pitch * column, 100 + tile_pitch * line, 70 + tile_pitch * column,
+                150 + tile_pitch * line};
+}
+
+bool main_view_animating(const monitor_state* state) {
+    return state->test_ready || state->test_running || !meter_at_rest(state->smoothed_rate, state->best_rate);
+}
+
+void paint_input_tile(monitor_state* state, HDC hdc, int index) {
+    if (index < 0 || index >= state->input_count || index >= max_inputs) {
+        return;
+    }
+    const RECT tile = input_tile_rect(index);
+    fill_solid(hdc, tile, tile_color(state, index));
+    view::frame_black(hdc, tile);
+
+    char name[input_name_size];
+    copy_name(name, state->inputs[index]);
+    SetBkMode(hdc, TRANSPARENT);
+    HFONT label_font = create_arial(-12, FW_NORMAL);
+    HGDIOBJ kept = select_font(hdc, label_font);
+    draw_text(hdc, name, input_label_rect(index), DT_CENTER);
+    restore_font(hdc, kept);
+    if (label_font != nullptr) {
+        DeleteObject(label_font);
+    }
+
+    state->input_state_text[index] = state->inputs[index].state != 0 ? '1' : '0';
+}
+
+void paint_device_info(monitor_state* state, HDC hdc) {
+    char text[512];
+    std::snprintf(text, sizeof(text), "Device: %.*s\nButtons: %d", device_name_size - 1, state->device_name,
+                  state->input_count);
+    const int grid_rows = (state->input_count + 7) / tiles_per_row;
+    draw_text(hdc, text, RECT{20, 170 + tile_pitch * grid_rows, 760, 250 + tile_pitch * grid_rows}, 0);
+}
+
+void paint_selection_overlay(monitor_state* state, HDC hdc) {
+    const mapping_state& mapping = state->mapping;
+    if (!mapping.selecting) {
+        return;
+    }
+    RECT panel = {};
+    if (!GetClientRect(state->mapping_hwnd, &panel)) {
+        return;
+    }
+    // The panel stands at the view's top-left corner whatever the window's own position.
+    const int width = panel.right - panel.left;
+    const int height = panel.bottom - panel.top;
+    fill_solid(hdc, RECT{0, 0, width, height}, background);
+
+    const int source = mapping.selected_source;
+    if (source < 0 || source >= state->input_count) {
+        return;
+    }
+    char source_name[input_name_size];
+    copy_name(source_name, state->inputs[source]);
+    char prompt[128];
+    const int target = mapping.selected_target;
+    if (target >= 0 && target < state->input_count) {
+        char target_name[input_name_size];
+        copy_name(target_name, state->inputs[target]);
+        std::snprintf(prompt, sizeof(prompt), "Mapping: %s -> %s", source_name, target_name);
+    } else if (mapping.pending_operation == mapping_type::duplicate) {
+        std::snprintf(prompt, sizeof(prompt), "Source: %s\nSelect target to duplicate to", source_name);
+    } else {
+        std::snprintf(prompt, sizeof(prompt), "Source: %s\nSelect target to swap with", source_name);
+    }
+    SetBkMode(hdc, TRANSPARENT);
+    draw_text(hdc, prompt, RECT{10, 10, width - 10, 60}, DT_CENTER | DT_VCENTER);
+}
+
+void paint_main_view(monitor_state* state, HDC hdc) {
+    RECT client = {};
+    GetClientRect(state->hwnd, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+
+    HDC memory = CreateCompatibleDC(hdc);
+    HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(hdc, width, height) : nullptr;
+    HGDIOBJ kept_bitmap = bitmap != nullptr ? SelectObject(memory, bitmap) : nullptr;
+    // Without a back buffer the frame is drawn straight into the window: one frame may
+    // flicker, but the tiles, the state characters and a running test's end still happen.
+    HDC dc = kept_bitmap != nullptr ? memory : hdc;
+
+    fill_solid(dc, client, background);
+    HGDIOBJ kept_font = select_font(dc, state->font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, black);
+
+    const int count = state->input_count < max_inputs ? state->input_count : max_inputs;
+    if (count > 0) {
+        paint_grid(state, dc, count);
+    } else {
+        paint_splash(dc, width, height);
+    }
+    if (state->mapping_window_shown) {
+        paint_selection_overlay(state, dc);
+    }
+
+    if (dc == memory) {
+        BitBlt(hdc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+    }
+    // The main font belongs to the record; it only leaves the context here.
+    restore_font(dc, kept_font);
+    if (kept_bitmap != nullptr) {
+        SelectObject(memory, kept_bitmap);
+    }
+    if (bitmap != nullptr) {
+        DeleteObject(bitmap);
+    }
+    if (memory != nullptr) {
+        DeleteDC(memory);
+    }
+}

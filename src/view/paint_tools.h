@@ -1,0 +1,49 @@
+// Small drawing helpers shared by the main view and the test panel. Every object made here
+// lives for one call, and a font is only ever selected together with a way back.
+#pragma once
+
+#include "platform/win32.h"
+
+namespace view {
+
+constexpr COLORREF black = 0x000000;
+constexpr COLORREF red = 0x0000FF;
+
+// A brush for one fill. A brush that cannot be made leaves its area unfilled.
+inline void fill_solid(HDC dc, const RECT& rect, COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    if (brush == nullptr) {
+        return;
+    }
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+// A one-pixel black border; the stock brush is never deleted.
+inline void frame_black(HDC dc, const RECT& rect) {
+    FrameRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
+// DrawTextA may write into the rectangle, so it gets a copy.
+inline void draw_text(HDC dc, const char* text, RECT rect, UINT format) {
+    DrawTextA(dc, text, -1, &rect, format);
+}
+
+inline HFONT create_arial(int height, int weight) {
+    return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+}
+
+// Selects a font that exists and returns the one it replaced; a missing font (creation
+// failed) leaves the current one in use and returns null, which restore_font skips.
+inline HGDIOBJ select_font(HDC dc, HFONT font) {
+    return font != nullptr ? SelectObject(dc, font) : nullptr;
+}
+
+inline void restore_font(HDC dc, HGDIOBJ kept) {
+    if (kept != nullptr) {
+        SelectObject(dc, kept);
+    }
+}
+
+}  // namespace view
