@@ -152,9 +152,24 @@ int pump();
 // ---- GDI and frames ----------------------------------------------------------------------
 size_t live_gdi_objects();  // created (brushes, fonts, bitmaps, DCs) and not yet deleted; stock excluded
 // Misuse recorded since reset: deleting a selected object, deleting a DC with a non-default
-// bitmap selected, deleting a stock or unknown object, using a deleted object.
+// bitmap selected, deleting or using an unknown or already deleted object, selecting a bitmap
+// that another DC holds. Deleting a stock object or a system colour brush is harmless on
+// Windows and is not recorded; a null handle fails quietly, as after a failed creation.
 const std::vector<std::string>& gdi_misuses();
 bool gdi_object_alive(HGDIOBJ obj);
+
+// What a live font was created with (face narrowed to 8-bit text); false for anything else.
+struct font_info {
+    int height = 0;
+    int width = 0;
+    int weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strike_out = false;
+    DWORD charset = 0;
+    std::string face;
+};
+bool get_font(HGDIOBJ font, font_info* out);
 
 struct text_run {
     std::string text;
@@ -167,7 +182,10 @@ struct text_run {
     int bk_mode;
 };
 // The last frame presented to a window: the pixels of its client area and the text runs drawn
-// into it (directly or through a blit of a memory bitmap), in drawing order.
+// into it (directly or through a blit of a memory bitmap), in drawing order. A run painted over
+// whole by a later fill or blit is gone. The frame stays readable after the window is destroyed.
+// DT_CALCRECT measures with fixed metrics: a line is |height| pixels (16 for height 0), a
+// character half as wide.
 int frames_presented(HWND hwnd);
 int frame_width(HWND hwnd);
 int frame_height(HWND hwnd);
@@ -184,7 +202,8 @@ HANDLE add_mouse(const char* name);
 // one device, whose capabilities cannot be read).
 std::vector<HANDLE> add_hid_device(const std::vector<unsigned char>& descriptor, const char* name,
                                    DWORD vendor_id = 0x1234, DWORD product_id = 0x5678);
-// Makes GetRawInputDeviceInfoA(device, command, ...) fail (-1) for that device.
+// Makes GetRawInputDeviceInfoA(device, command, ...) fail (-1) for that device. Size queries (null
+// data) still answer, so the read after the caller has sized its buffer is the one that fails.
 void fail_device_info(HANDLE device, UINT command);
 // Overrides the preparsed block that RIDI_PREPARSEDDATA returns (for blocks that are not winsim's).
 void set_preparsed_data(HANDLE device, const std::vector<unsigned char>& block);

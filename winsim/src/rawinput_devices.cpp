@@ -1,0 +1,207 @@
+// Raw Input's device side: the devices tests add, GetRawInputDeviceList and
+// GetRawInputDeviceInfoA with their size protocols.
+#include <cstdio>
+#include <cstring>
+
+#include "hid_parser.h"
+#include "internal.h"
+#include "rawinput_parts.h"
+
+namespace winsim {
+namespace {
+
+constexpr USHORT generic_desktop = 0x01;
+constexpr USHORT usage_mouse = 0x02;
+constexpr USHORT usage_keyboard = 0x06;
+// What a device held open exclusively by another process answers.
+constexpr DWORD device_info_failure = ERROR_ACCESS_DENIED;
+constexpr UINT failed = static_cast<UINT>(-1);
+
+std::vector<internal::raw_device> devices;  // in the order added, as the device list gives them
+uintptr_t next_device = 0;
+
+HANDLE new_device_handle() {
+    // Handles keep counting across resets so that one kept from an earlier test names nothing.
+    ++next_device;
+    return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x00100000u + next_device * 0x10u));
+}
+
+HANDLE add_device(DWORD type, const char* name, USHORT page, USHORT usage) {
+    internal::raw_device dev;
+    dev.handle = new_device_handle();
+    dev.type = type;
+    dev.name = name ? name : "";
+    dev.usage_page = page;
+    dev.usage = usage;
+    devices.push_back(dev);
+    return dev.handle;
+}
+
+void fill_device_info(const internal::raw_device& dev, RID_DEVICE_INFO& info) {
+    std::memset(&info, 0, sizeof(info));
+    info.cbSize = sizeof(RID_DEVICE_INFO);
+    info.dwType = dev.type;
+    switch (dev.type) {
+        case RIM_TYPEKEYBOARD:
+            // An ordinary 101/102-key enhanced keyboard.
+            info.keyboard.dwType = 4;
+            info.keyboard.dwKeyboardMode = 1;
+            info.keyboard.dwNumberOfFunctionKeys = 12;
+            info.keyboard.dwNumberOfIndicators = 3;
+            info.keyboard.dwNumberOfKeysTotal = 101;
+            break;
+        case RIM_TYPEMOUSE:
+            info.mouse.dwId = 256;
+            info.mouse.dwNumberOfButtons = 5;
+            info.mouse.dwSampleRate = 0;
+            break;
+        default:
+            info.hid.dwVendorId = dev.vendor_id;
+            info.hid.dwProductId = dev.product_id;
+            info.hid.dwVersionNumber = 1;
+            info.hid.usUsagePage = dev.usage_page;
+            info.hid.usUsage = dev.usage;
+            break;
+    }
+}
+
+UINT fail_with(DWORD error) {
+    SetLastError(error);
+    return failed;
+}
+
+}  // namespace
+
+HANDLE add_keyboard(const char* name) {
+    return add_device(RIM_TYPEKEYBOARD, name, generic_desktop, usage_keyboard);
+}
+
+HANDLE add_mouse(const char* name) { return add_device(RIM_TYPEMOUSE, name, generic_desktop, usage_mouse); }
+
+std::vector<HANDLE> add_hid_device(const std::vector<unsigned char>& descriptor, const char* name,
+                                   DWORD vendor_id, DWORD product_id) {
+    std::vector<hid::top_collection> collections = hid::parse_descriptor(descriptor.data(), descriptor.size());
+    // The parser promises at least one entry; should it ever give none, the device still exists,
+    // just without readable capabilities.
+    if (collections.empty()) collections.emplace_back();
+    std::vector<HANDLE> handles;
+    for (size_t i = 0; i < collections.size(); ++i) {
+        const hid::top_collection& tlc = collections[i];
+        std::string dev_name = name ? name : "";
+        // Windows names each collection of a multi-collection device apart; a lone one keeps the name.
+        if (collections.size() > 1) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof(suffix), "&col%02u", static_cast<unsigned>(i + 1));
+            dev_name += suffix;
+        }
+        HANDLE handle = add_device(RIM_TYPEHID, dev_name.c_str(), tlc.usage_page, tlc.usage);
+        internal::raw_device& dev = devices.back();
+        dev.vendor_id = vendor_id;
+        dev.product_id = product_id;
+        dev.preparsed = tlc.preparsed;
+        dev.input_report_length = tlc.input_report_byte_length;
+        for (UCHAR id : tlc.input_report_ids)
+            if (id != 0) dev.uses_report_ids = true;
+        handles.push_back(handle);
+    }
+    return handles;
+}
+
+void fail_device_info(HANDLE device, UINT command) {
+    if (internal::raw_device* dev = internal::find_raw_device(device)) dev->failing_commands.insert(command);
+}
+
+void set_preparsed_data(HANDLE device, const std::vector<unsigned char>& block) {
+    if (internal::raw_device* dev = internal::find_raw_device(device)) dev->preparsed = block;
+}
+
+ULONG input_report_length(HANDLE device) {
+    const internal::raw_device* dev = internal::find_raw_device(device);
+    return dev ? dev->input_report_length : 0;
+}
+
+namespace internal {
+
+raw_device* find_raw_device(HANDLE handle) {
+    if (!handle) return nullptr;
+    for (raw_device& dev : devices)
+        if (dev.handle == handle) return &dev;
+    return nullptr;
+}
+
+void reset_raw_devices() { devices.clear(); }
+
+}  // namespace internal
+}  // namespace winsim
+
+UINT GetRawInputDeviceList(PRAWINPUTDEVICELIST list, PUINT count, UINT entry_size) {
+    if (winsim::should_fail(winsim::api::GetRawInputDeviceList)) return winsim::failed;
+    if (entry_size != sizeof(RAWINPUTDEVICELIST) || !count) return winsim::fail_with(ERROR_INVALID_PARAMETER);
+    UINT have = static_cast<UINT>(winsim::devices.size());
+    if (!list) {
+        *count = have;
+        return 0;
+    }
+    if (*count < have) {
+        *count = have;
+        return winsim::fail_with(ERROR_INSUFFICIENT_BUFFER);
+    }
+    for (UINT i = 0; i < have; ++i) {
+        list[i].hDevice = winsim::devices[i].handle;
+        list[i].dwType = winsim::devices[i].type;
+    }
+    return have;
+}
+
+UINT GetRawInputDeviceInfoA(HANDLE device, UINT command, LPVOID data, PUINT size) {
+    if (winsim::should_fail(winsim::api::GetRawInputDeviceInfoA)) return winsim::failed;
+    const winsim::internal::raw_device* dev = winsim::internal::find_raw_device(device);
+    if (!dev) return winsim::fail_with(ERROR_INVALID_HANDLE);
+    if (!size) return winsim::fail_with(ERROR_INVALID_PARAMETER);
+
+    // For RIDI_DEVICENAME the sizes count characters (the terminator included); for the others, bytes.
+    UINT needed = 0;
+    switch (command) {
+        case RIDI_DEVICENAME:
+            needed = static_cast<UINT>(dev->name.size() + 1);
+            break;
+        case RIDI_DEVICEINFO:
+            needed = sizeof(RID_DEVICE_INFO);
+            break;
+        case RIDI_PREPARSEDDATA:
+            needed = static_cast<UINT>(dev->preparsed.size());
+            break;
+        default:
+            return winsim::fail_with(ERROR_INVALID_PARAMETER);
+    }
+    if (!data) {
+        *size = needed;
+        return 0;
+    }
+    // Only reads fail, not size queries, so that a test can make a read fail after the caller
+    // has sized and allocated its buffer.
+    if (dev->failing_commands.count(command)) return winsim::fail_with(winsim::device_info_failure);
+    if (*size < needed) {
+        *size = needed;
+        return winsim::fail_with(ERROR_INSUFFICIENT_BUFFER);
+    }
+    switch (command) {
+        case RIDI_DEVICENAME:
+            std::memcpy(data, dev->name.c_str(), needed);
+            break;
+        case RIDI_DEVICEINFO: {
+            // The caller announces the structure version it was built with; only one exists.
+            DWORD announced = 0;
+            std::memcpy(&announced, data, sizeof(announced));
+            if (announced != sizeof(RID_DEVICE_INFO)) return winsim::fail_with(ERROR_INVALID_PARAMETER);
+            RID_DEVICE_INFO info;
+            winsim::fill_device_info(*dev, info);
+            std::memcpy(data, &info, sizeof(info));
+            break;
+        }
+        default:
+            if (needed) std::memcpy(data, dev->preparsed.data(), needed);
+            break;
+    }
+    return needed;
+}
