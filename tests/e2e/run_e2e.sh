@@ -32,10 +32,6 @@ for f in "$VANTOREL_EXE" "$E2E_TOOLS/vdriver.exe" "$VJOY_SO"; do
     if ! [ -e "$f" ]; then echo "missing $f" >&2; exit 2; fi
 done
 
-trap e2e_cleanup EXIT
-xvfb_start || exit 1
-prefix_create
-
 CURRENT_TEST=""
 selected() { [ -z "$ONLY" ] || [[ ",$ONLY," == *",$1,"* ]]; }
 
@@ -379,20 +375,29 @@ test_long() {
     services_stop
 }
 
-services_start "" || exit 1
-selected window && test_window
-selected splash && test_splash
-selected mapping-window && test_mapping_window
-services_stop
-selected hid-joystick && test_hid_joystick
-selected xinput-pad && test_xinput_pad
-selected actuation && test_actuation
-selected mapping && test_mapping
-selected long && test_long
+main() {
+    trap e2e_cleanup EXIT
+    xvfb_start || exit 1
+    prefix_create
+    services_start "" || exit 1
+    selected window && test_window
+    selected splash && test_splash
+    selected mapping-window && test_mapping_window
+    services_stop
+    selected hid-joystick && test_hid_joystick
+    selected xinput-pad && test_xinput_pad
+    selected actuation && test_actuation
+    selected mapping && test_mapping
+    selected long && test_long
 
-echo
-if [ "$E2E_FAILED" -gt 0 ]; then
-    echo "failures:$E2E_FAILURES"
-fi
-echo "e2e: $E2E_PASSED passed, $E2E_FAILED failed"
-[ "$E2E_FAILED" -eq 0 ]
+    echo
+    if [ "$E2E_FAILED" -gt 0 ]; then
+        echo "failures:$E2E_FAILURES"
+    fi
+    echo "e2e: $E2E_PASSED passed, $E2E_FAILED failed"
+    [ "$E2E_FAILED" -eq 0 ]
+}
+
+# Everything runs from here, so an edit of this file during a run cannot derail it.
+main "$@"
+exit $?

@@ -20,6 +20,8 @@
  *   button DEV N 0|1      axis DEV N VALUE (-32768..32767)
  *   hat DEV N BITS        (SDL bits: 1 up, 2 right, 4 down, 8 left, 0 centred)
  *   press DEV N [COUNT]   COUNT times button down then up (default 1)
+ *   flood DEV MS          for MS milliseconds, every button and axis changes
+ *                         at every update; then "flood done ..." with counts
  *   sync TAG              append "sync TAG" to the status file once every
  *                         change before it has been applied
  *
@@ -47,23 +49,24 @@
 
 #define MAX_DEVICES 4
 #define MAX_CONTROLS 128
-#define QUEUE_SIZE 65536
+#define RING_SIZE 16384 /* queued changes per control */
+#define MAX_SYNCS 64
 
-enum control_kind { CTL_BUTTON, CTL_AXIS, CTL_HAT, CTL_SYNC };
+enum control_kind { CTL_BUTTON, CTL_AXIS, CTL_HAT };
 
-struct change {
-    int device;
-    int kind;
-    int index;
-    int value;
-    char tag[32];
+struct ring {
+    int head, len;
+    int *values;
 };
 
 struct device {
     int gamepad;
     int buttons, axes, hats;
-    int slot;  /* its place in VJOY_DEVICES, passed to Update */
+    struct ring *rings; /* buttons, then axes, then hats */
     SDL_Joystick *joystick;
+    /* flood: every button and axis changes at every update until flood_end */
+    long long flood_end_ms, flood_start_ms;
+    long flood_updates, flood_changes;
 };
 
 static struct {
@@ -80,9 +83,10 @@ static struct device devices[MAX_DEVICES];
 static int device_count;
 static int device_slots[MAX_DEVICES];
 
+/* Guards the rings, the flood fields and the pending syncs. */
 static pthread_mutex_t queue_lock = PTHREAD_MUTEX_INITIALIZER;
-static struct change *queue;
-static size_t queue_head, queue_len;
+static char sync_tags[MAX_SYNCS][32];
+static int sync_count;
 
 static void status(const char *fmt, ...)
 {
@@ -109,17 +113,11 @@ static void sleep_ms(long ms)
     while (nanosleep(&ts, &ts) < 0 && errno == EINTR) {}
 }
 
-static int push(const struct change *c)
+static long long now_ms(void)
 {
-    int ok = 0;
-    pthread_mutex_lock(&queue_lock);
-    if (queue_len < QUEUE_SIZE) {
-        queue[(queue_head + queue_len) % QUEUE_SIZE] = *c;
-        ++queue_len;
-        ok = 1;
-    }
-    pthread_mutex_unlock(&queue_lock);
-    return ok;
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
 static int control_limit(const struct device *d, int kind)
@@ -132,6 +130,60 @@ static int control_limit(const struct device *d, int kind)
     }
 }
 
+static struct ring *ring_of(struct device *d, int kind, int index)
+{
+    const int base = kind == CTL_BUTTON ? 0 : kind == CTL_AXIS ? d->buttons : d->buttons + d->axes;
+    return &d->rings[base + index];
+}
+
+/* Caller holds queue_lock. */
+static int push(int dev, int kind, int index, int value)
+{
+    struct ring *r = ring_of(&devices[dev], kind, index);
+    if (r->len == RING_SIZE) return 0;
+    r->values[(r->head + r->len) % RING_SIZE] = value;
+    ++r->len;
+    return 1;
+}
+
+static void apply(struct device *d, int kind, int index, int value)
+{
+    if (kind == CTL_BUTTON) sdl.SetButton(d->joystick, index, (Uint8)value);
+    else if (kind == CTL_AXIS) sdl.SetAxis(d->joystick, index, (Sint16)value);
+    else sdl.SetHat(d->joystick, index, (Uint8)value);
+}
+
+/* Caller holds queue_lock. */
+static int all_idle(void)
+{
+    for (int i = 0; i < device_count; ++i) {
+        const struct device *d = &devices[i];
+        if (d->flood_end_ms) return 0;
+        const int n = d->buttons + d->axes + d->hats;
+        for (int k = 0; k < n; ++k)
+            if (d->rings[k].len) return 0;
+    }
+    return 1;
+}
+
+static void flood_step(struct device *d, int dev)
+{
+    const long long now = now_ms();
+    if (now >= d->flood_end_ms) {
+        for (int b = 0; b < d->buttons; ++b) sdl.SetButton(d->joystick, b, 0);
+        for (int a = 0; a < d->axes; ++a) sdl.SetAxis(d->joystick, a, 0);
+        status("flood done dev=%d updates=%ld changes=%ld ms=%lld", dev, d->flood_updates, d->flood_changes,
+               now - d->flood_start_ms);
+        d->flood_end_ms = 0;
+        return;
+    }
+    const int on = (int)(d->flood_updates & 1);
+    for (int b = 0; b < d->buttons; ++b) sdl.SetButton(d->joystick, b, (Uint8)!on);
+    for (int a = 0; a < d->axes; ++a) sdl.SetAxis(d->joystick, a, (Sint16)(on ? -20000 : 20000));
+    d->flood_changes += d->buttons + d->axes;
+    ++d->flood_updates;
+}
+
 /* Called by SDL, on winebus's SDL thread, under SDL's joystick lock, once per
  * update of each virtual device; the device's Set calls made here are what SDL
  * reports as this update's events. */
@@ -141,39 +193,24 @@ static void SDLCALL update_device(void *userdata)
     struct device *d = &devices[dev];
     if (!d->joystick) return;
 
-    unsigned char touched[3][MAX_CONTROLS];
-    memset(touched, 0, sizeof touched);
-
     pthread_mutex_lock(&queue_lock);
-    size_t kept = 0;
-    int blocked = 0;
-    for (size_t i = 0; i < queue_len; ++i) {
-        struct change *c = &queue[(queue_head + i) % QUEUE_SIZE];
-        int apply = 0;
-        if (!blocked) {
-            if (c->kind == CTL_SYNC) {
-                /* A barrier: only once everything before it has gone. */
-                if (kept == 0) {
-                    status("sync %s", c->tag);
-                    continue;
-                }
-                blocked = 1;
-            } else if (c->device == dev && !touched[c->kind][c->index]) {
-                apply = 1;
-            }
+    if (d->flood_end_ms) flood_step(d, dev);
+    const int kinds[3] = {CTL_BUTTON, CTL_AXIS, CTL_HAT};
+    for (int k = 0; k < 3; ++k) {
+        const int n = control_limit(d, kinds[k]);
+        for (int i = 0; i < n; ++i) {
+            struct ring *r = ring_of(d, kinds[k], i);
+            if (!r->len) continue;
+            apply(d, kinds[k], i, r->values[r->head]);
+            r->head = (r->head + 1) % RING_SIZE;
+            --r->len;
         }
-        if (apply) {
-            touched[c->kind][c->index] = 1;
-            if (c->kind == CTL_BUTTON) sdl.SetButton(d->joystick, c->index, (Uint8)c->value);
-            else if (c->kind == CTL_AXIS) sdl.SetAxis(d->joystick, c->index, (Sint16)c->value);
-            else sdl.SetHat(d->joystick, c->index, (Uint8)c->value);
-            continue;
-        }
-        /* Keep it, in order, at the front of what remains. */
-        queue[(queue_head + kept) % QUEUE_SIZE] = *c;
-        ++kept;
     }
-    queue_len = kept;
+    /* A sync is answered once every change queued before it has been applied. */
+    if (sync_count && all_idle()) {
+        for (int i = 0; i < sync_count; ++i) status("sync %s", sync_tags[i]);
+        sync_count = 0;
+    }
     pthread_mutex_unlock(&queue_lock);
 }
 
@@ -195,7 +232,11 @@ static int parse_devices(const char *spec)
             status("error bad device %s", tok);
             return 0;
         }
-        d->slot = device_count;
+        const int controls = d->buttons + d->axes + d->hats;
+        d->rings = calloc((size_t)(controls ? controls : 1), sizeof *d->rings);
+        if (!d->rings) return 0;
+        for (int k = 0; k < controls; ++k)
+            if (!(d->rings[k].values = malloc(RING_SIZE * sizeof(int)))) return 0;
         device_slots[device_count] = device_count;
         ++device_count;
     }
@@ -261,12 +302,10 @@ static void handle_line(char *line)
 {
     char verb[16] = "", tag[32] = "";
     int dev = 0, index = 0, value = 1;
-    struct change c;
-    memset(&c, 0, sizeof c);
     if (sscanf(line, "sync %31s", tag) == 1) {
-        c.kind = CTL_SYNC;
-        snprintf(c.tag, sizeof c.tag, "%s", tag);
-        push(&c);
+        pthread_mutex_lock(&queue_lock);
+        if (sync_count < MAX_SYNCS) snprintf(sync_tags[sync_count++], sizeof sync_tags[0], "%s", tag);
+        pthread_mutex_unlock(&queue_lock);
         return;
     }
     const int n = sscanf(line, "%15s %d %d %d", verb, &dev, &index, &value);
@@ -274,32 +313,37 @@ static void handle_line(char *line)
         if (verb[0]) status("error bad command %s", line);
         return;
     }
-    c.device = dev;
-    c.index = index;
-    if (strcmp(verb, "button") == 0) c.kind = CTL_BUTTON;
-    else if (strcmp(verb, "axis") == 0) c.kind = CTL_AXIS;
-    else if (strcmp(verb, "hat") == 0) c.kind = CTL_HAT;
-    else if (strcmp(verb, "press") == 0) c.kind = CTL_BUTTON;
+    struct device *d = &devices[dev];
+    if (strcmp(verb, "flood") == 0) {
+        pthread_mutex_lock(&queue_lock);
+        d->flood_start_ms = now_ms();
+        d->flood_end_ms = d->flood_start_ms + index;
+        d->flood_updates = d->flood_changes = 0;
+        pthread_mutex_unlock(&queue_lock);
+        return;
+    }
+    int kind;
+    if (strcmp(verb, "button") == 0 || strcmp(verb, "press") == 0) kind = CTL_BUTTON;
+    else if (strcmp(verb, "axis") == 0) kind = CTL_AXIS;
+    else if (strcmp(verb, "hat") == 0) kind = CTL_HAT;
     else {
         status("error bad command %s", line);
         return;
     }
-    if (index < 0 || index >= control_limit(&devices[dev], c.kind)) {
+    if (index < 0 || index >= control_limit(d, kind)) {
         status("error no such control: %s", line);
         return;
     }
+    int ok = 1;
+    pthread_mutex_lock(&queue_lock);
     if (strcmp(verb, "press") == 0) {
         const int count = n >= 4 ? value : 1;
-        for (int i = 0; i < count; ++i) {
-            c.value = 1;
-            if (!push(&c)) break;
-            c.value = 0;
-            if (!push(&c)) break;
-        }
-        return;
+        for (int i = 0; i < count && ok; ++i) ok = push(dev, kind, index, 1) && push(dev, kind, index, 0);
+    } else {
+        ok = push(dev, kind, index, value);
     }
-    c.value = value;
-    if (!push(&c)) status("error queue full");
+    pthread_mutex_unlock(&queue_lock);
+    if (!ok) status("error queue full: %s", line);
 }
 
 static void read_commands(const char *path)
@@ -385,8 +429,6 @@ __attribute__((constructor)) static void vjoy_init(void)
     base = base ? base + 1 : exe;
     if (strncmp(base, "wine", 4) != 0 || strstr(base, "wineserver")) return;
     if (!parse_devices(getenv("VJOY_DEVICES"))) return;
-    queue = calloc(QUEUE_SIZE, sizeof *queue);
-    if (!queue) return;
 
     /* Wine's signal handlers expect a Wine thread; ours must never take one. */
     sigset_t all, old;
