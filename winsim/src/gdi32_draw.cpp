@@ -1,0 +1,307 @@
+// gdi32's drawing: fills, frames and blits write 32-bit pixels; DrawTextA records a text run
+// instead of rasterising, since tests ask what was written where and how, not how it looks.
+#include <algorithm>
+#include <cstring>
+
+#include "gdi32_internal.h"
+
+namespace winsim::gdi {
+namespace {
+
+struct paint {
+    bool ok = false;      // the brush was usable
+    bool hollow = false;  // NULL_BRUSH: succeeds and paints nothing
+    COLORREF color = 0;
+};
+
+// FillRect and FrameRect also take a system colour as COLOR_xxx + 1 in place of a brush.
+paint resolve_brush(HBRUSH brush, const char* who) {
+    paint p;
+    const uintptr_t value = reinterpret_cast<uintptr_t>(brush);
+    if (value >= 1 && value <= 31) {
+        p.ok = true;
+        p.color = GetSysColor(static_cast<int>(value - 1));
+        return p;
+    }
+    object* o = find(brush, who);
+    if (!o) return p;
+    if (o->k != kind::brush) {
+        record_misuse(who, brush, "not a brush");
+        return p;
+    }
+    p.ok = true;
+    p.hollow = o->hollow;
+    p.color = o->color;
+    return p;
+}
+
+// The part of [l, r) x [t, b) inside the surface; false if nothing is left.
+bool clip(const surface& s, int& l, int& t, int& r, int& b) {
+    l = std::max(l, 0);
+    t = std::max(t, 0);
+    r = std::min(r, s.width);
+    b = std::min(b, s.height);
+    return l < r && t < b;
+}
+
+void fill_area(surface& s, int l, int t, int r, int b, COLORREF color) {
+    if (!clip(s, l, t, r, b)) return;
+    const uint32_t value = s.monochrome ? to_monochrome(color) : color;
+    for (int y = t; y < b; ++y) std::fill(s.row(y) + l, s.row(y) + r, value);
+}
+
+bool intersects(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// ---- text layout with fixed metrics --------------------------------------------------------
+
+struct layout {
+    int lines = 0;
+    int widest = 0;  // in pixels
+};
+
+// Lines as DrawText breaks them: at CR, LF or CR LF unless single-line; with DT_WORDBREAK also
+// between words that would pass the right edge (a word longer than the width stays whole, and
+// runs of spaces count as one).
+layout measure(const char* text, size_t length, UINT format, int box_width, const font_desc& font) {
+    layout out;
+    const int glyph = glyph_width(font);
+    auto finish_line = [&](size_t chars) {
+        ++out.lines;
+        out.widest = std::max(out.widest, static_cast<int>(chars) * glyph);
+    };
+    const bool single = (format & DT_SINGLELINE) != 0;
+    const bool wrap = !single && (format & DT_WORDBREAK) != 0;
+    const size_t max_chars = static_cast<size_t>(std::max(1, box_width / glyph));
+
+    auto lay_line = [&](size_t begin, size_t end) {
+        if (!wrap) {
+            finish_line(end - begin);
+            return;
+        }
+        size_t on_line = 0, pos = begin;
+        bool any = false;
+        while (pos < end) {
+            while (pos < end && text[pos] == ' ') ++pos;
+            const size_t word = pos;
+            while (pos < end && text[pos] != ' ') ++pos;
+            const size_t len = pos - word;
+            if (len == 0) break;
+            if (!any) {
+                on_line = len;
+                any = true;
+            } else if (on_line + 1 + len <= max_chars) {
+                on_line += 1 + len;
+            } else {
+                finish_line(on_line);
+                on_line = len;
+            }
+        }
+        finish_line(on_line);
+    };
+
+    size_t start = 0;
+    for (size_t i = 0; i < length && !single; ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        lay_line(start, i);
+        if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < length || out.lines == 0) lay_line(start, length);
+    return out;
+}
+
+}  // namespace
+
+COLORREF to_monochrome(COLORREF color) {
+    const unsigned luma = (GetRValue(color) * 299u + GetGValue(color) * 587u + GetBValue(color) * 114u) / 1000u;
+    return luma >= 128 ? 0xFFFFFF : 0x000000;
+}
+
+void cover_texts(surface& s, const RECT& area) {
+    const RECT whole{0, 0, s.width, s.height};
+    auto hidden = [&](const text_run& run) {
+        RECT seen{std::max(run.rect.left, whole.left), std::max(run.rect.top, whole.top),
+                  std::min(run.rect.right, whole.right), std::min(run.rect.bottom, whole.bottom)};
+        if (seen.left >= seen.right || seen.top >= seen.bottom) return false;
+        return seen.left >= area.left && seen.right <= area.right && seen.top >= area.top &&
+               seen.bottom <= area.bottom;
+    };
+    s.texts.erase(std::remove_if(s.texts.begin(), s.texts.end(), hidden), s.texts.end());
+}
+
+int line_height(const font_desc& font) {
+    const int h = font.height < 0 ? -font.height : font.height;
+    return h == 0 ? 16 : h;
+}
+
+int glyph_width(const font_desc& font) { return std::max(1, line_height(font) / 2); }
+
+}  // namespace winsim::gdi
+
+using namespace winsim::gdi;
+using winsim::text_run;
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    surface* s = target(hdc, "FillRect");
+    if (!s || !rect) return 0;
+    const paint p = resolve_brush(brush, "FillRect");
+    if (!p.ok) return 0;
+    if (p.hollow) return 1;
+    int l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
+    if (!clip(*s, l, t, r, b)) return 1;
+    fill_area(*s, l, t, r, b, p.color);
+    cover_texts(*s, RECT{l, t, r, b});
+    return 1;
+}
+
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    surface* s = target(hdc, "FrameRect");
+    if (!s || !rect) return 0;
+    const paint p = resolve_brush(brush, "FrameRect");
+    if (!p.ok) return 0;
+    const int l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
+    // An empty or inverted rectangle gets no frame at all.
+    if (p.hollow || r <= l || b <= t) return 1;
+    fill_area(*s, l, t, r, t + 1, p.color);
+    fill_area(*s, l, b - 1, r, b, p.color);
+    fill_area(*s, l, t, l + 1, b, p.color);
+    fill_area(*s, r - 1, t, r, b, p.color);
+    return 1;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y, DWORD rop) {
+    surface* d = target(dest, "BitBlt");
+    surface* s = target(src, "BitBlt");
+    if (!d || !s) return FALSE;
+    if (rop != SRCCOPY) {
+        SetLastError(ERROR_INVALID_PARAMETER);  // the program only ever copies
+        return FALSE;
+    }
+    object* dest_dc = find_dc(dest, "BitBlt");
+    if (dest_dc && dest_dc->dc.window) ++d->blits;
+    if (width <= 0 || height <= 0) return TRUE;
+
+    // Clip against both surfaces; the offset between source and destination stays the same.
+    int dx = x, dy = y, sx = src_x, sy = src_y, w = width, h = height;
+    const int cut_x = std::max({0, -sx, -dx}), cut_y = std::max({0, -sy, -dy});
+    sx += cut_x;
+    dx += cut_x;
+    w -= cut_x;
+    sy += cut_y;
+    dy += cut_y;
+    h -= cut_y;
+    w = std::min({w, s->width - sx, d->width - dx});
+    h = std::min({h, s->height - sy, d->height - dy});
+    if (w <= 0 || h <= 0) return TRUE;
+
+    // Blitting a surface onto itself may overlap: copy the source out first.
+    std::vector<uint32_t> staged;
+    if (d == s) {
+        staged.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int row = 0; row < h; ++row) std::copy_n(s->row(sy + row) + sx, w, staged.data() + static_cast<size_t>(row) * static_cast<size_t>(w));
+    }
+    for (int row = 0; row < h; ++row) {
+        const uint32_t* from = d == s ? staged.data() + static_cast<size_t>(row) * static_cast<size_t>(w) : s->row(sy + row) + sx;
+        uint32_t* to = d->row(dy + row) + dx;
+        if (d->monochrome && !s->monochrome) {
+            for (int i = 0; i < w; ++i) to[i] = to_monochrome(from[i]);
+        } else {
+            std::copy_n(from, w, to);
+        }
+    }
+
+    // Text runs travel with their pixels: what was written in the copied area is now written
+    // at the destination, under the destination's coordinates.
+    const RECT copied{sx, sy, sx + w, sy + h};
+    const LONG shift_x = dx - sx, shift_y = dy - sy;
+    std::vector<text_run> moved;
+    for (const text_run& run : s->texts) {
+        if (!intersects(run.rect, copied)) continue;
+        text_run m = run;
+        m.rect.left += shift_x;
+        m.rect.right += shift_x;
+        m.rect.top += shift_y;
+        m.rect.bottom += shift_y;
+        moved.push_back(std::move(m));
+    }
+    cover_texts(*d, RECT{dx, dy, dx + w, dy + h});
+    d->texts.insert(d->texts.end(), moved.begin(), moved.end());
+    return TRUE;
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    surface* s = target(hdc, "GetPixel");
+    if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height) return CLR_INVALID;
+    return s->row(y)[x];
+}
+
+int SetBkMode(HDC hdc, int mode) {
+    object* dc = find_dc(hdc, "SetBkMode");
+    if (!dc) return 0;
+    if (mode != TRANSPARENT && mode != OPAQUE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const int previous = dc->dc.bk_mode;
+    dc->dc.bk_mode = mode;
+    return previous;
+}
+
+int GetBkMode(HDC hdc) {
+    object* dc = find_dc(hdc, "GetBkMode");
+    return dc ? dc->dc.bk_mode : 0;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+    object* dc = find_dc(hdc, "SetTextColor");
+    if (!dc) return CLR_INVALID;
+    const COLORREF previous = dc->dc.text_color;
+    dc->dc.text_color = color;
+    return previous;
+}
+
+COLORREF GetTextColor(HDC hdc) {
+    object* dc = find_dc(hdc, "GetTextColor");
+    return dc ? dc->dc.text_color : CLR_INVALID;
+}
+
+int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
+    object* dc = find_dc(hdc, "DrawTextA");
+    if (!dc || !text || !rect) return 0;
+    surface* s = target(hdc, "DrawTextA");
+    if (!s) return 0;
+    const size_t length = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
+    const font_desc& font = dc_font(*dc);
+    const layout lay = length == 0 ? layout{} : measure(text, length, format, rect->right - rect->left, font);
+    const int text_height = lay.lines * line_height(font);
+
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + lay.widest;
+        rect->bottom = rect->top + text_height;
+        return text_height;
+    }
+    if (length == 0) return 0;
+
+    const RECT whole{0, 0, s->width, s->height};
+    if ((format & DT_NOCLIP) || intersects(*rect, whole)) {
+        text_run run;
+        run.text.assign(text, length);
+        run.rect = *rect;
+        run.format = format;
+        run.color = dc->dc.text_color;
+        run.face = font.face;
+        run.height = font.height;
+        run.weight = font.weight;
+        run.bk_mode = dc->dc.bk_mode;
+        s->texts.push_back(std::move(run));
+    }
+    // Vertically placed single lines report the offset of the text's bottom from the top.
+    const int box = rect->bottom - rect->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER) return (box - text_height) / 2 + text_height;
+        if (format & DT_BOTTOM) return box;
+    }
+    return text_height;
+}

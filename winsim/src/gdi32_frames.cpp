@@ -1,0 +1,117 @@
+// Window surfaces and presented frames: each window has one DC over a surface the size of its
+// client area; EndPaint turns what the paint left there into the frame that tests read.
+#include <unordered_map>
+
+#include "gdi32_internal.h"
+
+namespace winsim::gdi {
+namespace {
+
+struct window_record {
+    HDC dc = nullptr;  // null once the window is destroyed
+    surface live;      // what the window shows now; it persists between paints as on screen
+    surface frame;     // the last presented frame, kept after the window is gone
+    int presented = 0;
+};
+
+std::unordered_map<HWND, window_record>& windows() {
+    static std::unordered_map<HWND, window_record> instance;
+    return instance;
+}
+
+const window_record* presented(HWND hwnd) {
+    auto it = windows().find(hwnd);
+    return it == windows().end() || it->second.presented == 0 ? nullptr : &it->second;
+}
+
+}  // namespace
+
+surface* window_surface(HWND hwnd) {
+    auto it = windows().find(hwnd);
+    return it == windows().end() || !it->second.dc ? nullptr : &it->second.live;
+}
+
+void reset_frames() { windows().clear(); }
+
+}  // namespace winsim::gdi
+
+namespace winsim {
+
+using gdi::window_record;
+
+namespace internal {
+
+HDC window_dc(HWND hwnd, int width, int height) {
+    if (!hwnd) return nullptr;
+    window_record& rec = gdi::windows()[hwnd];
+    if (!rec.dc) {
+        // A new window, or a handle value that a destroyed window once had.
+        rec = window_record{};
+        rec.dc = gdi::make_window_dc(hwnd);
+    }
+    rec.live.resize(width, height);
+    return rec.dc;
+}
+
+void begin_frame(HWND hwnd) {
+    if (gdi::surface* s = gdi::window_surface(hwnd)) {
+        s->texts.clear();
+        s->blits = 0;
+    }
+}
+
+void present_frame(HWND hwnd) {
+    auto it = gdi::windows().find(hwnd);
+    if (it == gdi::windows().end() || !it->second.dc) return;
+    window_record& rec = it->second;
+    rec.frame.width = rec.live.width;
+    rec.frame.height = rec.live.height;
+    rec.frame.pixels = rec.live.pixels;
+    rec.frame.texts = rec.live.texts;
+    rec.frame.blits = rec.live.blits;
+    ++rec.presented;
+}
+
+void forget_window(HWND hwnd) {
+    auto it = gdi::windows().find(hwnd);
+    if (it == gdi::windows().end() || !it->second.dc) return;
+    gdi::drop_window_dc(it->second.dc);
+    it->second.dc = nullptr;
+    it->second.live = gdi::surface{};
+}
+
+}  // namespace internal
+
+int frames_presented(HWND hwnd) {
+    auto it = gdi::windows().find(hwnd);
+    return it == gdi::windows().end() ? 0 : it->second.presented;
+}
+
+int frame_width(HWND hwnd) {
+    const window_record* rec = gdi::presented(hwnd);
+    return rec ? rec->frame.width : 0;
+}
+
+int frame_height(HWND hwnd) {
+    const window_record* rec = gdi::presented(hwnd);
+    return rec ? rec->frame.height : 0;
+}
+
+COLORREF frame_pixel(HWND hwnd, int x, int y) {
+    const window_record* rec = gdi::presented(hwnd);
+    if (!rec || x < 0 || y < 0 || x >= rec->frame.width || y >= rec->frame.height) return CLR_INVALID;
+    return rec->frame.row(y)[x];
+}
+
+const std::vector<text_run>& frame_texts(HWND hwnd) {
+    static const std::vector<text_run> none;
+    const window_record* rec = gdi::presented(hwnd);
+    return rec ? rec->frame.texts : none;
+}
+
+int frame_blits(HWND hwnd) {
+    const window_record* rec = gdi::presented(hwnd);
+    return rec ? rec->frame.blits : 0;
+}
+
+}  // namespace winsim

@@ -1,0 +1,86 @@
+// gdi32's private model, shared by its object table, its drawing and its window frames.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+
+namespace winsim::gdi {
+
+// Pixels hold COLORREF values as they are (0x00BBGGRR), so frame_pixel needs no conversion.
+struct surface {
+    int width = 0;
+    int height = 0;
+    bool monochrome = false;       // holds only black and white, as a DDB made for a memory DC does
+    std::vector<uint32_t> pixels;  // row-major, width * height
+    std::vector<text_run> texts;   // DrawTextA calls that landed here, in drawing order
+    int blits = 0;                 // BitBlt calls that targeted this surface (windows only)
+
+    void resize(int w, int h);  // keeps what overlaps, the rest black
+    uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+    const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+};
+
+enum class kind { brush, font, bitmap, dc };
+
+struct font_desc {
+    int height = 0;
+    int width = 0;
+    int weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strike_out = false;
+    DWORD charset = 0;
+    std::string face;
+};
+
+struct dc_state {
+    HWND window = nullptr;      // a window's DC; null for a memory DC
+    HGDIOBJ bitmap = nullptr;   // memory DCs only
+    HGDIOBJ font = nullptr;
+    HGDIOBJ brush = nullptr;
+    COLORREF text_color = 0;
+    int bk_mode = OPAQUE;
+};
+
+struct object {
+    kind k = kind::brush;
+    bool stock = false;  // stock objects and system colour brushes: never counted, never freed
+    COLORREF color = 0;  // brush
+    bool hollow = false; // NULL_BRUSH paints nothing
+    font_desc font;
+    std::unique_ptr<surface> bits;  // bitmap
+    HDC selected_in = nullptr;      // bitmap: the one DC it is selected into
+    dc_state dc;
+};
+
+// The object behind a handle, or null. `who` names the calling function: a handle that was
+// deleted, or that gdi32 never made, is recorded as misuse under that name (null never is).
+object* find(HGDIOBJ handle, const char* who);
+object* find_dc(HDC hdc, const char* who);
+// The pixels a DC draws into: its selected bitmap's, or its window's. Null if it has none.
+surface* target(HDC hdc, const char* who);
+// A window DC's surface (gdi32_frames.cpp knows the windows).
+surface* window_surface(HWND hwnd);
+
+void record_misuse(const char* who, HGDIOBJ handle, const char* what);
+std::string describe(HGDIOBJ handle);
+
+// The object table for gdi32_frames.cpp: a window DC is an uncounted DC object.
+HDC make_window_dc(HWND hwnd);
+void drop_window_dc(HDC hdc);
+void reset_frames();  // forgets every window's DC and frames (part of reset_gdi32)
+
+COLORREF to_monochrome(COLORREF color);
+// Text runs that a fill or a blit paints over completely are no longer visible.
+void cover_texts(surface& s, const RECT& area);
+
+// Fixed text metrics for DT_CALCRECT: a cell of |height| rows, glyphs half as wide.
+int line_height(const font_desc& font);
+int glyph_width(const font_desc& font);
+const font_desc& dc_font(const object& dc);
+
+}  // namespace winsim::gdi
