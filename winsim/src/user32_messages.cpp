@@ -1,0 +1,288 @@
+// The thread's message queue: posted messages, generated WM_PAINT and WM_TIMER, WM_QUIT, and
+// sending. Retrieval order follows Windows: posted messages, then the quit message, then
+// paints, then due timers; with nothing of those the script plays its next step.
+#include <deque>
+
+#include "user32_internal.h"
+
+namespace winsim::user32 {
+namespace {
+
+struct posted {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wparam;
+    LPARAM lparam;
+    DWORD time;
+    bool input;  // delivered by the window system as mouse or keyboard input
+};
+
+struct timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT period;
+    TIMERPROC proc;
+    uint64_t last;  // when it was set or last fired, on the 64-bit clock
+};
+
+// SetTimer's documented limits (USER_TIMER_MINIMUM and USER_TIMER_MAXIMUM).
+constexpr UINT timer_minimum = 0x0000000A;
+constexpr UINT timer_maximum = 0x7FFFFFFF;
+
+std::deque<posted> queue;
+std::vector<timer> timers;
+bool quit_pending = false;
+int quit_code = 0;
+UINT_PTR next_thread_timer = 0x7FF0;
+
+bool in_filter(HWND msg_hwnd, UINT msg, HWND hwnd, UINT lo, UINT hi) {
+    if (hwnd == reinterpret_cast<HWND>(-1)) {
+        if (msg_hwnd != nullptr) return false;
+    } else if (hwnd != nullptr) {
+        if (!is_descendant(find_any(msg_hwnd), hwnd)) return false;
+    }
+    if (lo == 0 && hi == 0) return true;
+    return msg >= lo && msg <= hi;
+}
+
+void fill(MSG* out, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, DWORD time) {
+    out->hwnd = hwnd;
+    out->message = msg;
+    out->wParam = wparam;
+    out->lParam = lparam;
+    out->time = time;
+    out->pt = POINT{0, 0};
+    out->lPrivate = 0;
+}
+
+// A press of the left button makes its window's top-level window the active one, with the
+// focus, before the press itself is handled (mouse activation).
+void mouse_activate(HWND hwnd) {
+    window* w = find(hwnd);
+    window* top = top_level_of(w);
+    if (top == nullptr || top->hwnd == active()) return;
+    activate(top, true);
+}
+
+// One message by the retrieval order, or false. Never plays the script.
+bool next_message(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove, bool with_quit) {
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!in_filter(it->hwnd, it->msg, hwnd, lo, hi)) continue;
+        const posted p = *it;
+        fill(out, p.hwnd, p.msg, p.wparam, p.lparam, p.time);
+        if (remove) {
+            queue.erase(it);
+            if (p.input && p.msg == WM_LBUTTONDOWN) mouse_activate(p.hwnd);
+        }
+        return true;
+    }
+    if (with_quit && quit_pending) {
+        fill(out, nullptr, WM_QUIT, static_cast<WPARAM>(quit_code), 0, GetTickCount());
+        if (remove) quit_pending = false;
+        return true;
+    }
+    if (lo == 0 && hi == 0 ? true : (WM_PAINT >= lo && WM_PAINT <= hi)) {
+        if (window* w = next_to_paint(hwnd)) {
+            // Never queued: a paint is produced while the update region stays non-empty.
+            fill(out, w->hwnd, WM_PAINT, 0, 0, GetTickCount());
+            return true;
+        }
+    }
+    const uint64_t now = tick64();
+    for (timer& t : timers) {
+        if (now - t.last < t.period) continue;
+        if (!in_filter(t.hwnd, WM_TIMER, hwnd, lo, hi)) continue;
+        // However many periods went by, one WM_TIMER stands for them all.
+        fill(out, t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), GetTickCount());
+        if (remove) t.last = now;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+LRESULT call_proc(window* w, UINT msg, WPARAM wparam, LPARAM lparam) {
+    mutable_message_log().push_back(delivered_message{w->hwnd, msg, wparam, lparam});
+    if (w->proc == nullptr) return 0;
+    return w->proc(w->hwnd, msg, wparam, lparam);
+}
+
+LRESULT send(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    window* w = find(hwnd);
+    if (w == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return call_proc(w, msg, wparam, lparam);
+}
+
+void post_input(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (find(hwnd) == nullptr) return;
+    queue.push_back(posted{hwnd, msg, wparam, lparam, GetTickCount(), true});
+}
+
+void drop_messages_of(HWND hwnd) {
+    for (auto it = queue.begin(); it != queue.end();) {
+        it = it->hwnd == hwnd ? queue.erase(it) : it + 1;
+    }
+}
+
+void drop_timers_of(HWND hwnd) {
+    for (auto it = timers.begin(); it != timers.end();) {
+        it = it->hwnd == hwnd ? timers.erase(it) : it + 1;
+    }
+}
+
+void reset_messages() {
+    queue.clear();
+    timers.clear();
+    quit_pending = false;
+    quit_code = 0;
+    next_thread_timer = 0x7FF0;
+}
+
+}  // namespace winsim::user32
+
+namespace winsim {
+
+int pump() {
+    int dispatched = 0;
+    MSG msg;
+    // The quit message stays for the loop that owns it.
+    while (user32::next_message(&msg, nullptr, 0, 0, true, false)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        ++dispatched;
+    }
+    return dispatched;
+}
+
+}  // namespace winsim
+
+using winsim::user32::find;
+using winsim::user32::window;
+
+BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
+    if (msg == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (hwnd != nullptr && hwnd != reinterpret_cast<HWND>(-1) && find(hwnd) == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return -1;
+    }
+    for (;;) {
+        if (winsim::user32::next_message(msg, hwnd, filter_min, filter_max, true, true)) {
+            return msg->message == WM_QUIT ? FALSE : TRUE;
+        }
+        // Idle: the script stands in for the user. With nothing left, end the loop.
+        if (!winsim::user32::play_next_step()) {
+            msg->hwnd = nullptr;
+            msg->message = WM_QUIT;
+            msg->wParam = 0;
+            msg->lParam = 0;
+            return FALSE;
+        }
+    }
+}
+
+BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
+    if (msg == nullptr) return FALSE;
+    return winsim::user32::next_message(msg, hwnd, filter_min, filter_max, (remove & PM_REMOVE) != 0, true) ? TRUE
+                                                                                                            : FALSE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    // No WM_CHAR is generated: the program reads virtual keys only. The result says whether
+    // the message was a key message, as on Windows.
+    if (msg == nullptr) return FALSE;
+    switch (msg->message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+LRESULT DispatchMessageW(const MSG* msg) {
+    if (msg == nullptr) return 0;
+    if (msg->message == WM_TIMER && msg->lParam != 0) {
+        // A timer with its own procedure calls that instead of the window procedure.
+        auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+        return 0;
+    }
+    window* w = find(msg->hwnd);
+    if (w == nullptr) {
+        if (msg->hwnd != nullptr) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return winsim::user32::call_proc(w, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (hwnd != nullptr && find(hwnd) == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    winsim::user32::queue.push_back(winsim::user32::posted{hwnd, msg, wparam, lparam, GetTickCount(), false});
+    return TRUE;
+}
+
+LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    return winsim::user32::send(hwnd, msg, wparam, lparam);
+}
+
+LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    return winsim::user32::send(hwnd, msg, wparam, lparam);
+}
+
+void PostQuitMessage(int exit_code) {
+    winsim::user32::quit_pending = true;
+    winsim::user32::quit_code = exit_code;
+}
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
+    if (winsim::should_fail(winsim::api::SetTimer)) return 0;
+    if (hwnd != nullptr && find(hwnd) == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    UINT period = elapse_ms;
+    if (period < winsim::user32::timer_minimum) period = winsim::user32::timer_minimum;
+    if (period > winsim::user32::timer_maximum) period = winsim::user32::timer_maximum;
+    auto& timers = winsim::user32::timers;
+    // A thread timer (no window) gets an id of the system's choosing unless it names one it has.
+    if (hwnd == nullptr) {
+        bool known = false;
+        for (const auto& t : timers) known = known || (t.hwnd == nullptr && t.id == id && id != 0);
+        if (!known) id = winsim::user32::next_thread_timer++;
+    }
+    const uint64_t now = winsim::tick64();
+    for (auto& t : timers) {
+        if (t.hwnd == hwnd && t.id == id) {
+            // Setting an existing timer again restarts it with the new period and procedure.
+            t.period = period;
+            t.proc = proc;
+            t.last = now;
+            return hwnd == nullptr ? id : (id != 0 ? id : 1);
+        }
+    }
+    timers.push_back(winsim::user32::timer{hwnd, id, period, proc, now});
+    return hwnd == nullptr ? id : (id != 0 ? id : 1);
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+    auto& timers = winsim::user32::timers;
+    for (auto it = timers.begin(); it != timers.end(); ++it) {
+        if (it->hwnd == hwnd && it->id == id) {
+            timers.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
