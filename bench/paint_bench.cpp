@@ -1,0 +1,91 @@
+// One full paint of the main view per iteration, on winsim: the 64-tile grid with its panel,
+// as every raw-input report and every 16 ms tick of a running test asks for it.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "app/shell.h"
+#include "mapping/mapping_table.h"
+#include "winsim/control.h"
+
+namespace {
+
+enum class scene { idle_grid, running_test, all_active, splash };
+
+HWND open_main_window(monitor_state* state) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = main_window_proc;
+    wc.hInstance = winsim::module_instance();
+    wc.lpszClassName = L"VantorelClass";
+    RegisterClassExW(&wc);
+    RECT outer = {0, 0, 800, 700};
+    AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    HWND hwnd = CreateWindowExW(0, L"VantorelClass", L"Vantorel", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                                winsim::module_instance(), state);
+    state->hwnd = hwnd;
+    state->font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+    return hwnd;
+}
+
+void fill_rows(monitor_state* state, int count, bool active) {
+    state->input_count = count;
+    state->input_source = input_source::hid;
+    std::snprintf(state->device_name, sizeof(state->device_name), "%s", "Bench Pad");
+    for (int i = 0; i < count; ++i) {
+        input_entry& e = state->inputs[i];
+        e.kind = input_kind::button;
+        e.code = i + 1;
+        e.direction = -1;
+        e.state = active ? 1 : (i % 3 == 0);
+        std::snprintf(e.name, sizeof(e.name), "BTN%d", i + 1);
+        state->input_state_text[i] = '0';
+    }
+    state->input_state_text[count] = '\0';
+}
+
+void paint_scene(benchmark::State& run, scene which) {
+    winsim::reset();
+    static monitor_state state;
+    state = monitor_state{};
+    HWND hwnd = open_main_window(&state);
+    init_mapping(&state.mapping);
+    state.start_button_rect = {300, 550, 500, 590};
+    state.best_rate = 10.0f;
+    state.last_test_count = 12;
+    if (which != scene::splash) {
+        fill_rows(&state, 64, which == scene::all_active);
+    }
+    if (which == scene::running_test) {
+        // The clock stands still here, so the test never reaches its end.
+        state.test_ready = 1;
+        state.test_running = 1;
+        state.test_input = 3;
+        state.test_count = 9;
+        winsim::set_tick(100000);
+        state.test_start_tick = 100000 - 1800;
+    }
+    ShowWindow(hwnd, SW_SHOW);
+    winsim::pump();
+    for (auto _ : run) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        UpdateWindow(hwnd);
+    }
+    run.counters["frames"] = benchmark::Counter(static_cast<double>(run.iterations()), benchmark::Counter::kIsRate);
+    release_resources(&state);
+}
+
+void BM_paint_idle_grid(benchmark::State& run) { paint_scene(run, scene::idle_grid); }
+void BM_paint_running_test(benchmark::State& run) { paint_scene(run, scene::running_test); }
+void BM_paint_all_active(benchmark::State& run) { paint_scene(run, scene::all_active); }
+void BM_paint_splash(benchmark::State& run) { paint_scene(run, scene::splash); }
+
+}  // namespace
+
+BENCHMARK(BM_paint_idle_grid);
+BENCHMARK(BM_paint_running_test);
+BENCHMARK(BM_paint_all_active);
+BENCHMARK(BM_paint_splash);
