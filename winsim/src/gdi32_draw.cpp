@@ -47,7 +47,11 @@ bool clip(const surface& s, int& l, int& t, int& r, int& b) {
 void fill_area(surface& s, int l, int t, int r, int b, COLORREF color) {
     if (!clip(s, l, t, r, b)) return;
     const uint32_t value = s.monochrome ? to_monochrome(color) : color;
-    for (int y = t; y < b; ++y) std::fill(s.row(y) + l, s.row(y) + r, value);
+    // One row by value, the others copied from it: memcpy is the fast path for the whole-view fill.
+    uint32_t* first = s.row(t) + l;
+    std::fill(first, first + (r - l), value);
+    const size_t bytes = static_cast<size_t>(r - l) * sizeof(uint32_t);
+    for (int y = t + 1; y < b; ++y) std::memcpy(s.row(y) + l, first, bytes);
 }
 
 bool intersects(const RECT& a, const RECT& b) {
