@@ -598,4 +598,70 @@ TEST_F(GdiTest, AForgottenWindowsDcIsDeadAndAReusedHandleStartsAfresh) {
     screen = winsim::internal::window_dc(fake_window(), 40, 30);
 }
 
+// The whole road through user32: a window paints off-screen and blits once, as the program's
+// main view does, and EndPaint presents what reached the window.
+LRESULT CALLBACK double_buffered_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg != WM_PAINT) return DefWindowProcW(hwnd, msg, wparam, lparam);
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HDC mem = CreateCompatibleDC(hdc);
+    HBITMAP bmp = CreateCompatibleBitmap(hdc, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    HBRUSH grey = CreateSolidBrush(0xF0F0F0);
+    FillRect(mem, &client, grey);
+    DeleteObject(grey);
+    RECT tile{20, 10, 70, 60};
+    FrameRect(mem, &tile, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SetBkMode(mem, TRANSPARENT);
+    DrawTextA(mem, "tile", -1, &tile, DT_CENTER);
+    BitBlt(hdc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+TEST(GdiWindow, APaintThroughBeginPaintPresentsTheBlittedFrame) {
+    winsim::reset();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = double_buffered_proc;
+    wc.hInstance = winsim::module_instance();
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
+    wc.lpszClassName = L"GdiPaintTest";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    HWND hwnd = CreateWindowExW(0, L"GdiPaintTest", L"paint", WS_POPUP, 0, 0, 120, 80, nullptr, nullptr,
+                                winsim::module_instance(), nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    winsim::pump();
+
+    ASSERT_EQ(winsim::frames_presented(hwnd), 1);
+    EXPECT_EQ(winsim::frame_width(hwnd), 120);
+    EXPECT_EQ(winsim::frame_height(hwnd), 80);
+    EXPECT_EQ(winsim::frame_blits(hwnd), 1);
+    EXPECT_EQ(winsim::frame_pixel(hwnd, 20, 10), 0x000000u);   // the frame's corner
+    EXPECT_EQ(winsim::frame_pixel(hwnd, 69, 59), 0x000000u);   // its far corner, inside
+    EXPECT_EQ(winsim::frame_pixel(hwnd, 70, 60), 0xF0F0F0u);   // not the class's white erase
+    EXPECT_EQ(winsim::frame_pixel(hwnd, 119, 79), 0xF0F0F0u);
+    ASSERT_EQ(winsim::frame_texts(hwnd).size(), 1u);
+    EXPECT_EQ(winsim::frame_texts(hwnd)[0].text, "tile");
+    EXPECT_EQ(winsim::frame_texts(hwnd)[0].bk_mode, TRANSPARENT);
+
+    // A second paint is a new frame with its own texts, not the sum of both.
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    EXPECT_EQ(winsim::frames_presented(hwnd), 2);
+    EXPECT_EQ(winsim::frame_texts(hwnd).size(), 1u);
+    EXPECT_EQ(winsim::frame_blits(hwnd), 1);
+
+    DestroyWindow(hwnd);
+    EXPECT_EQ(winsim::frame_pixel(hwnd, 20, 10), 0x000000u);
+    EXPECT_EQ(winsim::live_gdi_objects(), 0u);
+    EXPECT_TRUE(winsim::gdi_misuses().empty()) << misuses_text();
+}
+
 }  // namespace
