@@ -19,14 +19,14 @@ struct api_faults {
 };
 
 constexpr size_t api_count = static_cast<size_t>(api::count_);
-api_faults faults[api_count];
+// One slot past the real ones takes any out-of-range value a test might cast, so that it
+// neither indexes past the table nor counts against a real call.
+api_faults faults[api_count + 1];
 DWORD last_error = ERROR_SUCCESS;
 
 api_faults& faults_of(api which) {
     size_t index = static_cast<size_t>(which);
-    // An out-of-range value can only come from a cast in a test; keep it from indexing past the table.
-    if (index >= api_count) index = 0;
-    return faults[index];
+    return faults[index < api_count ? index : api_count];
 }
 
 }  // namespace
