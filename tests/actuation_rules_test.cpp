@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,11 @@ struct transition_case {
     RECT button = start_button;
     LPARAM raw_lparam = 0;  // used instead of a and b when nonzero
 };
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const transition_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Running tests count row 2, have 3 actuations and started at tick 1000.
 constexpr int32_t row_under_test = 2;

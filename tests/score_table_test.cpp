@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,11 @@ struct insert_case {
     std::vector<int32_t> want_rows;
     int32_t want_entry_count;
 };
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const insert_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InsertResultTest : public ::testing::TestWithParam<insert_case> {};
 
