@@ -9,6 +9,7 @@
 namespace {
 
 constexpr USHORT hid_page_generic_desktop = 0x01;
+constexpr USHORT hid_page_button = 0x09;
 constexpr USHORT hid_usage_joystick = 0x04;
 constexpr USHORT hid_usage_gamepad = 0x05;
 constexpr UINT raw_input_failed = static_cast<UINT>(-1);
@@ -100,9 +101,12 @@ void build_button_rows(monitor_state* state) {
         const USHORT listed = length < count ? length : count;
         for (USHORT c = 0; c < listed && state->input_count < max_inputs; ++c) {
             const HIDP_BUTTON_CAPS& cap = caps[c];
-            // A single-usage capability promises nothing about Range.UsageMax.
-            const int32_t first = cap.IsRange ? cap.Range.UsageMin : cap.NotRange.Usage;
-            const int32_t last = cap.IsRange ? cap.Range.UsageMax : cap.NotRange.Usage;
+            // Sampling asks for Button-page usages only: a Consumer or vendor bit would be a tile
+            // that never lights, or one that mirrors the button of the same number.
+            if (cap.UsagePage != hid_page_button) continue;
+            int32_t first = 0;
+            int32_t last = 0;
+            hid_button_usages(cap, &first, &last);
             for (int32_t usage = first; usage <= last && state->input_count < max_inputs; ++usage) {
                 input_entry* e = add_row(state, input_kind::button, usage, -1);
                 snprintf(e->name, sizeof(e->name), "BTN%d", static_cast<int>(usage));
@@ -123,6 +127,8 @@ void build_value_rows(monitor_state* state) {
         const USHORT listed = length < count ? length : count;
         for (USHORT c = 0; c < listed && state->input_count < max_inputs; ++c) {
             const HIDP_VALUE_CAPS& cap = caps[c];
+            // Values are read from the Generic Desktop page; another page's value never updates.
+            if (cap.UsagePage != hid_page_generic_desktop) continue;
             // Range.UsageMin shares its storage with NotRange.Usage; a range yields one row.
             const int32_t usage = cap.Range.UsageMin;
             if (usage != hid_usage_hat_switch) {

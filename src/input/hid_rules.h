@@ -47,6 +47,19 @@ inline bool xinput_thumb_active(SHORT value) {
     return (v < 0 ? -v : v) > XINPUT_GAMEPAD_LEFT_THUMB_DEADZONE;
 }
 
+// The usages a button capability stands for, first to last. A single-usage capability
+// contributes NotRange.Usage alone: the platform promises nothing about Range.UsageMax there
+// (some stacks leave it unwritten), which read as a range could add no row or dozens of wrong ones.
+inline void hid_button_usages(const HIDP_BUTTON_CAPS& cap, int32_t* first, int32_t* last) {
+    if (cap.IsRange) {
+        *first = cap.Range.UsageMin;
+        *last = cap.Range.UsageMax;
+    } else {
+        *first = cap.NotRange.Usage;
+        *last = cap.NotRange.Usage;
+    }
+}
+
 // Where the reports start in a RAWINPUT packet: after the header and RAWHID's two counts.
 constexpr size_t raw_hid_reports_offset = sizeof(RAWINPUTHEADER) + offsetof(RAWHID, bRawData);
 

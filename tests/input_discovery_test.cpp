@@ -1,0 +1,590 @@
+// Choosing the controller and building its input table, on winsim's XInput libraries and raw
+// input devices, from synthetic descriptors and from real controllers' descriptors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "input/discovery.h"
+#include "input/hid_rules.h"
+#include "input/xinput_binding.h"
+#include "support/hid_fixture.h"
+#include "support/input_support.h"
+#include "winsim/control.h"
+
+namespace {
+
+using test_support::bytes;
+using test_support::descriptor_builder;
+using test_support::row_names;
+using test_support::synthetic_pad;
+
+const char* const xinput_row_names =
+    "A B X Y LB RB Back Start L-Stick R-Stick Left Trigger Right Trigger L-Stick X L-Stick Y R-Stick X R-Stick Y "
+    "DPad Up DPad Down DPad Left DPad Right";
+
+std::string numbered(const char* prefix, int first, int last) {
+    std::string out;
+    for (int i = first; i <= last; ++i) {
+        if (!out.empty()) out += ' ';
+        out += prefix + std::to_string(i);
+    }
+    return out;
+}
+
+class discovery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        winsim::reset();
+        std::memset(&st, 0, sizeof(st));
+    }
+    void TearDown() override { winsim::reset(); }
+
+    void discover() {
+        discover_controller(&st);
+        // What holds on every way out of discovery.
+        EXPECT_LE(st.input_count, max_inputs);
+        EXPECT_EQ(std::string(st.input_state_text), std::string(static_cast<size_t>(st.input_count), '0'));
+        EXPECT_EQ(st.start_button_rect.left, 300);
+        EXPECT_EQ(st.start_button_rect.top, 550);
+        EXPECT_EQ(st.start_button_rect.right, 500);
+        EXPECT_EQ(st.start_button_rect.bottom, 590);
+        for (int i = 0; i < st.input_count; ++i) EXPECT_EQ(st.inputs[i].state, 0) << i;
+        input_entry zero;
+        std::memset(&zero, 0, sizeof(zero));
+        for (int i = st.input_count; i < max_inputs; ++i) {
+            EXPECT_EQ(std::memcmp(&st.inputs[i], &zero, sizeof(zero)), 0) << "row " << i << " not cleared";
+        }
+        // Lists and capability arrays are gone; only the chosen (or last) preparsed block stays.
+        EXPECT_EQ(winsim::live_heap_blocks(), st.preparsed_data != nullptr ? 1u : 0u);
+        EXPECT_EQ(winsim::heap_misuses(), 0u);
+    }
+
+    HANDLE add_pad(const synthetic_pad& pad, const char* name) {
+        const std::vector<HANDLE> handles = winsim::add_hid_device(pad.descriptor(), name);
+        EXPECT_EQ(handles.size(), 1u);
+        return handles.empty() ? nullptr : handles[0];
+    }
+
+    monitor_state st;
+};
+
+synthetic_pad buttons_only(int n) {
+    synthetic_pad p;
+    p.buttons = n;
+    return p;
+}
+
+// ---- XInput ---------------------------------------------------------------------------------
+
+TEST_F(discovery, pad_on_user_2_only_gives_the_20_xinput_rows) {
+    winsim::install_xinput("xinput1_4.dll");
+    winsim::set_pad(2, true);
+    add_pad(buttons_only(4), "a HID pad that XInput outranks");
+    discover();
+
+    EXPECT_EQ(st.input_source, input_source::xinput);
+    EXPECT_EQ(st.xinput_user, 2);
+    EXPECT_EQ(st.input_count, 20);
+    EXPECT_STREQ(st.device_name, "XInput Controller");
+    EXPECT_EQ(st.device_handle, nullptr);
+    EXPECT_EQ(st.preparsed_data, nullptr);
+    EXPECT_EQ(row_names(st), xinput_row_names);
+    EXPECT_STREQ(st.input_state_text, "00000000000000000000");
+    // Sampling reads these rows by position and the D-pad rows by direction.
+    const int32_t kinds[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0};
+    const int32_t codes[20] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 0, 1, 2, 3, 10, 11, 12, 13};
+    const int32_t dirs[20] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, -1, -1, -1, -1, 0, 1, 2, 3};
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(static_cast<int32_t>(st.inputs[i].kind), kinds[i]) << i;
+        EXPECT_EQ(st.inputs[i].code, codes[i]) << i;
+        EXPECT_EQ(st.inputs[i].direction, dirs[i]) << i;
+        EXPECT_EQ(st.inputs[i].logical_min, 0) << i;
+    }
+}
+
+struct library_case {
+    const char* what;
+    std::vector<std::pair<const char*, std::pair<bool, bool>>> installed;  // name, (get, set)
+    const char* bound;  // the library that stays loaded, or nullptr
+};
+
+class xinput_libraries : public discovery, public ::testing::WithParamInterface<library_case> {};
+
+TEST_P(xinput_libraries, binds_the_first_library_with_both_entry_points) {
+    const library_case& c = GetParam();
+    for (const auto& lib : c.installed) winsim::install_xinput(lib.first, lib.second.first, lib.second.second);
+    add_pad(buttons_only(2), "fallback");
+    discover();
+
+    if (c.bound == nullptr) {
+        EXPECT_EQ(st.xinput_module, nullptr);
+        EXPECT_EQ(st.xinput_get_state, nullptr);
+        EXPECT_EQ(st.xinput_set_state, nullptr);
+        EXPECT_EQ(winsim::loaded_libraries(), 0);
+    } else {
+        EXPECT_NE(st.xinput_module, nullptr);
+        EXPECT_NE(st.xinput_get_state, nullptr);
+        EXPECT_NE(st.xinput_set_state, nullptr);
+        EXPECT_EQ(winsim::loaded_libraries(), 1);
+        EXPECT_EQ(winsim::library_loads(c.bound), 1);
+        EXPECT_EQ(winsim::library_frees(c.bound), 0);
+    }
+    // Every rejected library was unloaded again.
+    for (const auto& lib : c.installed) {
+        if (c.bound != nullptr && std::strcmp(lib.first, c.bound) == 0) continue;
+        EXPECT_EQ(winsim::library_loads(lib.first), winsim::library_frees(lib.first)) << lib.first;
+    }
+    // No pad answers in any case here, so the HID search runs; the library stays loaded.
+    EXPECT_EQ(st.input_source, input_source::hid);
+    EXPECT_EQ(st.input_count, 2);
+    EXPECT_EQ(st.xinput_user, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, xinput_libraries,
+    ::testing::Values(
+        library_case{"none_installed", {}, nullptr},
+        library_case{"xinput1_4_complete", {{"xinput1_4.dll", {true, true}}, {"xinput1_3.dll", {true, true}}},
+                     "xinput1_4.dll"},
+        library_case{"xinput1_4_missing_1_3_complete", {{"xinput1_3.dll", {true, true}}}, "xinput1_3.dll"},
+        library_case{"no_set_state_rejected_and_nothing_later",
+                     {{"xinput1_4.dll", {true, false}}}, nullptr},
+        library_case{"no_get_state_rejected_9_1_0_taken",
+                     {{"xinput1_4.dll", {false, true}}, {"xinput1_3.dll", {true, false}},
+                      {"xinput9_1_0.dll", {true, true}}},
+                     "xinput9_1_0.dll"}),
+    [](const ::testing::TestParamInfo<library_case>& p) { return std::string(p.param.what); });
+
+// ---- HID search: which device, and what is recorded of it ----------------------------------
+
+TEST_F(discovery, no_devices_means_no_controller) {
+    discover();
+    EXPECT_EQ(st.input_source, input_source::none);
+    EXPECT_EQ(st.input_count, 0);
+    EXPECT_STREQ(st.device_name, "");
+    EXPECT_EQ(st.device_handle, nullptr);
+    EXPECT_STREQ(st.input_state_text, "");
+}
+
+TEST_F(discovery, keyboards_mice_and_other_collections_are_passed_over) {
+    winsim::add_keyboard("keyboard");
+    winsim::add_mouse("mouse");
+    descriptor_builder consumer;
+    consumer.application(0x0C, 0x01).usage_page(0x0C).usage(0xE9).logical(0, 1).report_size(1).report_count(1)
+        .input(test_support::input_variable).padding(7).end_collection();
+    winsim::add_hid_device(consumer.data(), "consumer control");
+    synthetic_pad hid_mouse = buttons_only(3);
+    hid_mouse.app_usage = 0x02;
+    add_pad(hid_mouse, "HID mouse");
+    discover();
+    EXPECT_EQ(st.input_source, input_source::none);
+    EXPECT_EQ(st.input_count, 0);
+    EXPECT_STREQ(st.device_name, "");
+    EXPECT_EQ(st.device_handle, nullptr);
+}
+
+TEST_F(discovery, joystick_and_gamepad_collections_are_both_taken) {
+    for (uint32_t usage : {4u, 5u}) {
+        SetUp();
+        synthetic_pad p = buttons_only(3);
+        p.app_usage = usage;
+        const HANDLE h = add_pad(p, "pad");
+        discover();
+        EXPECT_EQ(st.input_source, input_source::hid) << usage;
+        EXPECT_EQ(st.device_handle, h);
+        EXPECT_EQ(row_names(st), "BTN1 BTN2 BTN3");
+        EXPECT_NE(st.preparsed_data, nullptr);
+        EXPECT_EQ(st.hid_caps.NumberInputButtonCaps, 1);
+    }
+}
+
+TEST_F(discovery, first_device_failing_at_its_preparsed_data_gives_way_to_the_second) {
+    winsim::add_keyboard("keyboard");
+    const HANDLE first = add_pad(buttons_only(2), "first");
+    const HANDLE second = add_pad(buttons_only(5), "second");
+    winsim::fail_device_info(first, RIDI_PREPARSEDDATA);
+    discover();
+    EXPECT_EQ(st.input_source, input_source::hid);
+    EXPECT_EQ(st.device_handle, second);
+    EXPECT_STREQ(st.device_name, "second");
+    EXPECT_EQ(row_names(st), numbered("BTN", 1, 5));
+}
+
+TEST_F(discovery, a_passed_over_block_is_released_before_the_next_is_allocated) {
+    const HANDLE first = add_pad(buttons_only(2), "unreadable");
+    const HANDLE second = add_pad(buttons_only(3), "readable");
+    // A block that is not preparsed data at all: HidP_GetCaps refuses it after it was read.
+    winsim::set_preparsed_data(first, bytes(40, 0x5A));
+    discover();
+    EXPECT_EQ(st.device_handle, second);
+    EXPECT_EQ(st.input_count, 3);
+    // discover() checks that exactly this one block is live and nothing was freed twice.
+    HIDP_CAPS caps;
+    EXPECT_EQ(HidP_GetCaps(st.preparsed_data, &caps), HIDP_STATUS_SUCCESS);
+}
+
+TEST_F(discovery, when_no_device_can_be_read_the_last_named_one_stays_recorded) {
+    const HANDLE first = add_pad(buttons_only(2), "first");
+    const HANDLE second = add_pad(buttons_only(2), "second");
+    winsim::set_preparsed_data(first, bytes(40, 0x5A));
+    winsim::set_preparsed_data(second, bytes(48, 0x33));
+    discover();
+    EXPECT_EQ(st.input_source, input_source::hid);
+    EXPECT_EQ(st.input_count, 0);
+    EXPECT_EQ(st.device_handle, second);
+    EXPECT_STREQ(st.device_name, "second");
+    // The last passed-over device's block is what the state holds, and it is the only one.
+    EXPECT_NE(st.preparsed_data, nullptr);
+}
+
+TEST_F(discovery, device_info_failure_passes_the_device_over_without_recording_it) {
+    const HANDLE first = add_pad(buttons_only(2), "no info");
+    const HANDLE second = add_pad(buttons_only(1), "fine");
+    winsim::fail_device_info(first, RIDI_DEVICEINFO);
+    discover();
+    EXPECT_EQ(st.device_handle, second);
+    EXPECT_STREQ(st.device_name, "fine");
+}
+
+TEST_F(discovery, a_device_without_input_capabilities_ends_the_search_with_no_rows) {
+    descriptor_builder output_only;
+    output_only.application(0x01, 0x05).usage_page(0x08).usage(0x01).logical(0, 1).report_size(1).report_count(8)
+        .output(test_support::input_variable).end_collection();
+    const HANDLE silent = winsim::add_hid_device(output_only.data(), "leds only")[0];
+    add_pad(buttons_only(4), "never examined");
+    discover();
+    EXPECT_EQ(st.input_source, input_source::hid);
+    EXPECT_EQ(st.device_handle, silent);
+    EXPECT_STREQ(st.device_name, "leds only");
+    EXPECT_EQ(st.input_count, 0);
+    EXPECT_NE(st.preparsed_data, nullptr);
+}
+
+TEST_F(discovery, device_names_are_bounded_by_their_buffer) {
+    struct name_case {
+        size_t length;
+        bool fail_name;
+        size_t kept;
+    };
+    for (const name_case& c : {name_case{255, false, 255}, name_case{256, false, 0}, name_case{20, true, 0}}) {
+        SetUp();
+        const std::string name(c.length, 'n');
+        const HANDLE h = add_pad(buttons_only(1), name.c_str());
+        if (c.fail_name) winsim::fail_device_info(h, RIDI_DEVICENAME);
+        discover();
+        // A name that does not fit still names the device: it is taken, with an empty name.
+        EXPECT_EQ(std::string(st.device_name), std::string(c.kept, 'n')) << c.length;
+        EXPECT_EQ(st.device_handle, h) << c.length;
+        EXPECT_EQ(st.input_source, input_source::hid);
+        EXPECT_EQ(st.input_count, 1) << c.length;
+    }
+}
+
+TEST_F(discovery, raw_input_list_failures_mean_no_controller) {
+    for (int nth : {1, 2}) {
+        SetUp();
+        add_pad(buttons_only(2), "pad");
+        winsim::fail_nth(winsim::api::GetRawInputDeviceList, nth);
+        discover();
+        EXPECT_EQ(st.input_source, input_source::none) << nth;
+        EXPECT_EQ(st.input_count, 0) << nth;
+    }
+}
+
+// The four blocks discovery allocates, in order: the device list, the preparsed data, the
+// button capabilities, the value capabilities.
+TEST_F(discovery, every_allocation_failure) {
+    struct alloc_case {
+        int nth;
+        input_source source;
+        const char* rows;
+        bool block_held;
+    };
+    const alloc_case cases[] = {
+        {1, input_source::none, "", false},
+        {2, input_source::hid, "", false},
+        {3, input_source::hid, "AXIS48 AXIS49", true},
+        {4, input_source::hid, "BTN1 BTN2 BTN3", true},
+    };
+    for (const alloc_case& c : cases) {
+        SetUp();
+        synthetic_pad p = buttons_only(3);
+        p.axes = {0x30, 0x31};
+        add_pad(p, "pad");
+        winsim::fail_nth(winsim::api::HeapAlloc, c.nth);
+        discover();
+        EXPECT_EQ(st.input_source, c.source) << c.nth;
+        EXPECT_EQ(row_names(st), c.rows) << c.nth;
+        EXPECT_EQ(st.preparsed_data != nullptr, c.block_held) << c.nth;
+        EXPECT_STREQ(st.device_name, c.source == input_source::none ? "" : "pad") << c.nth;
+    }
+}
+
+// ---- HID rows --------------------------------------------------------------------------------
+
+TEST_F(discovery, buttons_then_axes_then_the_four_hat_rows) {
+    synthetic_pad p;
+    p.buttons = 12;
+    p.axes = {0x30, 0x31};
+    p.hat = true;
+    add_pad(p, "pad");
+    discover();
+    ASSERT_EQ(st.input_count, 18);
+    EXPECT_EQ(row_names(st), numbered("BTN", 1, 12) + " AXIS48 AXIS49 UP RIGHT DOWN LEFT");
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(st.inputs[i].kind, input_kind::button);
+        EXPECT_EQ(st.inputs[i].code, i + 1);
+        EXPECT_EQ(st.inputs[i].direction, -1);
+    }
+    EXPECT_EQ(st.inputs[12].kind, input_kind::value);
+    EXPECT_EQ(st.inputs[12].code, 0x30);
+    EXPECT_EQ(st.inputs[13].code, 0x31);
+    EXPECT_EQ(st.inputs[13].direction, -1);
+    for (int d = 0; d < 4; ++d) {
+        EXPECT_EQ(st.inputs[14 + d].kind, input_kind::value);
+        EXPECT_EQ(st.inputs[14 + d].code, 0x39);
+        EXPECT_EQ(st.inputs[14 + d].direction, d);
+    }
+}
+
+TEST_F(discovery, hat_rows_keep_the_capability_logical_minimum) {
+    for (int32_t min : {0, 1}) {
+        SetUp();
+        synthetic_pad p;
+        p.buttons = 2;
+        p.axes = {0x30};
+        p.hat = true;
+        p.hat_min = min;
+        p.hat_max = min + 7;
+        add_pad(p, "pad");
+        discover();
+        ASSERT_EQ(st.input_count, 7);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(st.inputs[i].logical_min, 0) << i;
+        for (int i = 3; i < 7; ++i) EXPECT_EQ(st.inputs[i].logical_min, min) << i;
+    }
+}
+
+TEST_F(discovery, a_hundred_buttons_fill_the_table) {
+    synthetic_pad p;
+    p.buttons = 100;
+    p.axes = {0x30};
+    p.hat = true;
+    add_pad(p, "pad");
+    discover();
+    EXPECT_EQ(st.input_count, 64);
+    EXPECT_EQ(row_names(st), numbered("BTN", 1, 64));
+}
+
+TEST_F(discovery, a_value_range_gives_one_row) {
+    descriptor_builder d;
+    d.application(0x01, 0x04).usage_page(0x01).usage_min(0x30).usage_max(0x32).logical(0, 255).report_size(8)
+        .report_count(3).input(test_support::input_variable).end_collection();
+    winsim::add_hid_device(d.data(), "range");
+    discover();
+    EXPECT_EQ(row_names(st), "AXIS48");
+    EXPECT_EQ(st.inputs[0].code, 0x30);
+}
+
+// Rows filled before the hat -> what follows it. The hat's four rows go in whole or not at all;
+// the axis after it still takes a row that is left.
+TEST_F(discovery, a_hat_that_does_not_fit_is_left_out_whole) {
+    struct hat_case {
+        int buttons;
+        const char* tail;
+        int count;
+    };
+    const hat_case cases[] = {
+        {60, "UP RIGHT DOWN LEFT", 64},
+        {61, "AXIS48", 62},
+        {62, "AXIS48", 63},
+        {63, "AXIS48", 64},
+        {64, "", 64},
+    };
+    for (const hat_case& c : cases) {
+        SetUp();
+        descriptor_builder d;
+        d.application(0x01, 0x05)
+            .usage_page(0x09).usage_min(1).usage_max(static_cast<uint32_t>(c.buttons)).logical(0, 1)
+            .report_size(1).report_count(static_cast<uint32_t>(c.buttons)).input(test_support::input_variable);
+        if (c.buttons % 8 != 0) d.padding(static_cast<uint32_t>(8 - c.buttons % 8));
+        d.usage_page(0x01).usage(0x39).logical(0, 7).report_size(4).report_count(1)
+            .input(test_support::input_null_state).padding(4)
+            .usage(0x30).logical(0, 255).report_size(8).report_count(1).input(test_support::input_variable)
+            .end_collection();
+        winsim::add_hid_device(d.data(), "pad");
+        discover();
+        EXPECT_EQ(st.input_count, c.count) << c.buttons;
+        std::string expected = numbered("BTN", 1, c.buttons);
+        if (*c.tail) expected += std::string(" ") + c.tail;
+        EXPECT_EQ(row_names(st), expected) << c.buttons;
+    }
+}
+
+TEST_F(discovery, single_usage_button_capabilities_give_one_row_each) {
+    // Separate usages instead of a range, as many pads describe their buttons.
+    descriptor_builder d;
+    d.application(0x01, 0x05).usage_page(0x09).logical(0, 1).report_size(1).report_count(1);
+    for (uint32_t usage : {3u, 7u, 12u}) d.usage(usage).input(test_support::input_variable);
+    d.padding(5).end_collection();
+    winsim::add_hid_device(d.data(), "pad");
+    discover();
+    EXPECT_EQ(row_names(st), "BTN3 BTN7 BTN12");
+}
+
+// The platform leaves Range.UsageMax of a single-usage capability unwritten (Wine), so it may
+// hold anything; only NotRange.Usage counts.
+TEST(hid_button_usages, a_single_usage_capability_ignores_the_range_view) {
+    struct usage_case {
+        bool is_range;
+        USAGE min_or_usage;
+        USAGE max_or_reserved;
+        int32_t first;
+        int32_t last;
+    };
+    const usage_case cases[] = {
+        {false, 5, 0, 5, 5},  // read as a range: no row at all
+        {false, 5, 0xFFFF, 5, 5},  // read as a range: 64 wrong rows
+        {false, 5, 5, 5, 5},
+        {true, 1, 12, 1, 12},
+        {true, 9, 4, 9, 4},  // an empty range stays empty
+    };
+    for (const usage_case& c : cases) {
+        HIDP_BUTTON_CAPS cap;
+        std::memset(&cap, 0, sizeof(cap));
+        cap.IsRange = c.is_range;
+        cap.Range.UsageMin = c.min_or_usage;
+        cap.Range.UsageMax = c.max_or_reserved;
+        int32_t first = -1;
+        int32_t last = -1;
+        hid_button_usages(cap, &first, &last);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
+    }
+}
+
+TEST_F(discovery, only_button_page_buttons_and_generic_desktop_values_become_rows) {
+    // Sampling reads buttons from the Button page and values from Generic Desktop only, so a
+    // Consumer key, a vendor bit or a Simulation trigger would be a tile that never changes, or,
+    // for the vendor bit with usage 1, one that mirrors BTN1.
+    descriptor_builder d;
+    d.application(0x01, 0x05)
+        .usage_page(0x09).usage_min(1).usage_max(4).logical(0, 1).report_size(1).report_count(4)
+        .input(test_support::input_variable)
+        .usage_page(0x0C).usage(0x224).report_count(1).input(test_support::input_variable)
+        .usage_page(0xFF00).usage(0x01).report_count(3).input(test_support::input_variable)
+        .usage_page(0x01).usage(0x30).logical(0, 255).report_size(8).report_count(1).input(test_support::input_variable)
+        .usage_page(0x02).usage(0xC5).input(test_support::input_variable)
+        .end_collection();
+    winsim::add_hid_device(d.data(), "pad");
+    discover();
+    EXPECT_EQ(row_names(st), "BTN1 BTN2 BTN3 BTN4 AXIS48");
+}
+
+// ---- Real controllers ----------------------------------------------------------------------
+
+struct fixture_rows {
+    const char* file;
+    const char* rows;
+    int32_t hat_min;
+};
+
+// Decoded from each descriptor's items apart from winsim's parser: the first joystick or gamepad collection's Button-page
+// input usages in capability order, then its Generic Desktop input values. Windows lists the
+// usages of one main item last first, so "X, Y, Z, Rz" in one item reads Rz, Z, Y, X.
+const fixture_rows real_controllers[] = {
+    {"8bitdo_sn30_pro_plus_windows_bt.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 AXIS49 AXIS48 AXIS52 AXIS51 AXIS50 AXIS53 UP RIGHT DOWN "
+     "LEFT",
+     1},
+    {"asus_gamepad.txt", "BTN13 BTN15 BTN14 BTN8 BTN7 BTN5 BTN4 BTN2 BTN1 UP RIGHT DOWN LEFT AXIS53 AXIS50 AXIS49 AXIS48",
+     0},
+    {"frtec_raptor_mach2.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 BTN15 BTN16 BTN17 BTN18 BTN19 "
+     "BTN20 BTN21 BTN22 BTN23 BTN24 BTN25 BTN26 BTN27 BTN28 BTN29 AXIS48 AXIS49 AXIS51 AXIS50 AXIS53 AXIS52 "
+     "AXIS54 UP RIGHT DOWN LEFT",
+     0},
+    {"logitech_dual_action.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 AXIS53 AXIS50 AXIS49 AXIS48 UP RIGHT DOWN LEFT", 0},
+    {"logitech_f310_dinput.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 AXIS53 AXIS50 AXIS49 AXIS48 UP RIGHT DOWN LEFT", 0},
+    {"microsoft_xbox_one_s_bt.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 BTN15 AXIS49 AXIS48 AXIS53 AXIS50 UP "
+     "RIGHT DOWN LEFT",
+     1},
+    {"nintendo_switch_pro_bt.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 BTN15 BTN16 UP RIGHT DOWN LEFT "
+     "AXIS52 AXIS51 AXIS49 AXIS48",
+     0},
+    {"nintendo_switch_pro_usb.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 BTN15 BTN16 BTN17 BTN18 AXIS53 "
+     "AXIS50 AXIS49 AXIS48 UP RIGHT DOWN LEFT",
+     0},
+    {"razer_raiju_mobile_bt.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 BTN15 AXIS53 AXIS50 AXIS49 AXIS48 "
+     "UP RIGHT DOWN LEFT",
+     0},
+    {"saitek_06a3-ff0d_joystick.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 AXIS48 AXIS49 UP RIGHT DOWN LEFT", 0},
+    {"sony_dualsense_bt.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 AXIS53 AXIS50 AXIS49 AXIS48 UP RIGHT "
+     "DOWN LEFT AXIS52 AXIS51",
+     0},
+    {"sony_dualsense_usb.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 BTN15 AXIS52 AXIS51 AXIS53 AXIS50 "
+     "AXIS49 AXIS48 UP RIGHT DOWN LEFT",
+     0},
+    {"sony_dualshock4_usb.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 AXIS53 AXIS50 AXIS49 AXIS48 UP RIGHT "
+     "DOWN LEFT AXIS52 AXIS51",
+     0},
+    {"sony_dualshock4_v2_bt.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 AXIS53 AXIS50 AXIS49 AXIS48 UP RIGHT "
+     "DOWN LEFT AXIS52 AXIS51",
+     0},
+    {"sony_ps3_sixaxis_usb.txt",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 BTN15 BTN16 BTN17 BTN18 BTN19 AXIS53 "
+     "AXIS50 AXIS49 AXIS48 AXIS1",
+     0},
+};
+
+class real_controller : public discovery, public ::testing::WithParamInterface<fixture_rows> {};
+
+TEST_P(real_controller, rows_follow_the_descriptor) {
+    const fixture_rows& c = GetParam();
+    const test_support::hid_fixture f = test_support::load_hid_fixture(c.file);
+    ASSERT_TRUE(f.ok) << f.error;
+    winsim::add_hid_device(f.descriptor, f.name.c_str());
+    discover();
+    EXPECT_EQ(st.input_source, input_source::hid);
+    // Windows names each top-level collection of a composite device with a "&colNN" suffix.
+    EXPECT_EQ(std::string(st.device_name).substr(0, f.name.size()), f.name.substr(0, device_name_size - 1));
+    EXPECT_EQ(row_names(st), c.rows);
+    for (int i = 0; i < st.input_count; ++i) {
+        if (st.inputs[i].code == hid_usage_hat_switch && st.inputs[i].kind == input_kind::value) {
+            EXPECT_EQ(st.inputs[i].logical_min, c.hat_min) << i;
+        } else {
+            EXPECT_EQ(st.inputs[i].logical_min, 0) << i;
+        }
+    }
+}
+
+TEST(real_controllers, every_fixture_has_a_case) {
+    std::vector<std::string> covered;
+    for (const fixture_rows& c : real_controllers) covered.push_back(c.file);
+    EXPECT_EQ(covered, test_support::hid_fixture_names());
+}
+
+INSTANTIATE_TEST_SUITE_P(fixtures, real_controller, ::testing::ValuesIn(real_controllers),
+                         [](const ::testing::TestParamInfo<fixture_rows>& p) {
+                             std::string n = p.param.file;
+                             n = n.substr(0, n.find('.'));
+                             for (char& ch : n) {
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return n;
+                         });
+
+}  // namespace

@@ -1,0 +1,600 @@
+// Turning raw-input events into row states: the XInput poll and its thresholds, the HID decode
+// of every report in an event, the hat and value rules, the order in which an armed test sees
+// rising rows, the mappings' place after each report, and malformed packets.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "actuation/actuation_test.h"
+#include "input/discovery.h"
+#include "input/hid_rules.h"
+#include "input/sampling.h"
+#include "mapping/mapping_table.h"
+#include "support/hid_fixture.h"
+#include "support/input_support.h"
+#include "winsim/control.h"
+
+namespace {
+
+using test_support::active_rows;
+using test_support::bytes;
+using test_support::descriptor_builder;
+using test_support::row_index;
+using test_support::synthetic_pad;
+
+// The state text must always spell out the rows' states.
+std::string text_of_states(const monitor_state& st) {
+    std::string out;
+    for (int i = 0; i < st.input_count; ++i) out += st.inputs[i].state ? '1' : '0';
+    return out;
+}
+
+std::string active_of(const monitor_state& st, bool hat_rows) {
+    std::string out;
+    for (int i = 0; i < st.input_count; ++i) {
+        const bool is_hat = st.inputs[i].kind == input_kind::value && st.inputs[i].code == hid_usage_hat_switch;
+        const bool wanted = hat_rows ? is_hat : st.inputs[i].kind == input_kind::button;
+        if (!wanted || st.inputs[i].state == 0) continue;
+        if (!out.empty()) out += ' ';
+        out += st.inputs[i].name;
+    }
+    return out;
+}
+
+// ---- XInput ---------------------------------------------------------------------------------
+
+class xinput_sampling : public ::testing::Test {
+protected:
+    void SetUp() override {
+        winsim::reset();
+        std::memset(&st, 0, sizeof(st));
+        winsim::install_xinput("xinput1_4.dll");
+        winsim::set_pad(1, true);
+        discover_controller(&st);
+        ASSERT_EQ(st.input_source, input_source::xinput);
+        ASSERT_EQ(st.xinput_user, 1);
+        init_mapping(&st.mapping);
+    }
+    void TearDown() override { winsim::reset(); }
+
+    // The event's own data is not read on this path: any WM_INPUT is only the moment to poll.
+    void poll(const XINPUT_GAMEPAD& pad) {
+        winsim::set_pad(1, true, pad);
+        sample_input(&st, nullptr);
+        EXPECT_EQ(std::string(st.input_state_text), text_of_states(st));
+    }
+
+    monitor_state st;
+};
+
+struct pad_case {
+    const char* what;
+    std::function<void(XINPUT_GAMEPAD&)> set;
+    const char* active;
+};
+
+TEST_F(xinput_sampling, thresholds_buttons_and_dpad) {
+    const pad_case cases[] = {
+        {"nothing", [](XINPUT_GAMEPAD&) {}, ""},
+        {"left trigger 30", [](XINPUT_GAMEPAD& p) { p.bLeftTrigger = 30; }, ""},
+        {"left trigger 31", [](XINPUT_GAMEPAD& p) { p.bLeftTrigger = 31; }, "Left Trigger"},
+        {"right trigger 30", [](XINPUT_GAMEPAD& p) { p.bRightTrigger = 30; }, ""},
+        {"right trigger 31", [](XINPUT_GAMEPAD& p) { p.bRightTrigger = 31; }, "Right Trigger"},
+        {"LX 7849", [](XINPUT_GAMEPAD& p) { p.sThumbLX = 7849; }, ""},
+        {"LX 7850", [](XINPUT_GAMEPAD& p) { p.sThumbLX = 7850; }, "L-Stick X"},
+        {"LX -7849", [](XINPUT_GAMEPAD& p) { p.sThumbLX = -7849; }, ""},
+        {"LX -7850", [](XINPUT_GAMEPAD& p) { p.sThumbLX = -7850; }, "L-Stick X"},
+        {"LX -32768", [](XINPUT_GAMEPAD& p) { p.sThumbLX = -32768; }, "L-Stick X"},
+        {"LY 7849", [](XINPUT_GAMEPAD& p) { p.sThumbLY = 7849; }, ""},
+        {"LY -7850", [](XINPUT_GAMEPAD& p) { p.sThumbLY = -7850; }, "L-Stick Y"},
+        {"RX 7849", [](XINPUT_GAMEPAD& p) { p.sThumbRX = 7849; }, ""},
+        {"RX 7850", [](XINPUT_GAMEPAD& p) { p.sThumbRX = 7850; }, "R-Stick X"},
+        {"RX 8000, inside the right stick's own dead zone", [](XINPUT_GAMEPAD& p) { p.sThumbRX = 8000; }, "R-Stick X"},
+        {"RX -7850", [](XINPUT_GAMEPAD& p) { p.sThumbRX = -7850; }, "R-Stick X"},
+        {"RY -7849", [](XINPUT_GAMEPAD& p) { p.sThumbRY = -7849; }, ""},
+        {"RY 8000", [](XINPUT_GAMEPAD& p) { p.sThumbRY = 8000; }, "R-Stick Y"},
+        {"RY -32768", [](XINPUT_GAMEPAD& p) { p.sThumbRY = -32768; }, "R-Stick Y"},
+        {"A", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_A; }, "A"},
+        {"B", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_B; }, "B"},
+        {"X", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_X; }, "X"},
+        {"Y", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_Y; }, "Y"},
+        {"LB", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_LEFT_SHOULDER; }, "LB"},
+        {"RB", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_RIGHT_SHOULDER; }, "RB"},
+        {"Back", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_BACK; }, "Back"},
+        {"Start", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_START; }, "Start"},
+        {"left thumb", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_LEFT_THUMB; }, "L-Stick"},
+        {"right thumb", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_RIGHT_THUMB; }, "R-Stick"},
+        {"dpad up", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_DPAD_UP; }, "DPad Up"},
+        {"dpad down", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_DPAD_DOWN; }, "DPad Down"},
+        {"dpad left", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_DPAD_LEFT; }, "DPad Left"},
+        {"dpad right", [](XINPUT_GAMEPAD& p) { p.wButtons = XINPUT_GAMEPAD_DPAD_RIGHT; }, "DPad Right"},
+        {"A and dpad up-right", [](XINPUT_GAMEPAD& p) {
+             p.wButtons = XINPUT_GAMEPAD_A | XINPUT_GAMEPAD_DPAD_UP | XINPUT_GAMEPAD_DPAD_RIGHT;
+         }, "A DPad Up DPad Right"},
+    };
+    for (const pad_case& c : cases) {
+        XINPUT_GAMEPAD pad;
+        std::memset(&pad, 0, sizeof(pad));
+        c.set(pad);
+        poll(pad);
+        EXPECT_EQ(active_rows(st), c.active) << c.what;
+    }
+}
+
+TEST_F(xinput_sampling, a_pad_that_stops_answering_freezes_the_rows) {
+    XINPUT_GAMEPAD pad;
+    std::memset(&pad, 0, sizeof(pad));
+    pad.wButtons = XINPUT_GAMEPAD_A;
+    poll(pad);
+    start_test(&st);
+
+    winsim::set_pad(1, false);
+    sample_input(&st, nullptr);
+    EXPECT_EQ(active_rows(st), "A");
+    EXPECT_EQ(st.input_state_text[0], '1');
+    EXPECT_EQ(st.test_running, 0);
+
+    pad.wButtons = XINPUT_GAMEPAD_B;
+    poll(pad);
+    EXPECT_EQ(active_rows(st), "B");
+    EXPECT_EQ(st.test_input, 1);  // the reconnected pad's first rising row starts the armed test
+}
+
+TEST_F(xinput_sampling, mappings_never_apply_on_this_path) {
+    append_duplicate_mapping(&st, 0, 1);
+    st.mapping.mappings_enabled = 1;
+    XINPUT_GAMEPAD pad;
+    std::memset(&pad, 0, sizeof(pad));
+    pad.wButtons = XINPUT_GAMEPAD_A;
+    poll(pad);
+    EXPECT_EQ(active_rows(st), "A");
+}
+
+TEST_F(xinput_sampling, rows_reach_the_armed_test_in_table_order) {
+    start_test(&st);
+    XINPUT_GAMEPAD pad;
+    std::memset(&pad, 0, sizeof(pad));
+    pad.bLeftTrigger = 255;
+    pad.wButtons = XINPUT_GAMEPAD_DPAD_UP | XINPUT_GAMEPAD_Y;
+    testing::internal::CaptureStdout();
+    poll(pad);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(st.test_input, 3);  // Y, ahead of the trigger (10) and the D-pad (16)
+    EXPECT_EQ(st.test_count, 1);
+    EXPECT_NE(out.find("Test starting: input=3\n"), std::string::npos) << out;
+
+    // Each later rising edge of that row counts; holding it does not.
+    poll(pad);
+    pad.wButtons = 0;
+    poll(pad);
+    pad.wButtons = XINPUT_GAMEPAD_Y;
+    poll(pad);
+    EXPECT_EQ(st.test_count, 2);
+}
+
+// ---- HID ------------------------------------------------------------------------------------
+
+class hid_sampling : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.reset();
+        winsim::reset();
+        std::memset(&st, 0, sizeof(st));
+        init_mapping(&st.mapping);
+        window = std::make_unique<test_support::input_window>(&st);
+    }
+    void TearDown() override {
+        window.reset();
+        winsim::reset();
+    }
+
+    HANDLE choose(const bytes& descriptor, const char* name = "pad") {
+        const std::vector<HANDLE> handles = winsim::add_hid_device(descriptor, name);
+        discover_controller(&st);
+        init_mapping(&st.mapping);
+        EXPECT_EQ(st.input_source, input_source::hid);
+        return handles.empty() ? nullptr : handles[0];
+    }
+
+    void send(HANDLE device, const bytes& report) {
+        winsim::send_report(device, report);
+        EXPECT_EQ(window->deliver(), 1);
+        check_after_event();
+    }
+
+    void send_batch(HANDLE device, const std::vector<bytes>& reports) {
+        winsim::send_reports(device, reports);
+        EXPECT_EQ(window->deliver(), 1);
+        check_after_event();
+    }
+
+    void send_packet(const bytes& packet) {
+        winsim::send_raw_packet(packet);
+        EXPECT_EQ(window->deliver(), 1);
+        check_after_event();
+    }
+
+    void check_after_event() {
+        // The mappings rewrite states without touching the text; painting brings it level.
+        if (!st.mapping.mappings_enabled) {
+            EXPECT_EQ(std::string(st.input_state_text), text_of_states(st));
+        }
+        // The event's block is freed on every path; only the preparsed block stays.
+        EXPECT_EQ(winsim::live_heap_blocks(), st.preparsed_data != nullptr ? 1u : 0u);
+        EXPECT_EQ(winsim::heap_misuses(), 0u);
+    }
+
+    monitor_state st;
+    std::unique_ptr<test_support::input_window> window;
+};
+
+synthetic_pad hat_pad(int32_t min) {
+    synthetic_pad p;
+    p.buttons = 2;
+    p.hat = true;
+    p.hat_min = min;
+    p.hat_max = min + 7;
+    return p;
+}
+
+// Every 4-bit value for a hat counting from 0 (null 8..15) and one counting from 1 (null 0
+// and 9..15). Clockwise from north; the diagonals light the horizontal row alone.
+TEST_F(hid_sampling, the_hat_counts_from_its_logical_minimum) {
+    const char* const from_0[16] = {"UP", "RIGHT", "RIGHT", "RIGHT", "DOWN", "LEFT", "LEFT", "LEFT",
+                                    "",   "",      "",      "",      "",     "",     "",     ""};
+    const char* const from_1[16] = {"",     "UP", "RIGHT", "RIGHT", "RIGHT", "DOWN", "LEFT", "LEFT",
+                                    "LEFT", "",   "",      "",      "",      "",     "",     ""};
+    for (int32_t min : {0, 1}) {
+        SetUp();
+        const synthetic_pad pad = hat_pad(min);
+        const HANDLE h = choose(pad.descriptor());
+        for (int v = 0; v < 16; ++v) {
+            send(h, pad.report({}, {}, v));
+            EXPECT_EQ(active_rows(st), (min == 0 ? from_0 : from_1)[v]) << "logical min " << min << ", value " << v;
+        }
+    }
+}
+
+TEST(hid_value_rule, axes_velocities_and_hats) {
+    struct rule_case {
+        int32_t code;
+        int32_t direction;
+        int32_t logical_min;
+        uint32_t value;
+        bool active;
+    };
+    const rule_case cases[] = {
+        {0x30, -1, 0, 128, false}, {0x30, -1, 0, 129, true},   {0x35, -1, 0, 0xFFFF, true},
+        {0x20, -1, 0, 0, true},    {0x20, -1, 0, 1, false},    {0x21, -1, 0, 0, true},
+        {0x21, -1, 0, 200, false}, {0x39, 0, 0, 0, true},      {0x39, 2, 0, 4, true},
+        {0x39, 0, 1, 0, false},    {0x39, 2, 1, 0, false},     {0x39, 4, 0, 0, false},
+        {0x39, 3, 16, 23, true},   {0x39, 0, -4, 0xFFFFFFFC, false},
+        {0x39, 1, 0x7FFFFFFF, 0x80000000u, true},  // no overflow at the top of the range
+    };
+    for (const rule_case& c : cases) {
+        EXPECT_EQ(hid_value_active(c.code, c.direction, c.logical_min, c.value), c.active)
+            << c.code << " dir " << c.direction << " min " << c.logical_min << " v " << c.value;
+    }
+}
+
+TEST_F(hid_sampling, axis_and_velocity_thresholds) {
+    synthetic_pad pad;
+    pad.axes = {0x30, 0x20, 0x21};
+    const HANDLE h = choose(pad.descriptor());
+    struct axis_case {
+        int x, vx, vy;
+        const char* active;
+    };
+    const axis_case cases[] = {
+        {128, 1, 1, ""},
+        {129, 1, 1, "AXIS48"},
+        {255, 0, 1, "AXIS48 AXIS32"},
+        {0, 1, 0, "AXIS33"},
+        {0, 255, 255, ""},
+        {0, 0, 0, "AXIS32 AXIS33"},
+    };
+    for (const axis_case& c : cases) {
+        send(h, pad.report({}, {c.x, c.vx, c.vy}));
+        EXPECT_EQ(active_rows(st), c.active) << c.x << " " << c.vx << " " << c.vy;
+    }
+}
+
+// Buttons 1..4 in report 1; the Generic Desktop values 0x30..0x38 in report 2, so reports 1
+// leave every value row alone (their reads fail) and a chain of mappings over those rows
+// counts how often the mappings ran.
+bytes two_report_descriptor() {
+    descriptor_builder d;
+    d.application(0x01, 0x05).report_id(1)
+        .usage_page(0x09).usage_min(1).usage_max(4).logical(0, 1).report_size(1).report_count(4)
+        .input(test_support::input_variable).padding(4)
+        .report_id(2).usage_page(0x01).logical(0, 255).report_size(8).report_count(1);
+    for (uint32_t u = 0x30; u <= 0x38; ++u) d.usage(u).input(test_support::input_variable);
+    d.end_collection();
+    return d.data();
+}
+
+bytes buttons_report(std::initializer_list<int> pressed) {
+    unsigned char bits = 0;
+    for (int b : pressed) bits = static_cast<unsigned char>(bits | (1u << (b - 1)));
+    return {0x01, bits};
+}
+
+TEST_F(hid_sampling, mappings_run_after_every_report_and_once_for_an_event_decoded_no_further) {
+    const HANDLE chosen = choose(two_report_descriptor());
+    ASSERT_EQ(test_support::row_names(st), "BTN1 BTN2 BTN3 BTN4 AXIS48 AXIS49 AXIS50 AXIS51 AXIS52 AXIS53 AXIS54 AXIS55 AXIS56");
+    synthetic_pad other_pad;
+    other_pad.buttons = 4;
+    const HANDLE other = winsim::add_hid_device(other_pad.descriptor(), "other")[0];
+    const int first = 4;
+    const int steps = 8;
+    test_support::make_mapping_chain(&st, first, steps);
+
+    struct event_case {
+        const char* what;
+        std::function<void()> event;
+        int applications;
+    };
+    const event_case cases[] = {
+        {"one report", [&] { send(chosen, buttons_report({})); }, 1},
+        {"two reports", [&] { send_batch(chosen, {buttons_report({}), buttons_report({2})}); }, 2},
+        {"eight reports", [&] { send_batch(chosen, std::vector<bytes>(8, buttons_report({1}))); }, 8},
+        {"another device's report", [&] { send(other, other_pad.report({1, 2, 3, 4})); }, 1},
+        {"sizes that do not add up",
+         [&] { send_packet(test_support::raw_hid_packet(chosen, 2, 2, buttons_report({3}))); }, 1},
+        {"no reports", [&] { send_packet(test_support::raw_hid_packet(chosen, 2, 0, {})); }, 1},
+        {"event block not allocated",
+         [&] {
+             winsim::fail_nth(winsim::api::HeapAlloc, 1);
+             send(chosen, buttons_report({}));
+         },
+         0},
+    };
+    for (const event_case& c : cases) {
+        for (int i = first; i <= first + steps; ++i) st.inputs[i].state = i == first ? 1 : 0;
+        c.event();
+        EXPECT_EQ(test_support::chain_reach(st, first, steps), c.applications) << c.what;
+    }
+}
+
+TEST_F(hid_sampling, a_press_and_its_release_in_one_event_are_both_seen) {
+    const HANDLE h = choose(two_report_descriptor());
+    start_test(&st);
+    send_batch(h, {buttons_report({2}), buttons_report({})});
+    EXPECT_EQ(st.test_running, 1);
+    EXPECT_EQ(st.test_input, 1);
+    EXPECT_EQ(st.test_count, 1);
+    EXPECT_EQ(active_rows(st), "");  // the release came last
+
+    send_batch(h, {buttons_report({2}), buttons_report({})});
+    EXPECT_EQ(st.test_count, 2);
+
+    std::vector<bytes> eight;
+    for (int k = 0; k < 4; ++k) {
+        eight.push_back(buttons_report({2, 3}));
+        eight.push_back(buttons_report({3}));
+    }
+    send_batch(h, eight);
+    EXPECT_EQ(st.test_count, 6);  // four more presses of BTN2; BTN3 is not under test
+    EXPECT_EQ(active_rows(st), "BTN3");
+}
+
+TEST_F(hid_sampling, packets_that_do_not_hold_their_reports_are_refused) {
+    synthetic_pad pad;
+    pad.buttons = 8;
+    pad.axes = {0x30};
+    const HANDLE h = choose(pad.descriptor());
+    const DWORD length = winsim::input_report_length(h);
+    ASSERT_EQ(length, 3u);  // ID byte 0, the buttons, X
+    const bytes released = {0x00, 0x00, 0x00};
+    bytes header_only = test_support::raw_hid_packet(h, length, 1, {});
+    header_only.resize(sizeof(RAWINPUTHEADER));
+
+    struct packet_case {
+        const char* what;
+        bytes packet;
+        bool decoded;
+    };
+    const packet_case cases[] = {
+        {"well formed", test_support::raw_hid_packet(h, length, 1, released), true},
+        {"longer reports than the device's", test_support::raw_hid_packet(h, 4, 1, {0, 0, 0, 0}), true},
+        {"count 2, one report's bytes", test_support::raw_hid_packet(h, length, 2, released), false},
+        {"size one byte too long", test_support::raw_hid_packet(h, length + 1, 1, released), false},
+        {"product wraps to 0 in 32 bits", test_support::raw_hid_packet(h, 0x80000000u, 2, released), false},
+        {"product wraps to 0 again", test_support::raw_hid_packet(h, 0x10000, 0x10000, released), false},
+        {"size 0", test_support::raw_hid_packet(h, 0, 5, released), false},
+        {"count 0", test_support::raw_hid_packet(h, length, 0, released), false},
+        {"a report shorter than the device's", test_support::raw_hid_packet(h, 2, 1, {0, 0}), false},
+        {"not HID", test_support::raw_hid_packet(h, length, 1, released, RIM_TYPEKEYBOARD), false},
+        {"another device", test_support::raw_hid_packet(reinterpret_cast<HANDLE>(0x4242), length, 1, released), false},
+        {"header only", header_only, false},
+        {"shorter than the header", bytes(10, 0), false},
+    };
+    for (const packet_case& c : cases) {
+        send(h, pad.report({1}, {200}));
+        ASSERT_EQ(active_rows(st), "BTN1 AXIS48");
+        send_packet(c.packet);
+        EXPECT_EQ(active_rows(st), c.decoded ? "" : "BTN1 AXIS48") << c.what;
+    }
+}
+
+TEST_F(hid_sampling, more_than_64_buttons_down_keeps_the_buttons_while_values_follow) {
+    synthetic_pad pad;
+    pad.buttons = 100;
+    pad.axes = {0x30};
+    choose(pad.descriptor());
+    const HANDLE h = st.device_handle;
+    // The table of a 100-button device is all buttons; keep one of them and give the last
+    // row to the axis, so that both passes have a row to show.
+    std::memset(&st.inputs[1], 0, sizeof(input_entry) * (max_inputs - 1));
+    input_entry& axis = st.inputs[1];
+    axis.kind = input_kind::value;
+    axis.code = 0x30;
+    axis.direction = -1;
+    std::snprintf(axis.name, sizeof(axis.name), "AXIS48");
+    st.input_count = 2;
+    st.input_state_text[2] = '\0';
+
+    std::vector<int> seventy;
+    for (int b = 1; b <= 70; ++b) seventy.push_back(b);
+    send(h, pad.report(seventy, {200}));
+    EXPECT_EQ(active_rows(st), "AXIS48");
+    send(h, pad.report({1}, {0}));
+    EXPECT_EQ(active_rows(st), "BTN1");
+    send(h, pad.report(seventy, {255}));
+    EXPECT_EQ(active_rows(st), "BTN1 AXIS48");
+}
+
+TEST_F(hid_sampling, a_failed_read_keeps_the_row) {
+    const HANDLE h = choose(two_report_descriptor());
+    send(h, buttons_report({1}));
+    // Report 2 carries no buttons (the button pass fails) and all the values.
+    send(h, {0x02, 200, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(active_rows(st), "BTN1 AXIS48");
+    // Report 1 carries no values: their reads fail and they keep their states.
+    send(h, buttons_report({4}));
+    EXPECT_EQ(active_rows(st), "BTN4 AXIS48");
+}
+
+TEST_F(hid_sampling, a_button_beats_an_axis_rising_in_the_same_report) {
+    synthetic_pad pad;
+    pad.buttons = 4;
+    pad.axes = {0x30};
+    pad.hat = true;
+    const HANDLE h = choose(pad.descriptor());
+    start_test(&st);
+    testing::internal::CaptureStdout();
+    send(h, pad.report({3}, {255}, 2));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(active_rows(st), "BTN3 AXIS48 RIGHT");
+    EXPECT_EQ(st.test_input, row_index(st, "BTN3"));
+    // A test started from the HID path starts silently.
+    EXPECT_EQ(out.find("Test starting"), std::string::npos) << out;
+}
+
+TEST_F(hid_sampling, with_no_controller_events_change_nothing) {
+    discover_controller(&st);
+    ASSERT_EQ(st.input_source, input_source::none);
+    send_packet(test_support::raw_hid_packet(nullptr, 3, 1, {0, 1, 2}));
+    send_packet(bytes(40, 0xFF));
+    EXPECT_EQ(st.input_count, 0);
+    EXPECT_STREQ(st.input_state_text, "");
+}
+
+// ---- Recorded reports of real controllers ----------------------------------------------------
+
+struct recorded_case {
+    const char* file;
+    // Each CTS test in the file -> the button row its press lights ("" when its usage is not
+    // a Button-page usage, or its report carries no buttons).
+    std::map<std::string, const char*> presses;
+};
+
+const recorded_case recordings[] = {
+    {"microsoft_xbox_one_s_bt.txt",
+     {{"Press BUTTON_A", "BTN1"}, {"Press BUTTON_B", "BTN2"}, {"Press BUTTON_X", "BTN4"},
+      {"Press BUTTON_Y", "BTN5"}, {"Press BUTTON_LB", "BTN7"}, {"Press BUTTON_RB", "BTN8"},
+      {"Press BUTTON_START", "BTN12"}, {"Press BUTTON_NEXUS", "BTN13"}, {"Press BUTTON_THUMBL", "BTN14"},
+      {"Press BUTTON_THUMBR", "BTN15"}, {"Press BUTTON_BACK", ""}, {"Press BUTTON_NEXUS (Old behavior)", ""}}},
+    {"asus_gamepad.txt",
+     {{"Press BUTTON_A", "BTN1"}, {"Press BUTTON_B", "BTN2"}, {"Press BUTTON_X", "BTN4"},
+      {"Press BUTTON_Y", "BTN5"}, {"Press BUTTON_L1", "BTN7"}, {"Press BUTTON_R1", "BTN8"},
+      {"Press BUTTON_THUMBL", "BTN14"}, {"Press BUTTON_THUMBR", "BTN15"},
+      {"Press POWER button (the button in the center)", "BTN13"}, {"Press BACK button (left arrow)", ""}}},
+    {"sony_dualshock4_v2_bt.txt", {{"Press BUTTON_A", "BTN2"}, {"Press BUTTON_X", "BTN1"}}},
+    // Its reports are the vendor report 0x30, which carries no HID usages at all.
+    {"nintendo_switch_pro_bt.txt", {{"Press BUTTON_A", ""}, {"Press BUTTON_B", ""}}},
+    {"razer_raiju_mobile_bt.txt", {}},
+};
+
+class recorded_reports : public hid_sampling, public ::testing::WithParamInterface<recorded_case> {};
+
+TEST_P(recorded_reports, light_the_rows_their_meanings_name) {
+    const recorded_case& c = GetParam();
+    const test_support::hid_fixture f = test_support::load_hid_fixture(c.file);
+    ASSERT_TRUE(f.ok) << f.error;
+    ASSERT_FALSE(f.reports.empty());
+    const HANDLE h = choose(f.descriptor, f.name.c_str());
+    ASSERT_GT(st.input_count, 0);
+
+    const std::regex test_name("'([^']+)'");
+    const std::regex key("KeyEvent (DOWN|UP) ");
+    const std::regex hat("AXIS_HAT_([XY])=(-?[0-9.]+)");
+    const std::regex stick("AXIS_(X|Y|Z|RZ)=(-?[0-9.]+)");
+    const std::map<std::string, const char*> stick_rows = {
+        {"X", "AXIS48"}, {"Y", "AXIS49"}, {"Z", "AXIS50"}, {"RZ", "AXIS53"}};
+    int checked = 0;
+    for (const test_support::hid_report_sample& r : f.reports) {
+        send(h, r.bytes);
+        std::smatch m;
+        const std::string& meaning = r.meaning;
+        ASSERT_TRUE(std::regex_search(meaning, m, test_name)) << meaning;
+        const std::string test = m[1];
+        if (std::regex_search(meaning, m, key)) {
+            ASSERT_EQ(c.presses.count(test), 1u) << "no case for " << test;
+            EXPECT_EQ(active_of(st, false), m[1] == "DOWN" ? c.presses.at(test) : "") << meaning;
+            EXPECT_EQ(active_of(st, true), "") << "the hat is centred in " << meaning;
+        } else if (std::regex_search(meaning, m, hat)) {
+            const double v = std::stod(m[2]);
+            const char* lit = v == 0 ? "" : m[1] == "X" ? (v < 0 ? "LEFT" : "RIGHT") : (v < 0 ? "UP" : "DOWN");
+            EXPECT_EQ(active_of(st, true), lit) << meaning;
+        } else if (std::regex_search(meaning, m, stick)) {
+            const int row = row_index(st, stick_rows.at(m[1]));
+            ASSERT_GE(row, 0) << meaning;
+            EXPECT_EQ(st.inputs[row].state, std::stod(m[2]) > 0 ? 1 : 0) << meaning;
+            EXPECT_EQ(active_of(st, true), "") << meaning;
+        } else if (meaning.find("no input events") != std::string::npos) {
+            EXPECT_EQ(active_of(st, false), "") << meaning;
+            EXPECT_EQ(active_of(st, true), "") << meaning;
+        } else {
+            // Triggers: Simulation-page values, which have no rows; the hat stays centred.
+            EXPECT_EQ(active_of(st, true), "") << meaning;
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, static_cast<int>(f.reports.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(fixtures, recorded_reports, ::testing::ValuesIn(recordings),
+                         [](const ::testing::TestParamInfo<recorded_case>& p) {
+                             std::string n = p.param.file;
+                             n = n.substr(0, n.find('.'));
+                             return n;
+                         });
+
+// ---- Through the main window ---------------------------------------------------------------
+
+TEST(sampling_in_the_program, each_wm_input_is_sampled_then_handed_to_the_default_procedure) {
+    winsim::reset();
+    synthetic_pad pad;
+    pad.buttons = 4;
+    const HANDLE h = winsim::add_hid_device(pad.descriptor(), "pad")[0];
+    std::string seen;
+    winsim::script([&] { winsim::send_report(h, pad.report({2})); });
+    winsim::script([&] {
+        const HWND main = winsim::find_window("VantorelClass");
+        const auto* state = reinterpret_cast<const monitor_state*>(GetWindowLongPtrW(main, GWLP_USERDATA));
+        if (state != nullptr) seen = active_rows(*state);
+        winsim::close_window(main);
+    });
+    // WinMain itself rather than winsim::run_winmain, which is the same call, so that the
+    // linker takes the program's entry from its library.
+    char command_line[] = "";
+    EXPECT_EQ(WinMain(winsim::module_instance(), nullptr, command_line, SW_SHOWDEFAULT), 0);
+    EXPECT_FALSE(winsim::ran_dry());
+    EXPECT_EQ(seen, "BTN2");
+    int defaulted = 0;
+    for (const winsim::delivered_message& m : winsim::default_proc_log()) defaulted += m.msg == WM_INPUT;
+    EXPECT_EQ(defaulted, 1);
+    // The default procedure released the event's data.
+    EXPECT_EQ(winsim::pending_raw_packets(), 0u);
+    winsim::reset();
+}
+
+}  // namespace
