@@ -12,8 +12,11 @@
 #endif
 #include <windows.h>
 #include <windowsx.h>
+// MinGW's HID headers declare their functions without C linkage.
+extern "C" {
 #include <hidsdi.h>
 #include <hidpi.h>
+}
 #include <xinput.h>
 #include <time.h>
 #else
