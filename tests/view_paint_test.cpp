@@ -602,6 +602,11 @@ TEST_F(ViewPaintTest, MeterDecaysAtEveryRedrawAfterATest) {
 
 enum class paint_scene { splash, idle_with_result, armed, running, selection_prompt };
 
+std::string scene_name(const ::testing::TestParamInfo<paint_scene>& param) {
+    const char* names[] = {"Splash", "IdleWithResult", "Armed", "Running", "SelectionPrompt"};
+    return names[static_cast<int>(param.param)];
+}
+
 // One state per test, so that ctest runs the long paint loops side by side.
 class PaintAccountingTest : public ViewPaintTest, public ::testing::WithParamInterface<paint_scene> {};
 
@@ -635,7 +640,8 @@ TEST_P(PaintAccountingTest, AThousandPaintsLeakNothing) {
 
 INSTANTIATE_TEST_SUITE_P(EachState, PaintAccountingTest,
                          ::testing::Values(paint_scene::splash, paint_scene::idle_with_result, paint_scene::armed,
-                                           paint_scene::running, paint_scene::selection_prompt));
+                                           paint_scene::running, paint_scene::selection_prompt),
+                         scene_name);
 
 TEST_F(ViewPaintTest, FailedObjectsLeakNothingAndTheViewStillPaints) {
     fill_rows(12);
