@@ -201,10 +201,14 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, i
     if (w <= 0 || h <= 0) return TRUE;
 
     // Blitting a surface onto itself may overlap: copy the source out first.
-    std::vector<uint32_t> staged;
+    // (memcpy throughout: distinct buffers, and the sanitizers' memmove is a slow loop.)
+    const size_t row_bytes = static_cast<size_t>(w) * sizeof(uint32_t);
+    pixel_buffer staged;
     if (d == s) {
-        staged.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-        for (int row = 0; row < h; ++row) std::copy_n(s->row(sy + row) + sx, w, staged.data() + static_cast<size_t>(row) * static_cast<size_t>(w));
+        staged = pixel_buffer(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int row = 0; row < h; ++row) {
+            std::memcpy(staged.data() + static_cast<size_t>(row) * static_cast<size_t>(w), s->row(sy + row) + sx, row_bytes);
+        }
     }
     for (int row = 0; row < h; ++row) {
         const uint32_t* from = d == s ? staged.data() + static_cast<size_t>(row) * static_cast<size_t>(w) : s->row(sy + row) + sx;
@@ -212,7 +216,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, i
         if (d->monochrome && !s->monochrome) {
             for (int i = 0; i < w; ++i) to[i] = to_monochrome(from[i]);
         } else {
-            std::copy_n(from, w, to);
+            std::memcpy(to, from, row_bytes);
         }
     }
 

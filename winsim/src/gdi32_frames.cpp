@@ -66,7 +66,7 @@ void present_frame(HWND hwnd) {
     window_record& rec = it->second;
     rec.frame.width = rec.live.width;
     rec.frame.height = rec.live.height;
-    rec.frame.pixels = rec.live.pixels;
+    rec.frame.pixels.copy_from(rec.live.pixels);
     rec.frame.texts = rec.live.texts;
     rec.frame.blits = rec.live.blits;
     ++rec.presented;

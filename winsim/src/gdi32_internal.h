@@ -10,12 +10,36 @@
 
 namespace winsim::gdi {
 
+// A zeroed run of pixels. Freed buffers go to a small pool, so a paint that makes and drops a
+// client-sized bitmap every time costs a memset instead of fresh pages (and stays quick under
+// the sanitizers, whose allocator hands large blocks back to the system at once).
+class pixel_buffer {
+public:
+    pixel_buffer() = default;
+    explicit pixel_buffer(size_t count);
+    ~pixel_buffer();
+    pixel_buffer(pixel_buffer&& other) noexcept;
+    pixel_buffer& operator=(pixel_buffer&& other) noexcept;
+    pixel_buffer(const pixel_buffer&) = delete;
+    pixel_buffer& operator=(const pixel_buffer&) = delete;
+
+    void copy_from(const pixel_buffer& other);
+    uint32_t* data() { return data_; }
+    const uint32_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    void release();
+    uint32_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 // Pixels hold COLORREF values as they are (0x00BBGGRR), so frame_pixel needs no conversion.
 struct surface {
     int width = 0;
     int height = 0;
     bool monochrome = false;       // holds only black and white, as a DDB made for a memory DC does
-    std::vector<uint32_t> pixels;  // row-major, width * height
+    pixel_buffer pixels;           // row-major, width * height
     std::vector<text_run> texts;   // DrawTextA calls that landed here, in drawing order
     int blits = 0;                 // BitBlt calls that targeted this surface (windows only)
 

@@ -2,6 +2,7 @@
 // system colours, selection, deletion and the accounting that tests read.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include "gdi32_internal.h"
@@ -200,16 +201,78 @@ HDC make_window_dc(HWND hwnd) { return static_cast<HDC>(add(make_dc(hwnd))); }
 
 void drop_window_dc(HDC hdc) { remove(hdc); }
 
+namespace {
+
+struct pooled {
+    uint32_t* data;
+    size_t size;
+};
+constexpr size_t pool_limit = 4;
+// Plain globals with no destructor: blocks still pooled at exit stay reachable, and a surface
+// freed by a static destructor can still give its block back.
+pooled pool[pool_limit];
+size_t pooled_count = 0;
+
+}  // namespace
+
+pixel_buffer::pixel_buffer(size_t count) : size_(count) {
+    if (count == 0) return;
+    for (size_t i = 0; i < pooled_count; ++i) {
+        if (pool[i].size == count) {
+            data_ = pool[i].data;
+            pool[i] = pool[--pooled_count];
+            std::memset(data_, 0, count * sizeof(uint32_t));
+            return;
+        }
+    }
+    data_ = new uint32_t[count]();
+}
+
+pixel_buffer::~pixel_buffer() { release(); }
+
+pixel_buffer::pixel_buffer(pixel_buffer&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+}
+
+pixel_buffer& pixel_buffer::operator=(pixel_buffer&& other) noexcept {
+    if (this != &other) {
+        release();
+        data_ = other.data_;
+        size_ = other.size_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+void pixel_buffer::copy_from(const pixel_buffer& other) {
+    if (size_ != other.size_) *this = pixel_buffer(other.size_);
+    if (size_ != 0) std::memcpy(data_, other.data_, size_ * sizeof(uint32_t));
+}
+
+void pixel_buffer::release() {
+    if (!data_) return;
+    if (pooled_count < pool_limit) {
+        pool[pooled_count++] = pooled{data_, size_};
+    } else {
+        delete[] data_;
+    }
+    data_ = nullptr;
+    size_ = 0;
+}
+
 void surface::resize(int w, int h) {
     w = std::max(w, 0);
     h = std::max(h, 0);
     if (w == width && h == height) return;
-    std::vector<uint32_t> fresh(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    pixel_buffer fresh(static_cast<size_t>(w) * static_cast<size_t>(h));
     const int keep_w = std::min(w, width), keep_h = std::min(h, height);
     for (int y = 0; y < keep_h; ++y) {
-        std::copy_n(row(y), keep_w, fresh.data() + static_cast<size_t>(y) * static_cast<size_t>(w));
+        std::memcpy(fresh.data() + static_cast<size_t>(y) * static_cast<size_t>(w), row(y),
+                    static_cast<size_t>(keep_w) * sizeof(uint32_t));
     }
-    pixels.swap(fresh);
+    pixels = std::move(fresh);
     width = w;
     height = h;
 }
