@@ -1,0 +1,157 @@
+// Arbitrary report descriptors and arbitrary RAWINPUT packets through discovery and
+// sample_input on winsim. The packets mix what winsim itself would deliver for the device with
+// hand-made ones whose dwSize, dwSizeHid and dwCount say anything at all, aimed at the chosen
+// device so that they get past the device check. Nothing may crash or trip a sanitizer, and the
+// state must stay within its bounds.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "input/discovery.h"
+#include "input/sampling.h"
+#include "mapping/mapping_table.h"
+#include "winsim/control.h"
+
+namespace {
+
+struct reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+
+    bool empty() const { return at >= size; }
+    uint8_t byte() { return at < size ? data[at++] : 0; }
+    uint32_t word() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(byte()) << (8 * i);
+        return v;
+    }
+    std::vector<unsigned char> chunk(size_t n) {
+        const size_t take = n < size - at ? n : size - at;
+        std::vector<unsigned char> out(data + at, data + at + take);
+        at += take;
+        return out;
+    }
+};
+
+monitor_state* fuzz_state = nullptr;
+
+LRESULT CALLBACK fuzz_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == WM_INPUT && fuzz_state != nullptr) {
+        sample_input(fuzz_state, reinterpret_cast<HRAWINPUT>(lparam));
+        DefWindowProcW(hwnd, msg, wparam, lparam);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wparam, lparam);
+}
+
+HWND open_window() {
+    WNDCLASSEXW wc;
+    std::memset(&wc, 0, sizeof(wc));
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = fuzz_proc;
+    wc.hInstance = winsim::module_instance();
+    wc.lpszClassName = L"SamplingFuzz";
+    RegisterClassExW(&wc);
+    HWND hwnd = CreateWindowExW(0, L"SamplingFuzz", L"fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                winsim::module_instance(), nullptr);
+    RAWINPUTDEVICE rid[2] = {{0x01, 0x04, RIDEV_INPUTSINK, hwnd}, {0x01, 0x05, RIDEV_INPUTSINK, hwnd}};
+    RegisterRawInputDevices(rid, 2, sizeof(RAWINPUTDEVICE));
+    return hwnd;
+}
+
+std::vector<unsigned char> packet_for(HANDLE device, DWORD size_field, DWORD size_hid, DWORD count,
+                                      const std::vector<unsigned char>& payload) {
+    RAWINPUTHEADER header;
+    std::memset(&header, 0, sizeof(header));
+    header.dwType = RIM_TYPEHID;
+    header.dwSize = size_field;
+    header.hDevice = device;
+    std::vector<unsigned char> p(sizeof(header) + 2 * sizeof(DWORD));
+    std::memcpy(p.data(), &header, sizeof(header));
+    std::memcpy(p.data() + sizeof(header), &size_hid, sizeof(size_hid));
+    std::memcpy(p.data() + sizeof(header) + sizeof(size_hid), &count, sizeof(count));
+    p.insert(p.end(), payload.begin(), payload.end());
+    return p;
+}
+
+void check_bounds(const monitor_state& st) {
+    if (st.input_count < 0 || st.input_count > max_inputs) std::abort();
+    if (std::strlen(st.input_state_text) != static_cast<size_t>(st.input_count)) std::abort();
+    for (int i = 0; i < st.input_count; ++i) {
+        const char c = st.input_state_text[i];
+        if (c != '0' && c != '1') std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    winsim::reset();
+    static monitor_state st;
+    std::memset(&st, 0, sizeof(st));
+    reader in{data, size};
+
+    // Flags: wrap the descriptor in a gamepad application collection (so that discovery takes
+    // it far more often than chance would), and enable a few mappings.
+    const uint8_t flags = in.byte();
+    std::vector<unsigned char> descriptor;
+    if (flags & 1) descriptor = {0x05, 0x01, 0x09, 0x05, 0xA1, 0x01};
+    const size_t low = in.byte();
+    const size_t length = low | static_cast<size_t>(in.byte()) << 8;
+    const std::vector<unsigned char> body = in.chunk(length);
+    descriptor.insert(descriptor.end(), body.begin(), body.end());
+    if (flags & 1) descriptor.push_back(0xC0);
+
+    fuzz_state = &st;
+    HWND hwnd = open_window();
+    const std::vector<HANDLE> devices = winsim::add_hid_device(descriptor, "fuzz pad");
+    discover_controller(&st);
+    check_bounds(st);
+    init_mapping(&st.mapping);
+    if (flags & 2) {
+        // Rows written directly, out-of-range ends included: the table must cope with any.
+        for (int k = 0; k < 4; ++k) {
+            mapping_entry& m = st.mapping.mappings[k];
+            m.source = static_cast<int32_t>(in.byte() % 68) - 2;
+            m.target = static_cast<int32_t>(in.byte() % 68) - 2;
+            m.type = (in.byte() & 1) ? mapping_type::swap : mapping_type::duplicate;
+            m.flags = in.byte() & mapping_flag_invert;
+        }
+        st.mapping.mapping_count = 4;
+        st.mapping.mappings_enabled = 1;
+    }
+    const HANDLE device = devices.empty() ? nullptr : devices[0];
+
+    for (int events = 0; events < 16 && !in.empty(); ++events) {
+        switch (in.byte() % 3) {
+            case 0: {
+                // What winsim makes of reports sent by the device: well-formed packets.
+                const uint8_t reports = static_cast<uint8_t>(in.byte() % 9);
+                std::vector<std::vector<unsigned char>> batch;
+                for (uint8_t r = 0; r < reports; ++r) batch.push_back(in.chunk(in.byte() % 64));
+                if (device != nullptr) winsim::send_reports(device, batch);
+                break;
+            }
+            case 1: {
+                // A packet from the chosen device whose own counts may say anything.
+                const DWORD size_field = in.word();
+                const DWORD size_hid = in.word();
+                const DWORD count = in.word();
+                winsim::send_raw_packet(packet_for(st.device_handle, size_field, size_hid, count, in.chunk(in.byte())));
+                break;
+            }
+            default:
+                winsim::send_raw_packet(in.chunk(in.byte()));
+                break;
+        }
+        winsim::pump();
+        check_bounds(st);
+    }
+
+    if (hwnd != nullptr) DestroyWindow(hwnd);
+    fuzz_state = nullptr;
+    winsim::reset();
+    return 0;
+}
