@@ -371,6 +371,20 @@ TEST_F(GdiTest, BitmapFormatFollowsTheDcItIsMadeFor) {
     DeleteDC(dc);
 }
 
+TEST_F(GdiTest, ANewBitmapStartsBlackEvenWhereAFreedOneLay) {
+    // Paints make and drop a client-sized bitmap each time; the next one must not show the last.
+    for (int round = 0; round < 6; ++round) {
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, 64, 48);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        expect_pixels(dc, 64, 48, [](int, int) { return COLORREF{0}; });
+        fill_rect(dc, RECT{0, 0, 64, 48}, red);
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+    }
+}
+
 TEST_F(GdiTest, StockObjectsAreSharedUncountedAndSurviveDeletion) {
     const int indices[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH, NULL_BRUSH,
                            SYSTEM_FONT, DEFAULT_GUI_FONT};

@@ -217,10 +217,11 @@ size_t pooled_count = 0;
 
 pixel_buffer::pixel_buffer(size_t count) : size_(count) {
     if (count == 0) return;
-    for (size_t i = 0; i < pooled_count; ++i) {
+    for (size_t i = pooled_count; i-- > 0;) {
         if (pool[i].size == count) {
             data_ = pool[i].data;
-            pool[i] = pool[--pooled_count];
+            std::copy(pool + i + 1, pool + pooled_count, pool + i);
+            --pooled_count;
             std::memset(data_, 0, count * sizeof(uint32_t));
             return;
         }
@@ -253,11 +254,13 @@ void pixel_buffer::copy_from(const pixel_buffer& other) {
 
 void pixel_buffer::release() {
     if (!data_) return;
-    if (pooled_count < pool_limit) {
-        pool[pooled_count++] = pooled{data_, size_};
-    } else {
-        delete[] data_;
+    // The most recently freed sizes are the ones a paint asks for again: the oldest goes.
+    if (pooled_count == pool_limit) {
+        delete[] pool[0].data;
+        std::copy(pool + 1, pool + pool_limit, pool);
+        --pooled_count;
     }
+    pool[pooled_count++] = pooled{data_, size_};
     data_ = nullptr;
     size_ = 0;
 }
