@@ -3,6 +3,8 @@
 // top_scores.bin there.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -10,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "actuation/actuation_test.h"
 #include "actuation/score_table.h"
+#include "support/work_dir.h"
 #include "winsim/control.h"
 
 namespace {
@@ -53,32 +55,17 @@ const std::vector<std::string> arming_lines = {
 class ActuationTest : public ::testing::Test {
 protected:
     monitor_state state = {};
-    fs::path old_dir;
-    fs::path work_dir;
+    std::unique_ptr<test_support::scoped_work_dir> work_dir;
 
     void SetUp() override {
         winsim::reset();
-        old_dir = fs::current_path();
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
-        work_dir = fs::temp_directory_path() / ("actuation_" + std::to_string(getpid()) + "_" + name);
-        fs::remove_all(work_dir);
-        fs::create_directories(work_dir);
-        fs::current_path(work_dir);
+        work_dir = std::make_unique<test_support::scoped_work_dir>();
         state.start_button_rect = start_button;
         state.input_count = 8;
         load_scores(&state);
     }
 
-    void TearDown() override {
-        fs::current_path(old_dir);
-        std::error_code ignored;
-        fs::remove_all(work_dir, ignored);
-    }
+    void TearDown() override { work_dir.reset(); }
 
     void begin_capture() { ::testing::internal::CaptureStdout(); }
     std::vector<std::string> end_capture() { return split_lines(::testing::internal::GetCapturedStdout()); }

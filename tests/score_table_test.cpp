@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "actuation/score_rules.h"
 #include "actuation/score_table.h"
+#include "support/work_dir.h"
 #include "winsim/control.h"
 
 namespace {
@@ -197,29 +197,14 @@ TEST(ResultRate, IsTheCountOverFiveInSinglePrecision) {
 class ScoreFileTest : public ::testing::Test {
 protected:
     monitor_state state = {};
-    fs::path old_dir;
-    fs::path work_dir;
+    std::unique_ptr<test_support::scoped_work_dir> work_dir;
 
     void SetUp() override {
         winsim::reset();
-        old_dir = fs::current_path();
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
-        work_dir = fs::temp_directory_path() / ("scores_" + std::to_string(getpid()) + "_" + name);
-        fs::remove_all(work_dir);
-        fs::create_directories(work_dir);
-        fs::current_path(work_dir);
+        work_dir = std::make_unique<test_support::scoped_work_dir>();
     }
 
-    void TearDown() override {
-        fs::current_path(old_dir);
-        std::error_code ignored;
-        fs::remove_all(work_dir, ignored);
-    }
+    void TearDown() override { work_dir.reset(); }
 
     // What is on disk is exactly the table in memory.
     void expect_file_is_table() {

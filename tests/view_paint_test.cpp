@@ -2,7 +2,8 @@
 // frame, its text runs, and the GDI accounting of many paints.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <memory>
+
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "mapping/mapping_table.h"
 #include "mapping/mapping_window.h"
 #include "view/main_view.h"
+#include "support/work_dir.h"
 #include "winsim/control.h"
 
 namespace {
@@ -48,17 +50,12 @@ struct expected_text {
 class ViewPaintTest : public ::testing::Test {
 protected:
     monitor_state state = {};
-    char old_cwd[4096] = {};
-    std::string work_dir;
+    // A finished test rewrites top_scores.bin in the working directory: keep it out of the tree.
+    std::unique_ptr<test_support::scoped_work_dir> work_dir;
 
     void SetUp() override {
         winsim::reset();
-        // A finished test rewrites top_scores.bin in the working directory: keep it out of the tree.
-        ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
-        char dir_template[] = "/tmp/view_paint_XXXXXX";
-        ASSERT_NE(mkdtemp(dir_template), nullptr);
-        work_dir = dir_template;
-        ASSERT_EQ(chdir(work_dir.c_str()), 0);
+        work_dir = std::make_unique<test_support::scoped_work_dir>();
 
         WNDCLASSEXW wc = {};
         wc.cbSize = sizeof(wc);
@@ -87,11 +84,7 @@ protected:
 
     void TearDown() override {
         release_resources(&state);
-        std::remove("top_scores.bin");
-        std::remove("top_scores.bin.tmp");
-        if (chdir(old_cwd) == 0) {
-            rmdir(work_dir.c_str());
-        }
+        work_dir.reset();
     }
 
     void fill_rows(int count, const char* device = "Test Pad") {
