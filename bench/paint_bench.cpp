@@ -6,30 +6,14 @@
 
 #include "app/shell.h"
 #include "mapping/mapping_table.h"
+#include "support/main_window.h"
 #include "winsim/control.h"
 
 namespace {
 
 enum class scene { idle_grid, running_test, all_active, splash };
 
-HWND open_main_window(monitor_state* state) {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = main_window_proc;
-    wc.hInstance = winsim::module_instance();
-    wc.lpszClassName = L"VantorelClass";
-    RegisterClassExW(&wc);
-    RECT outer = {0, 0, 800, 700};
-    AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    HWND hwnd = CreateWindowExW(0, L"VantorelClass", L"Vantorel", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                winsim::module_instance(), state);
-    state->hwnd = hwnd;
-    state->font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
-    return hwnd;
-}
+using test_support::open_main_window;
 
 void fill_rows(monitor_state* state, int count, bool active) {
     state->input_count = count;

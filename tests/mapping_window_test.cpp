@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "mapping/mapping_table.h"
 #include "mapping/mapping_window.h"
+#include "support/main_window.h"
 #include "winsim/control.h"
 
 namespace {
@@ -28,16 +29,7 @@ protected:
 
     void SetUp() override {
         winsim::reset();
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = main_window_proc;
-        wc.hInstance = winsim::module_instance();
-        wc.lpszClassName = L"VantorelClass";
-        ASSERT_NE(RegisterClassExW(&wc), 0);
-        state.hwnd = CreateWindowExW(0, L"VantorelClass", L"Vantorel", WS_OVERLAPPEDWINDOW, 50, 60, 816, 739,
-                                     nullptr, nullptr, winsim::module_instance(), &state);
-        ASSERT_NE(state.hwnd, nullptr);
+        ASSERT_NE(test_support::open_main_window(&state), nullptr);
         fill_rows(12);
         init_mapping(&state.mapping);
         state.start_button_rect = {300, 550, 500, 590};

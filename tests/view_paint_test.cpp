@@ -14,6 +14,7 @@
 #include "mapping/mapping_table.h"
 #include "mapping/mapping_window.h"
 #include "view/main_view.h"
+#include "support/main_window.h"
 #include "support/work_dir.h"
 #include "winsim/control.h"
 
@@ -57,23 +58,7 @@ protected:
         winsim::reset();
         work_dir = std::make_unique<test_support::scoped_work_dir>();
 
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = main_window_proc;
-        wc.hInstance = winsim::module_instance();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-        wc.lpszClassName = L"VantorelClass";
-        ASSERT_NE(RegisterClassExW(&wc), 0);
-        RECT outer = {0, 0, 800, 700};
-        AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
-        state.hwnd = CreateWindowExW(0, L"VantorelClass", L"Vantorel", WS_OVERLAPPEDWINDOW, 40, 40,
-                                     outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                     winsim::module_instance(), &state);
-        ASSERT_NE(state.hwnd, nullptr);
-        state.font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+        ASSERT_NE(test_support::open_main_window(&state), nullptr);
         ASSERT_NE(state.font, nullptr);
         init_mapping(&state.mapping);
         state.start_button_rect = {300, 550, 500, 590};
