@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Shared by run.sh and test.sh: installing what is missing and building.
 # Sourced; defines ROOT and the functions below.
 

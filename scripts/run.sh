@@ -15,6 +15,8 @@ mkdir -p "$ROOT/build/wine-run"
 if ! [ -f "$WINEPREFIX/system.reg" ]; then
     log "creating the Wine prefix (first start is slow)"
     wine wineboot -i >/dev/null 2>&1
+    # Without a window manager (Xvfb) Wine draws the window frames itself.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
     wineserver -w
 fi
 EXE="$ROOT/build/windows/vantorel.exe"

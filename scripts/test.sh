@@ -9,7 +9,7 @@
 #              SKIP_PERF=1 to leave out the measurements.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
-cd "$ROOT"
+cd "$ROOT" || exit 1
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 SOAK_SECONDS=${SOAK_SECONDS:-60}

@@ -38,6 +38,7 @@ int usage()
         "  child HWND ID                        a child control's class, text, visibility\n"
         "  text HWND ID                         GetDlgItemText of a control\n"
         "  click HWND X Y                       post a left click at client X,Y\n"
+        "  clicktiles HWND X Y DELAY_MS N       post a click, wait, then classify tiles 0..N-1\n"
         "  bmclick HWND ID                      send BM_CLICK to a child button\n"
         "  key HWND VK                          post WM_KEYDOWN/WM_KEYUP (VK decimal or a letter)\n"
         "  close HWND                           post WM_CLOSE\n"
@@ -304,6 +305,26 @@ int cmd_click(int argc, char **argv)
     PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageA(hwnd, WM_LBUTTONUP, 0, at);
     std::printf("clicked=1\n");
+    return 0;
+}
+
+// For what a window shows only for a moment after a click (the program's
+// pause before a mapping operation): one process, so no start-up delay between.
+int cmd_clicktiles(int argc, char **argv)
+{
+    if (argc < 7) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    const LPARAM at = point_lparam(parse_int(argv[3]), parse_int(argv[4]));
+    PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(hwnd, WM_LBUTTONUP, 0, at);
+    Sleep(static_cast<DWORD>(parse_int(argv[5])));
+    image img;
+    if (!capture_or_report(hwnd, nullptr, img)) return 1;
+    const int n = std::min(64, std::max(0, parse_int(argv[6])));
+    std::string t;
+    for (int i = 0; i < n; ++i) t += classify_tile(img, i);
+    std::printf("tiles=%s\n", t.c_str());
     return 0;
 }
 
@@ -588,7 +609,8 @@ int cmd_launch(int argc, char **argv)
     PROCESS_INFORMATION pi;
     std::string cmdline = std::string("\"") + argv[2] + "\"";
     const double t0 = now_ms();
-    if (!CreateProcessA(argv[2], &cmdline[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    const BOOL started = CreateProcessA(argv[2], &cmdline[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    if (!started) {
         std::printf("error=CreateProcess failed: %lu\n", static_cast<unsigned long>(GetLastError()));
         return 1;
     }
@@ -810,6 +832,7 @@ int main(int argc, char **argv)
     if (cmd == "child") return cmd_child(argc, argv);
     if (cmd == "text") return cmd_text(argc, argv);
     if (cmd == "click") return cmd_click(argc, argv);
+    if (cmd == "clicktiles") return cmd_clicktiles(argc, argv);
     if (cmd == "bmclick") return cmd_bmclick(argc, argv);
     if (cmd == "key") return cmd_key(argc, argv);
     if (cmd == "close") return cmd_close(argc, argv);

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the Wine end-to-end tests: the virtual display, the Wine prefix,
 # Wine's services with the scripted controller, the program under test and the
 # driver. Sourced by run_e2e.sh, perf.sh and soak.sh.
@@ -48,6 +49,9 @@ in_range() { [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; }
 
 pixel_is() { [ "$(value rgb "$(driver pixel "$1" "$2" "$3")")" = "$4" ]; }
 
+# panel_empty W H: the view's top-left W by H pixels are all the panel's grey.
+panel_empty() { [ "$(value count "$(driver count "$APP_HWND" 0 0 "$1" "$2" f0f0f0)")" = $(($1 * $2)) ]; }
+
 title_is() { [ "$(value title "$(driver info "$1")")" = "$2" ]; }
 
 # A free X display, chosen by Xvfb itself.
@@ -86,6 +90,8 @@ prefix_create() {
     fi
     e2e_log "creating the Wine prefix $WINEPREFIX"
     wine wineboot -i >"$E2E_OUT/wineboot.log" 2>&1
+    # No window manager runs on the virtual display: Wine draws the frames.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >>"$E2E_OUT/wineboot.log" 2>&1
     wineserver -w
 }
 
@@ -177,6 +183,8 @@ app_start() {
     # Shown and painted once before anything is read from it.
     wait_for "main window visible" 10 window_visible "$APP_HWND"
 }
+
+window_hidden() { [ "$(value visible "$(driver info "$1")")" = 0 ]; }
 
 window_visible() { [ "$(value visible "$(driver info "$1")")" = 1 ]; }
 

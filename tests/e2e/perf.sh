@@ -49,7 +49,10 @@ startup_runs() {
     mkdir -p "$E2E_OUT/startup"
     for i in $(seq 1 "$RUNS"); do
         rm -f "$E2E_OUT/startup/top_scores.bin"
-        out=$(cd "$E2E_OUT/startup" && driver launch "$exe" VantorelClass 30000)
+        # To a file, not a pipe: under Wine the started program inherits the
+        # driver's stdout and would hold a pipe open until it exits.
+        (cd "$E2E_OUT/startup" && wine "$E2E_TOOLS/vdriver.exe" launch "$exe" VantorelClass 30000 >launch.txt 2>&1)
+        out=$(tr -d '\r' <"$E2E_OUT/startup/launch.txt")
         h=$(value hwnd "$out")
         value startup_ms "$out"
         [ -n "$h" ] && driver close "$h" >/dev/null
@@ -80,6 +83,13 @@ for i in $(seq 1 "$RUNS"); do
 done
 say "paint_64_tiles_ms: $(printf '%s\n' $paints | stats) per frame, median of 200 frames per run"
 
+app_close
+
+# --- CPU under a pad changing as fast as the stack delivers ----------------
+# 12 buttons and 2 axes changing about 900 times a second: some 12,600
+# reports/s, which winebus hands on in full (a second reader counts them).
+services_start joystick:12:2:1 || exit 1
+app_start "$E2E_OUT/app" || exit 1
 upid=$(app_unix_pid)
 hz=$(getconf CLK_TCK)
 if [ -n "$upid" ]; then
@@ -105,10 +115,10 @@ else
     say "cpu: the exe's Wine process was not found"
 fi
 check_eq "responsive after the flood" 1 "$(value exists "$(driver info "$APP_HWND")")"
+
 app_close
 
 # --- burst ----------------------------------------------------------------
-services_start joystick:12:2:1 || exit 1
 for burst in 200 1000; do
     app_start "$E2E_OUT/burst" || exit 1
     driver click "$APP_HWND" 400 570 >/dev/null

@@ -198,6 +198,23 @@ test_hid_joystick() {
 # The pad that Wine's XInput makes of an SDL game controller: the program's 20
 # XInput rows (A B X Y LB RB Back Start L-Stick R-Stick, the triggers, the
 # stick axes, the D-pad Up Down Left Right).
+# The program polls XInput when a raw-input event arrives, and under Wine that
+# event can come before Wine's XInput has taken in the same report; a later
+# report (a right-stick nudge inside its dead zone) makes it poll again.
+NUDGE=0
+# nudge AXIS: one report that changes no input's state (100 is inside every
+# threshold), for a redraw or a poll.
+nudge() {
+    NUDGE=$((100 - NUDGE))
+    pad "axis 0 $1 $NUDGE"
+}
+
+xpad() {
+    pad "$@"
+    sleep 0.1
+    nudge 3
+}
+
 test_xinput_pad() {
     begin xinput-pad
     services_start gamepad || { fail "virtual pad"; return; }
@@ -210,24 +227,24 @@ test_xinput_pad() {
     convert "$SHOTS/xinput.ppm" "$SHOTS/xinput.png" 2>/dev/null
     # SDL game controller buttons: A 0, B 1, X 2, Y 3, Back 4, Start 6,
     # LB 9, RB 10, D-pad up 11, down 12, left 13, right 14; axes 4 and 5 the triggers.
-    pad "button 0 0 1"
+    xpad "button 0 0 1"
     expect_tiles "A lights A" $n "$(pattern $n 0)"
     expect_state_text $n "$(state_text $n 0)"
-    pad "button 0 0 0" "axis 0 4 32767"
+    xpad "button 0 0 0" "axis 0 4 32767"
     expect_tiles "left trigger lights Left Trigger" $n "$(pattern $n 10)"
-    pad "axis 0 4 -32768" "axis 0 5 32767"
+    xpad "axis 0 4 -32768" "axis 0 5 32767"
     expect_tiles "right trigger lights Right Trigger" $n "$(pattern $n 11)"
-    pad "axis 0 5 -32768"
+    xpad "axis 0 5 -32768"
     local dp row=16
     for dp in 11:Up 12:Down 13:Left 14:Right; do
-        pad "button 0 ${dp%%:*} 1"
+        xpad "button 0 ${dp%%:*} 1"
         expect_tiles "D-pad ${dp#*:} lights DPad ${dp#*:}" $n "$(pattern $n $row)"
-        pad "button 0 ${dp%%:*} 0"
+        xpad "button 0 ${dp%%:*} 0"
         row=$((row + 1))
     done
-    pad "axis 0 0 32767"
+    xpad "axis 0 0 32767"
     expect_tiles "left stick right lights L-Stick X" $n "$(pattern $n 12)"
-    pad "axis 0 0 0"
+    xpad "axis 0 0 0"
     expect_tiles "all released" $n "$(pattern $n)"
     app_close
     services_stop
@@ -249,7 +266,8 @@ run_actuation() {
     local presses=$1
     driver click "$APP_HWND" 400 570 >/dev/null
     if wait_for "armed" 5 grep -q "start_test finished" "$APP_DIR/stdout.txt"; then pass "click on Start Input Test arms the test"; else fail "click arms the test"; fi
-    expect_text "armed prompt" 20 80 760 110 20 80 600 110 0x1 -16 400 000000 \
+    # Only the rows above the first grid row: the prompt's rectangle reaches 10 px into it.
+    expect_text "armed prompt" 20 80 760 110 20 80 600 100 0x1 -16 400 000000 \
         "Press any button or move joystick to start test..."
     local t0
     t0=$(date +%s%N)
@@ -311,12 +329,30 @@ test_mapping() {
         services_stop
         return
     fi
+    local panel
+    panel=$(value client "$(driver info "$map")")
+    local pw=${panel% *} ph=${panel#* }
     driver bmclick "$map" 1002 >/dev/null
     check_eq "Duplicate Input: title" "Select source for duplication" "$(value title "$(driver info "$map")")"
+    # While the window is shown, a grey panel of its client size covers the
+    # view's top-left; before a source is chosen it is empty. Starting the
+    # selection asks for no redraw: the joystick's next report brings it.
+    nudge 1
+    if wait_for "empty panel" 5 panel_empty "$pw" "$ph"; then pass "an empty prompt panel of ${pw}x${ph}"; else fail "an empty prompt panel"; fi
     # shellcheck disable=SC2046
     driver click "$APP_HWND" $(tile_centre 0) >/dev/null
-    expect_tiles "the source tile is light green" $n "G$(pattern $((n - 1)))"
+    expect_text "the source prompt" 10 10 $((pw - 10)) 60 0 0 "$pw" "$ph" 0x5 -16 400 000000 \
+        "Source: BTN1\\nSelect target to duplicate to"
     check_eq "title after the source" "Select target button" "$(value title "$(driver info "$map")")"
+    # Closed, the window hides and, at the next redraw, the panel goes; the
+    # selection goes on.
+    driver close "$map" >/dev/null
+    wait_for "mapping window hidden" 5 window_hidden "$map"
+    nudge 1
+    expect_tiles "the source tile is light green" $n "G$(pattern $((n - 1)))"
+    # The pair's frame painted before the 500 ms pause does not reach the
+    # display under Wine, which flushes a window's surface from the message
+    # loop; the host tests hold that frame. Here the click and its outcome.
     # shellcheck disable=SC2046
     driver click "$APP_HWND" $(tile_centre 1) >/dev/null
     if wait_for "selection ends" 5 title_is "$map" "Button Mappings"; then
@@ -324,6 +360,9 @@ test_mapping() {
     else
         fail "the selection ends after the pause"
     fi
+    expect_tiles "no highlight after it" $n "$(pattern $n)"
+    driver key "$APP_HWND" M >/dev/null
+    wait_for "mapping window shown" 5 window_visible "$map"
     check_eq "a duplicate switches the mappings on" ON "$(value text "$(driver text "$map" 1006)")"
     pad "button 0 0 1"
     expect_tiles "button 1 lights tiles 0 and 1" $n "$(pattern $n 0 1)"
@@ -363,10 +402,14 @@ test_long() {
     app_start "$E2E_OUT/long" || return
     local n=64
     check_eq "the window made taller" "800 900" "$(value client "$(driver resize "$APP_HWND" 800 900)")"
-    expect_tiles "all eight grid rows drawn" $n "$(pattern $n)"
+    # The start button {300, 550, 500, 590}, drawn after the grid, covers the
+    # top of tiles 51 to 53 of the seventh grid row.
+    local covered
+    covered=$(pattern $n | sed 's/^\(.\{51\}\).../\1???/')
+    expect_tiles "all eight grid rows drawn" $n "$covered"
     expect_device_text $n "$PAD_NAME"
     pad "button 0 55 1" "hat 0 0 8"
-    expect_tiles "BTN56 and the hat's LEFT, the last row" $n "$(pattern $n 55 63)"
+    expect_tiles "BTN56 and the hat's LEFT, the last row" $n "$(pattern $n 55 63 | sed 's/^\(.\{51\}\).../\1???/')"
     expect_state_text $n "$(state_text $n 55 63)"
     pad "button 0 55 0" "hat 0 0 0"
     driver shot "$APP_HWND" "$SHOTS/long.ppm" >/dev/null

@@ -20,8 +20,9 @@
  *   button DEV N 0|1      axis DEV N VALUE (-32768..32767)
  *   hat DEV N BITS        (SDL bits: 1 up, 2 right, 4 down, 8 left, 0 centred)
  *   press DEV N [COUNT]   COUNT times button down then up (default 1)
- *   flood DEV MS          for MS milliseconds, every button and axis changes
- *                         at every update; then "flood done ..." with counts
+ *   flood DEV MS [HZ]     for MS milliseconds, every button and axis changes
+ *                         HZ times a second (default 1000); then
+ *                         "flood done ..." with counts
  *   sync TAG              append "sync TAG" to the status file once every
  *                         change before it has been applied
  *
@@ -65,7 +66,8 @@ struct device {
     struct ring *rings; /* buttons, then axes, then hats */
     SDL_Joystick *joystick;
     /* flood: every button and axis changes at every update until flood_end */
-    long long flood_end_ms, flood_start_ms;
+    long long flood_end_ms, flood_start_ms, flood_next_us;
+    long flood_period_us;
     long flood_updates, flood_changes;
 };
 
@@ -118,6 +120,13 @@ static long long now_ms(void)
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+static long long now_us(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
 }
 
 static int control_limit(const struct device *d, int kind)
@@ -177,6 +186,11 @@ static void flood_step(struct device *d, int dev)
         d->flood_end_ms = 0;
         return;
     }
+    /* SDL updates far faster than winebus can hand reports on (its queue then
+     * grows without bound), so the flood keeps to the rate it was given. */
+    const long long us = now_us();
+    if (us < d->flood_next_us) return;
+    d->flood_next_us = us + d->flood_period_us;
     const int on = (int)(d->flood_updates & 1);
     for (int b = 0; b < d->buttons; ++b) sdl.SetButton(d->joystick, b, (Uint8)!on);
     for (int a = 0; a < d->axes; ++a) sdl.SetAxis(d->joystick, a, (Sint16)(on ? -20000 : 20000));
@@ -315,7 +329,10 @@ static void handle_line(char *line)
     }
     struct device *d = &devices[dev];
     if (strcmp(verb, "flood") == 0) {
+        const int hz = n >= 4 && value > 0 ? value : 1000;
         pthread_mutex_lock(&queue_lock);
+        d->flood_period_us = 1000000L / hz;
+        d->flood_next_us = 0;
         d->flood_start_ms = now_ms();
         d->flood_end_ms = d->flood_start_ms + index;
         d->flood_updates = d->flood_changes = 0;
