@@ -6,6 +6,8 @@ function(vantorel_warnings target)
             target_compile_options(${target} PRIVATE -Werror)
         endif()
     elseif(MSVC)
+        # fopen and snprintf are used with their sizes checked; the _s variants are not portable.
+        target_compile_definitions(${target} PRIVATE _CRT_SECURE_NO_WARNINGS)
         target_compile_options(${target} PRIVATE /W4)
         if(VANTOREL_WERROR)
             target_compile_options(${target} PRIVATE /WX)

@@ -294,6 +294,16 @@ TEST_F(ActuationTest, HeldInputCountsOnceAndEachNewPressCounts) {
     EXPECT_EQ(state.test_count, 7);
 }
 
+TEST_F(ActuationTest, OnlyARedrawEndsATestSoPressesAfterFiveSecondsStillCount) {
+    click(400, 570);
+    rise(3);
+    winsim::advance(7000);
+    fall(3);
+    rise(3);
+    EXPECT_EQ(state.test_running, 1);
+    EXPECT_EQ(state.test_count, 2);
+}
+
 TEST_F(ActuationTest, ClickThatArmsRedrawsWithoutErasingAndOthersDoNot) {
     struct counts {
         int paints = 0;

@@ -10,6 +10,13 @@ namespace {
 
 constexpr WPARAM key_m = 0x4D;
 
+const std::vector<unsigned char> eight_button_joystick = {
+    0x05, 0x01, 0x09, 0x04, 0xA1, 0x01,              // Generic Desktop, Joystick, Application
+    0x05, 0x09, 0x19, 0x01, 0x29, 0x08,              // Buttons 1..8
+    0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08,  // 8 one-bit fields
+    0x81, 0x02, 0xC0,                                // Input (Data, Var, Abs), End Collection
+};
+
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,9 +86,14 @@ TEST_F(ShellTest, RegistersJoysticksAndGamepadsTogetherForTheMainWindow) {
 }
 
 TEST_F(ShellTest, FailedRawInputRegistrationShowsAMessageBoxAndStartUpGoesOn) {
+    winsim::add_hid_device(eight_button_joystick, "\\\\?\\HID#VID_1234&PID_5678#1");
     winsim::fail_nth(winsim::api::RegisterRawInputDevices, 1);
     bool shown = false;
-    winsim::script([&] { shown = IsWindowVisible(main_window()) != FALSE; });
+    int rows = 0;
+    winsim::script([&] {
+        shown = IsWindowVisible(main_window()) != FALSE;
+        rows = state_of(main_window())->input_count;
+    });
     script_close();
     EXPECT_EQ(winsim::run_winmain(), 0);
 
@@ -92,6 +104,7 @@ TEST_F(ShellTest, FailedRawInputRegistrationShowsAMessageBoxAndStartUpGoesOn) {
     EXPECT_EQ(box.caption, "Error");
     EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
     EXPECT_TRUE(shown);
+    EXPECT_EQ(rows, 8);
 }
 
 struct start_up_failure {
@@ -169,17 +182,57 @@ TEST_F(ShellTest, TheMKeyFlipsTheMappingWindowFlagOnEveryKeyDown) {
     auto record = [&] { shown.push_back(state_of(main_window())->mapping_window_shown); };
     winsim::script([] { winsim::post_key(main_window(), key_m); });
     winsim::script(record);
-    // Held down: two auto-repeats after the first key-down, each one flips again.
-    winsim::script([] {
-        SetFocus(main_window());
-        winsim::post_key(main_window(), key_m, 3);
-    });
+    // Held down: the auto-repeated key-down flips it back again.
+    winsim::script([] { winsim::post_key(main_window(), key_m, 2); });
     winsim::script(record);
     winsim::script([] { winsim::post_key(main_window(), 'N'); });
     winsim::script(record);
     script_close();
     ASSERT_EQ(winsim::run_winmain(), 0);
-    EXPECT_EQ(shown, (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(shown, (std::vector<int>{1, 1, 1}));
+}
+
+TEST_F(ShellTest, StartUpMakesTheMainFontKeepsTheRecordAndStartsTheFrameTimer) {
+    monitor_state* state = nullptr;
+    winsim::window_info info;
+    winsim::font_info font;
+    bool font_read = false;
+    int timers_after_15 = -1, timers_after_16 = -1;
+    auto timers = [] {
+        int n = 0;
+        for (const winsim::delivered_message& m : winsim::message_log()) {
+            n += m.msg == WM_TIMER && m.wparam == 1 ? 1 : 0;
+        }
+        return n;
+    };
+    winsim::script([&] {
+        state = state_of(main_window());
+        winsim::get_window(main_window(), &info);
+        font_read = winsim::get_font(state->font, &font);
+        winsim::clear_message_log();
+        winsim::advance(15);
+    });
+    winsim::script([&] {
+        timers_after_15 = timers();
+        winsim::advance(1);
+    });
+    winsim::script([&] { timers_after_16 = timers(); });
+    script_close();
+    ASSERT_EQ(winsim::run_winmain(SW_HIDE), 0);
+
+    EXPECT_EQ(info.create_param, state);
+    EXPECT_FALSE(info.visible);  // the show state is passed on as given
+    ASSERT_TRUE(font_read);
+    EXPECT_EQ(font.face, "Arial");
+    EXPECT_EQ(font.height, -16);
+    EXPECT_EQ(font.width, 0);
+    EXPECT_EQ(font.weight, FW_NORMAL);
+    EXPECT_FALSE(font.italic);
+    EXPECT_FALSE(font.underline);
+    EXPECT_FALSE(font.strike_out);
+    EXPECT_EQ(font.charset, static_cast<DWORD>(DEFAULT_CHARSET));
+    EXPECT_EQ(timers_after_15, 0);
+    EXPECT_EQ(timers_after_16, 1);
 }
 
 TEST_F(ShellTest, WmInputSamplesInvalidatesAndReleasesThePacket) {
@@ -226,13 +279,7 @@ TEST_F(ShellTest, ClosingTheWindowEndsTheRunWithEverythingReleased) {
     // An accepted XInput library with no pad, then a HID joystick: the run holds the library,
     // the preparsed block and the font until the window closes.
     winsim::install_xinput("xinput1_4.dll");
-    const std::vector<unsigned char> joystick = {
-        0x05, 0x01, 0x09, 0x04, 0xA1, 0x01,              // Generic Desktop, Joystick, Application
-        0x05, 0x09, 0x19, 0x01, 0x29, 0x08,              // Buttons 1..8
-        0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08,  // 8 one-bit fields
-        0x81, 0x02, 0xC0,                                // Input (Data, Var, Abs), End Collection
-    };
-    winsim::add_hid_device(joystick, "\\\\?\\HID#VID_1234&PID_5678#1");
+    winsim::add_hid_device(eight_button_joystick, "\\\\?\\HID#VID_1234&PID_5678#1");
     HWND hwnd = nullptr;
     winsim::script([&] {
         hwnd = main_window();

@@ -187,8 +187,14 @@ TEST_F(MappingWindowTest, MHidesAndShowsAndTheCloseBoxOnlyHides) {
 }
 
 TEST_F(MappingWindowTest, ToggleSwitchesTheMappingsWithTheIndicatorAndKeepsOneBrush) {
+    const size_t objects_before_open = winsim::live_gdi_objects();
     press_m();
     const size_t objects_after_open = winsim::live_gdi_objects();
+    // Opening adds the one indicator brush, which the STATIC class now holds.
+    EXPECT_EQ(objects_after_open, objects_before_open + 1);
+    HGDIOBJ installed = reinterpret_cast<HGDIOBJ>(
+        GetClassLongPtrA(GetDlgItem(state.mapping_hwnd, 1005), GCLP_HBRBACKGROUND));
+    EXPECT_TRUE(winsim::gdi_object_alive(installed));
     for (int round = 0; round < 5; ++round) {
         command(1001);
         EXPECT_EQ(state.mapping.mappings_enabled, 1);
@@ -275,6 +281,88 @@ TEST_F(MappingWindowTest, ThePausedFrameShowsBothHighlightsAndTheMappingPrompt) 
     EXPECT_EQ(state.inputs[6].code, 6);
     EXPECT_EQ(state.mapping.mapping_count, 0);
     EXPECT_EQ(state.mapping.mappings_enabled, 0);
+    EXPECT_EQ(tile_pixel(5), white);
+    EXPECT_EQ(tile_pixel(6), white);
+}
+
+TEST_F(MappingWindowTest, TheHitTestTakesATilesLeftAndTopEdgesButNotItsRightAndBottom) {
+    struct probe {
+        int x, y;
+        int source;  // -1: no tile there
+    };
+    // Tile 9 spans {100, 180, 150, 230}.
+    const probe probes[] = {
+        {100, 180, 9}, {149, 229, 9}, {150, 200, -1}, {120, 230, -1}, {99, 200, -1}, {120, 179, -1},
+        {-5, 120, -1}, {20, -1, -1},
+    };
+    press_m();
+    for (const probe& p : probes) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        command(1003);
+        click(p.x, p.y);
+        EXPECT_EQ(state.mapping.selected_source, p.source);
+    }
+}
+
+TEST_F(MappingWindowTest, AClickOnTheStartButtonAndATileReachesBothHandlersTestFirst) {
+    // With 64 rows the seventh grid line overlaps the start button: (350, 585) is in both.
+    fill_rows(64);
+    press_m();
+    command(1002);
+    click_tile(5);
+    int ready_during_pause = -1;
+    winsim::on_sleep([&](DWORD) { ready_during_pause = state.test_ready; });
+    testing::internal::CaptureStdout();
+    click(350, 585);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Mouse click: test_ready=0\nStart button clicked\n", 0), 0u) << out;
+    EXPECT_EQ(ready_during_pause, 1);
+    ASSERT_EQ(state.mapping.mapping_count, 1);
+    EXPECT_EQ(state.mapping.mappings[0].target, 52);
+}
+
+TEST_F(MappingWindowTest, OtherStaticsGetTheDefaultColours) {
+    press_m();
+    HWND label = GetDlgItem(state.mapping_hwnd, 1006);
+    HWND indicator = GetDlgItem(state.mapping_hwnd, 1005);
+    HDC dc = GetDC(state.mapping_hwnd);
+    const size_t defaults = winsim::default_proc_log().size();
+    const LRESULT for_label =
+        SendMessageA(state.mapping_hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label));
+    EXPECT_EQ(winsim::default_proc_log().size(), defaults + 1);
+    const LRESULT for_indicator = SendMessageA(state.mapping_hwnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                               reinterpret_cast<LPARAM>(indicator));
+    EXPECT_EQ(winsim::default_proc_log().size(), defaults + 1);
+    EXPECT_EQ(for_indicator, static_cast<LRESULT>(GetClassLongPtrA(indicator, GCLP_HBRBACKGROUND)));
+    EXPECT_NE(for_label, for_indicator);
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    ReleaseDC(state.mapping_hwnd, dc);
+}
+
+TEST_F(MappingWindowTest, AWindowThatCouldNotBeMadeIsMadeAtTheNextM) {
+    winsim::fail_nth(winsim::api::CreateWindowExA, 1);
+    press_m();
+    EXPECT_EQ(state.mapping_hwnd, nullptr);
+    EXPECT_EQ(state.mapping_window_shown, 1);
+    // This press clears the flag, but a window made now is shown all the same.
+    press_m();
+    ASSERT_NE(state.mapping_hwnd, nullptr);
+    EXPECT_EQ(state.mapping_window_shown, 0);
+    EXPECT_TRUE(IsWindowVisible(state.mapping_hwnd));
+    EXPECT_EQ(winsim::child_windows(state.mapping_hwnd).size(), 5u);
+}
+
+TEST_F(MappingWindowTest, MissingControlsLeaveNothingBehind) {
+    // The five controls all fail: the window still opens, and toggling leaks and misuses nothing.
+    const size_t before = winsim::live_gdi_objects();
+    winsim::fail_from(winsim::api::CreateWindowExA, 2);
+    press_m();
+    ASSERT_NE(state.mapping_hwnd, nullptr);
+    EXPECT_TRUE(winsim::child_windows(state.mapping_hwnd).empty());
+    command(1001);
+    command(1001);
+    EXPECT_EQ(winsim::live_gdi_objects(), before);
+    EXPECT_TRUE(winsim::gdi_misuses().empty());
 }
 
 TEST_F(MappingWindowTest, AnActiveSourceStaysRed) {

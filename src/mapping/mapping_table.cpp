@@ -17,7 +17,7 @@ void apply_mappings(monitor_state* state) {
     // Targets are written to a scratch copy and every source is read from the rows as sampling
     // left them, so one application moves a value exactly one step along a chain.
     int32_t slots[max_inputs] = {};
-    const int count = state->input_count;
+    const int count = state->input_count < max_inputs ? state->input_count : max_inputs;
     for (int i = 0; i < count; ++i) {
         slots[i] = state->inputs[i].state;
     }
@@ -33,7 +33,7 @@ void apply_mappings(monitor_state* state) {
             slots[row.target] = invert ? (v == 0 ? 1 : 0) : v;
             break;
         case mapping_type::swap:
-            // Rows hold only 0 or 1 here, so the negation cannot overflow.
+            // States are 0, 1 or an earlier negation's -1, so this cannot overflow.
             slots[row.target] = invert ? -v : v;
             break;
         default:

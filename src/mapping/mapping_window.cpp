@@ -21,7 +21,7 @@ constexpr int id_label = 1006;
 constexpr COLORREF indicator_off = 0x0000FF;  // red
 constexpr COLORREF indicator_on = 0x00FF00;   // green
 
-struct control_spec {
+struct control_layout {
     int id;
     const char* class_name;
     const char* text;
@@ -29,7 +29,7 @@ struct control_spec {
     int x, y, width, height;
 };
 
-const control_spec controls[] = {
+const control_layout controls[] = {
     {id_indicator, "STATIC", "", SS_NOTIFY, 280, 10, 16, 16},
     {id_label, "STATIC", "OFF", 0, 300, 10, 80, 30},
     {id_toggle, "BUTTON", "Toggle Mappings", BS_PUSHBUTTON, 10, 40, 380, 30},
@@ -67,7 +67,10 @@ void show_indicator(monitor_state* state) {
         DeleteObject(replaced);
     }
     SetDlgItemTextA(state->mapping_hwnd, id_label, on ? "ON" : "OFF");
-    InvalidateRect(indicator, nullptr, TRUE);
+    // A null window would mean every window on the desktop.
+    if (indicator != nullptr) {
+        InvalidateRect(indicator, nullptr, TRUE);
+    }
     InvalidateRect(state->hwnd, nullptr, TRUE);
 }
 
@@ -119,7 +122,7 @@ void create_mapping_window(monitor_state* state) {
     }
 
     HWND indicator = nullptr;
-    for (const control_spec& c : controls) {
+    for (const control_layout& c : controls) {
         HWND control = CreateWindowExA(0, c.class_name, c.text, WS_CHILD | WS_VISIBLE | c.extra_style, c.x, c.y,
                                        c.width, c.height, state->mapping_hwnd,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
