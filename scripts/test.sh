@@ -57,12 +57,13 @@ if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
         for bin in build/fuzz/fuzz/*_fuzz; do
             [ -x "$bin" ] || continue
             name=$(basename "$bin")
-            mkdir -p "build/fuzz/corpus/$name"
+            corpus="$ROOT/build/fuzz/corpus/$name"
+            mkdir -p "$corpus"
             seeds=""
-            [ -d "fuzz/corpus/$name" ] && seeds="fuzz/corpus/$name"
+            [ -d "fuzz/corpus/$name" ] && seeds="$ROOT/fuzz/corpus/$name"
             # shellcheck disable=SC2086
             if "$bin" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-                "build/fuzz/corpus/$name" $seeds >"build/fuzz/$name.log" 2>&1; then
+                "$corpus" $seeds >"$ROOT/build/fuzz/$name.log" 2>&1; then
                 note "fuzz $name: no crash in ${FUZZ_SECONDS} s"
             else
                 tail -n 40 "build/fuzz/$name.log"

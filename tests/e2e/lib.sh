@@ -287,6 +287,15 @@ expect_device_text() {
         0 -16 400 000000 "Device: $name\\nButtons: $rows"
 }
 
+# screen_shot FILE: the main window as Wine shows it on the display, frame and all.
+screen_shot() {
+    local file=$1 win
+    win=$(value window "$(driver info "$APP_HWND")")
+    # shellcheck disable=SC2086
+    set -- $win
+    import -display "$DISPLAY" -window root -crop "$(($3 - $1))x$(($4 - $2))+$1+$2" +repage "$file" 2>/dev/null
+}
+
 tile_centre() { echo $((45 + 80 * ($1 % 8))) $((125 + 80 * ($1 / 8))); }
 
 # Linux process id of the program's Wine process.

@@ -65,6 +65,17 @@ RUNS_SAVED=$RUNS
 RUNS=1
 startup_runs "$E2E_TOOLS/bare_window.exe" >/dev/null
 startup_runs "$VANTOREL_EXE" >/dev/null
+
+# The cost of the driver's round trip alone: a paint of the bare window.
+(cd "$E2E_OUT/startup" && wine "$E2E_TOOLS/vdriver.exe" launch "$E2E_TOOLS/bare_window.exe" VantorelClass 30000 >launch.txt 2>&1)
+bh=$(value hwnd "$(tr -d '\r' <"$E2E_OUT/startup/launch.txt")")
+if [ -n "$bh" ]; then
+    bare_paints=""
+    for i in $(seq 1 "$RUNS"); do bare_paints="$bare_paints $(value median_ms "$(driver paint "$bh" 200)")"; done
+    say "paint_bare_window_ms: $(printf '%s\n' $bare_paints | stats) per frame (the round trip and a grey fill)"
+    driver close "$bh" >/dev/null
+    wait_for "closed" 10 window_gone
+fi
 RUNS=$RUNS_SAVED
 bare=$(startup_runs "$E2E_TOOLS/bare_window.exe" | stats)
 ours=$(startup_runs "$VANTOREL_EXE" | stats)

@@ -63,13 +63,7 @@ test_splash() {
     local h=$APP_HWND
     driver shot "$h" "$SHOTS/splash.ppm" >/dev/null
     convert "$SHOTS/splash.ppm" "$SHOTS/splash.png" 2>/dev/null
-    # What Wine shows on the display, frame and all.
-    local win
-    win=$(value window "$(driver info "$h")")
-    # shellcheck disable=SC2086
-    set -- $win
-    import -display "$DISPLAY" -window root -crop "$(($3 - $1))x$(($4 - $2))+$1+$2" +repage "$SHOTS/splash-screen.png" \
-        2>/dev/null
+    screen_shot "$SHOTS/splash-screen.png"
 
     # Grey everywhere but in the two text bands; the title's cell is 48 px
     # centred in {-10, 350}, the notice's 32 px centred in {340, 700}.
@@ -189,6 +183,7 @@ test_hid_joystick() {
     pad "axis 0 1 0" "button 0 2 1" "hat 0 0 2"
     expect_tiles "a button and a hat direction together" $n "$(pattern $n 2 15)"
     expect_state_text $n "$(state_text $n 2 15)"
+    screen_shot "$SHOTS/joystick-screen.png"
     pad "button 0 2 0" "hat 0 0 0"
     app_close
     check_eq "nothing on stdout" "" "$(cat "$APP_DIR/stdout.txt")"

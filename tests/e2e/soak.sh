@@ -20,7 +20,10 @@ DURATION=${1:-60}
 # this order while caches settle; a leak per report or per paint at the rates
 # here (thousands a second) passes it within seconds.
 ALLOWED_GROWTH_KIB=${ALLOWED_GROWTH_KIB:-1024}
-WARMUP=10
+# The first actuation test (started at 0 s, ended about 5 s after) draws its
+# texts and writes the score file for the first time: Wine's caches and the
+# C runtime's file buffers grow once then, which is not a leak.
+WARMUP=20
 export VANTOREL_EXE E2E_TOOLS VJOY_SO E2E_OUT
 mkdir -p "$E2E_OUT"
 # shellcheck source=lib.sh
