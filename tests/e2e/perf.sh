@@ -66,6 +66,8 @@ RUNS=1
 startup_runs "$E2E_TOOLS/bare_window.exe" >/dev/null
 startup_runs "$VANTOREL_EXE" >/dev/null
 
+RUNS=$RUNS_SAVED
+
 # The cost of the driver's round trip alone: a paint of the bare window.
 (cd "$E2E_OUT/startup" && wine "$E2E_TOOLS/vdriver.exe" launch "$E2E_TOOLS/bare_window.exe" VantorelClass 30000 >launch.txt 2>&1)
 bh=$(value hwnd "$(tr -d '\r' <"$E2E_OUT/startup/launch.txt")")
@@ -76,7 +78,6 @@ if [ -n "$bh" ]; then
     driver close "$bh" >/dev/null
     wait_for "closed" 10 window_gone
 fi
-RUNS=$RUNS_SAVED
 bare=$(startup_runs "$E2E_TOOLS/bare_window.exe" | stats)
 ours=$(startup_runs "$VANTOREL_EXE" | stats)
 say "startup_bare_ms: $bare"
