@@ -228,10 +228,10 @@ static void SDLCALL update_device(void *userdata)
     pthread_mutex_unlock(&queue_lock);
 }
 
-static int parse_devices(const char *spec)
+static int parse_devices(const char *list)
 {
     char buf[256];
-    snprintf(buf, sizeof buf, "%s", spec ? spec : "joystick:12:2:1");
+    snprintf(buf, sizeof buf, "%s", list ? list : "joystick:12:2:1");
     char *save = NULL;
     for (char *tok = strtok_r(buf, ",", &save); tok && device_count < MAX_DEVICES; tok = strtok_r(NULL, ",", &save)) {
         struct device *d = &devices[device_count];
