@@ -39,18 +39,7 @@ protected:
 
     void TearDown() override { release_resources(&state); }
 
-    void fill_rows(int count) {
-        state.input_count = count;
-        for (int i = 0; i < count; ++i) {
-            input_entry& e = state.inputs[i];
-            e.kind = input_kind::button;
-            e.code = i + 1;
-            e.direction = -1;
-            std::snprintf(e.name, sizeof(e.name), "BTN%d", i + 1);
-            state.input_state_text[i] = '0';
-        }
-        state.input_state_text[count] = '\0';
-    }
+    void fill_rows(int count) { test_support::fill_button_rows(&state, count); }
 
     void press_m() {
         SendMessageW(state.hwnd, WM_KEYDOWN, key_m, 1);

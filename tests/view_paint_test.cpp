@@ -73,18 +73,7 @@ protected:
     }
 
     void fill_rows(int count, const char* device = "Test Pad") {
-        state.input_count = count;
-        state.input_source = input_source::hid;
-        std::snprintf(state.device_name, sizeof(state.device_name), "%s", device);
-        for (int i = 0; i < count; ++i) {
-            input_entry& e = state.inputs[i];
-            e.kind = input_kind::button;
-            e.code = i + 1;
-            e.direction = -1;
-            std::snprintf(e.name, sizeof(e.name), "BTN%d", i + 1);
-            state.input_state_text[i] = '0';
-        }
-        state.input_state_text[count] = '\0';
+        test_support::fill_button_rows(&state, count, device);
     }
 
     void paint() {

@@ -3,6 +3,8 @@
 // start-up. Header-only so that the benchmarks can use it without the test libraries.
 #pragma once
 
+#include <cstdio>
+
 #include "app/shell.h"
 #include "winsim/control.h"
 
@@ -26,6 +28,22 @@ inline HWND open_main_window(monitor_state* state) {
     state->font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
     return state->hwnd;
+}
+
+// `count` idle button rows BTN1.. with their state characters, as a HID pad of that size gives.
+inline void fill_button_rows(monitor_state* state, int count, const char* device = "Test Pad") {
+    state->input_count = count;
+    state->input_source = input_source::hid;
+    std::snprintf(state->device_name, sizeof(state->device_name), "%s", device);
+    for (int i = 0; i < count; ++i) {
+        input_entry& e = state->inputs[i];
+        e.kind = input_kind::button;
+        e.code = i + 1;
+        e.direction = -1;
+        std::snprintf(e.name, sizeof(e.name), "BTN%d", i + 1);
+        state->input_state_text[i] = '0';
+    }
+    state->input_state_text[count] = '\0';
 }
 
 }  // namespace test_support
