@@ -50,16 +50,8 @@ struct surface {
 
 enum class kind { brush, font, bitmap, dc };
 
-struct font_desc {
-    int height = 0;
-    int width = 0;
-    int weight = 0;
-    bool italic = false;
-    bool underline = false;
-    bool strike_out = false;
-    DWORD charset = 0;
-    std::string face;
-};
+// A font is kept as tests read it back.
+using font_desc = winsim::font_info;
 
 struct dc_state {
     HWND window = nullptr;      // a window's DC; null for a memory DC

@@ -443,17 +443,7 @@ bool gdi_object_alive(HGDIOBJ obj) { return obj && t().objects.count(key(obj)) !
 bool get_font(HGDIOBJ font, font_info* out) {
     auto it = t().objects.find(key(font));
     if (!font || it == t().objects.end() || it->second.k != gdi::kind::font) return false;
-    if (out) {
-        const gdi::font_desc& f = it->second.font;
-        out->height = f.height;
-        out->width = f.width;
-        out->weight = f.weight;
-        out->italic = f.italic;
-        out->underline = f.underline;
-        out->strike_out = f.strike_out;
-        out->charset = f.charset;
-        out->face = f.face;
-    }
+    if (out) *out = it->second.font;
     return true;
 }
 
