@@ -898,6 +898,11 @@ TEST_F(User32Test, InputArrivesAsTheWindowSystemPostsIt) {
     EXPECT_EQ(got[4].lParam, 0x40000001) << "auto-repeat: the key was already down";
     EXPECT_EQ(got[6].lParam, LPARAM{0xC0000001});
     EXPECT_EQ(got[3].wParam, static_cast<WPARAM>('M'));
+    // Key messages translate (to no WM_CHAR here, which the program does not read); others do not.
+    EXPECT_TRUE(TranslateMessage(&got[3]));
+    EXPECT_TRUE(TranslateMessage(&got[6]));
+    EXPECT_FALSE(TranslateMessage(&got[0]));
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
 
     // Typing goes to whichever window has the focus.
     const HWND c = child(hwnd, 5);
