@@ -3,8 +3,15 @@
 # Wine's services with the scripted controller, the program under test and the
 # driver. Sourced by run_e2e.sh, perf.sh and soak.sh.
 #
-# Expects: E2E_OUT (scratch folder), VANTOREL_EXE, E2E_TOOLS (folder with
-# vdriver.exe and bare_window.exe), VJOY_SO (the preload library).
+# Expects: E2E_OUT (scratch folder). VANTOREL_EXE, E2E_TOOLS (folder with
+# vdriver.exe and bare_window.exe) and VJOY_SO (the preload library) default to
+# the builds under build/.
+
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+: "${VANTOREL_EXE:=$E2E_ROOT/build/windows/vantorel.exe}"
+: "${E2E_TOOLS:=$E2E_ROOT/build/windows/tests/e2e}"
+: "${VJOY_SO:=$E2E_ROOT/build/e2e-vjoy/libvjoy.so}"
+export VANTOREL_EXE E2E_TOOLS VJOY_SO E2E_OUT
 
 export WINEDEBUG=-all
 # No Mono or Gecko installer dialogs in a fresh prefix.

@@ -14,12 +14,9 @@ set -u
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-: "${VANTOREL_EXE:=$ROOT/build/windows/vantorel.exe}"
-: "${E2E_TOOLS:=$ROOT/build/windows/tests/e2e}"
-: "${VJOY_SO:=$ROOT/build/e2e-vjoy/libvjoy.so}"
 : "${E2E_OUT:=$ROOT/build/e2e-perf}"
 RUNS=${1:-5}
-export VANTOREL_EXE E2E_TOOLS VJOY_SO E2E_OUT
+export E2E_OUT
 mkdir -p "$E2E_OUT"
 # shellcheck source=lib.sh
 . "$HERE/lib.sh"

@@ -10,9 +10,6 @@ set -u
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-: "${VANTOREL_EXE:=$ROOT/build/windows/vantorel.exe}"
-: "${E2E_TOOLS:=$ROOT/build/windows/tests/e2e}"
-: "${VJOY_SO:=$ROOT/build/e2e-vjoy/libvjoy.so}"
 : "${E2E_OUT:=$ROOT/build/e2e-run}"
 ONLY=""
 SHOTS="$E2E_OUT/shots"
@@ -23,7 +20,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
 done
-export VANTOREL_EXE E2E_TOOLS VJOY_SO E2E_OUT
+export E2E_OUT
 mkdir -p "$E2E_OUT" "$SHOTS"
 # shellcheck source=lib.sh
 . "$HERE/lib.sh"

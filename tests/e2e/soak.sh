@@ -11,9 +11,6 @@ set -u
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-: "${VANTOREL_EXE:=$ROOT/build/windows/vantorel.exe}"
-: "${E2E_TOOLS:=$ROOT/build/windows/tests/e2e}"
-: "${VJOY_SO:=$ROOT/build/e2e-vjoy/libvjoy.so}"
 : "${E2E_OUT:=$ROOT/build/e2e-soak}"
 DURATION=${1:-60}
 # Memory that a run may gain after the warm-up: Wine's heaps grow in steps of
@@ -24,7 +21,7 @@ ALLOWED_GROWTH_KIB=${ALLOWED_GROWTH_KIB:-1024}
 # texts and writes the score file for the first time: Wine's caches and the
 # C runtime's file buffers grow once then, which is not a leak.
 WARMUP=20
-export VANTOREL_EXE E2E_TOOLS VJOY_SO E2E_OUT
+export E2E_OUT
 mkdir -p "$E2E_OUT"
 # shellcheck source=lib.sh
 . "$HERE/lib.sh"
