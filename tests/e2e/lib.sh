@@ -111,6 +111,23 @@ value() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | head -n1; }
 # The preload must be in the environment of the prefix's wineserver and its
 # services, so that prefix's wineserver is stopped first.
 services_start() {
+    local devices=$1 attempt
+    # The controller hangs on winebus bringing SDL up inside winedevice.exe,
+    # which now and then does not happen after a restart of the services: a
+    # second start is the cure, and the first one's story stays in the log.
+    for attempt in 1 2; do
+        if services_start_once "$devices"; then return 0; fi
+        echo "the virtual controller did not appear (start $attempt); vjoy said:" >&2
+        sed 's/^/    /' "${VJOY_STATUS:-/dev/null}" >&2 2>/dev/null
+        ps -eo pid,comm,args 2>/dev/null | grep -i '[w]ine' | sed 's/^/    /' >&2
+        echo "  Wine's last messages:" >&2
+        tail -n 20 "$E2E_OUT/driver.err" 2>/dev/null | sed 's/^/    /' >&2
+        services_stop
+    done
+    return 1
+}
+
+services_start_once() {
     local devices=$1
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
@@ -127,13 +144,11 @@ services_start() {
         local usage=4
         case "$devices" in gamepad*) usage=5 ;; esac
         local out
-        out=$(driver waitdev "$usage" 40000)
+        # The services start with this first program and keep its error
+        # channel: winebus's complaints then land in driver.err.
+        out=$(WINEDEBUG=err+all,fixme-all driver waitdev "$usage" 40000)
         PAD_NAME=$(value device "$out")
-        if [ -z "$PAD_NAME" ]; then
-            echo "the virtual controller did not appear" >&2
-            cat "$VJOY_STATUS" >&2 2>/dev/null
-            return 1
-        fi
+        if [ -z "$PAD_NAME" ]; then return 1; fi
         # Wine rereads its raw-input device list at most every 2 s, and the
         # program looks for its controller once, at start-up.
         sleep 2.5

@@ -270,6 +270,8 @@ run_actuation() {
     else
         fail "the test ends by itself"
     fi
+    # The table is stored between those two lines: the last line says it is done.
+    wait_for "Test states reset" 10 grep -q "Test states reset" "$APP_DIR/stdout.txt" || true
 }
 
 expected_test_lines() {

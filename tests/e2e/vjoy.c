@@ -416,10 +416,13 @@ static void *controller_thread(void *arg)
         sleep_ms(50);
     }
     if (strcmp(comm, "winedevice.exe") != 0) return NULL;
-
+    /* A line per stage, so that a controller that never appears tells where
+     * its process stopped. */
+    status("winedevice pid %d", (int)getpid());
     /* Several winedevice.exe processes exist; only winebus's loads SDL. */
     void *lib = NULL;
     while (!(lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD))) sleep_ms(50);
+    status("sdl loaded pid %d", (int)getpid());
     if (!bind_sdl(lib)) {
         status("error SDL too old for virtual joysticks (pid %d)", (int)getpid());
         return NULL;
