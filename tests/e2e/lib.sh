@@ -112,16 +112,17 @@ value() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | head -n1; }
 # services, so that prefix's wineserver is stopped first.
 services_start() {
     local devices=$1 attempt
-    # The controller hangs on winebus bringing SDL up inside winedevice.exe,
-    # which now and then does not happen after a restart of the services: a
-    # second start is the cure, and the first one's story stays in the log.
-    for attempt in 1 2; do
+    # Now and then Wine cannot start services.exe in a restarted prefix
+    # ("failed to map the shared user data", then wineboot's "Couldn't start
+    # services.exe"), and without winedevice.exe there is no controller. A new
+    # start is the cure; each failed one's story stays in the log.
+    for attempt in 1 2 3; do
         if services_start_once "$devices"; then return 0; fi
         echo "the virtual controller did not appear (start $attempt); vjoy said:" >&2
         sed 's/^/    /' "${VJOY_STATUS:-/dev/null}" >&2 2>/dev/null
         ps -eo pid,comm,args 2>/dev/null | grep -i '[w]ine' | sed 's/^/    /' >&2
-        echo "  Wine's last messages:" >&2
-        tail -n 20 "$E2E_OUT/driver.err" 2>/dev/null | sed 's/^/    /' >&2
+        echo "  Wine's last errors:" >&2
+        grep 'err:' "$E2E_OUT/driver.err" 2>/dev/null | tail -n 10 | sed 's/^/    /' >&2
         services_stop
     done
     return 1

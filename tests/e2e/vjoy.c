@@ -44,6 +44,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -405,6 +406,25 @@ static int read_comm(char *out, size_t size)
     return 1;
 }
 
+static int started_as_winedevice(void)
+{
+    char cmd[1024];
+    int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    ssize_t n = read(fd, cmd, sizeof cmd - 1);
+    close(fd);
+    if (n <= 0) return 0;
+    cmd[n] = '\0';
+    /* The arguments are NUL-separated: the second is the program. */
+    const size_t first = strlen(cmd);
+    if ((ssize_t)first + 1 >= n) return 0;
+    const char *program = cmd + first + 1;
+    const size_t len = strlen(program);
+    const char want[] = "\\winedevice.exe";
+    const size_t want_len = sizeof want - 1;
+    return len >= want_len && strcasecmp(program + len - want_len, want) == 0;
+}
+
 static void *controller_thread(void *arg)
 {
     (void)arg;
@@ -448,6 +468,10 @@ __attribute__((constructor)) static void vjoy_init(void)
     const char *base = strrchr(exe, '/');
     base = base ? base + 1 : exe;
     if (strncmp(base, "wine", 4) != 0 || strstr(base, "wineserver")) return;
+    /* Wine starts each program as "wine64 C:\windows\system32\NAME.exe ...".
+     * Only winedevice.exe gets a thread of ours: in every other process
+     * nothing of this library runs while Wine lays out its memory. */
+    if (!started_as_winedevice()) return;
     if (!parse_devices(getenv("VJOY_DEVICES"))) return;
 
     /* Wine's signal handlers expect a Wine thread; ours must never take one. */
