@@ -118,7 +118,7 @@ services_start() {
     # start is the cure; each failed one's story stays in the log.
     for attempt in 1 2 3; do
         if services_start_once "$devices"; then return 0; fi
-        echo "the virtual controller did not appear (start $attempt); vjoy said:" >&2
+        echo "the services or the virtual controller did not come up (start $attempt); vjoy said:" >&2
         sed 's/^/    /' "${VJOY_STATUS:-/dev/null}" >&2 2>/dev/null
         ps -eo pid,comm,args 2>/dev/null | grep -i '[w]ine' | sed 's/^/    /' >&2
         echo "  Wine's last errors:" >&2
@@ -156,6 +156,8 @@ services_start_once() {
     else
         PAD_NAME=
         driver devices >/dev/null
+        # The same failure to start services.exe, seen from a start without a pad.
+        wait_for "services.exe" 10 pgrep -x services.exe >/dev/null
     fi
 }
 
