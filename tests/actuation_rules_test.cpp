@@ -3,7 +3,6 @@
 // top_scores.bin there.
 #include <gtest/gtest.h>
 
-#include <memory>
 
 #include <cstdint>
 #include <filesystem>
@@ -55,17 +54,14 @@ const std::vector<std::string> arming_lines = {
 class ActuationTest : public ::testing::Test {
 protected:
     monitor_state state = {};
-    std::unique_ptr<test_support::scoped_work_dir> work_dir;
+    test_support::scoped_work_dir work_dir;
 
     void SetUp() override {
         winsim::reset();
-        work_dir = std::make_unique<test_support::scoped_work_dir>();
         state.start_button_rect = start_button;
         state.input_count = 8;
         load_scores(&state);
     }
-
-    void TearDown() override { work_dir.reset(); }
 
     void begin_capture() { ::testing::internal::CaptureStdout(); }
     std::vector<std::string> end_capture() { return split_lines(::testing::internal::GetCapturedStdout()); }

@@ -197,14 +197,9 @@ TEST(ResultRate, IsTheCountOverFiveInSinglePrecision) {
 class ScoreFileTest : public ::testing::Test {
 protected:
     monitor_state state = {};
-    std::unique_ptr<test_support::scoped_work_dir> work_dir;
+    test_support::scoped_work_dir work_dir;
 
-    void SetUp() override {
-        winsim::reset();
-        work_dir = std::make_unique<test_support::scoped_work_dir>();
-    }
-
-    void TearDown() override { work_dir.reset(); }
+    void SetUp() override { winsim::reset(); }
 
     // What is on disk is exactly the table in memory.
     void expect_file_is_table() {

@@ -2,7 +2,6 @@
 // frame, its text runs, and the GDI accounting of many paints.
 #include <gtest/gtest.h>
 
-#include <memory>
 
 
 #include <cstdio>
@@ -52,11 +51,10 @@ class ViewPaintTest : public ::testing::Test {
 protected:
     monitor_state state = {};
     // A finished test rewrites top_scores.bin in the working directory: keep it out of the tree.
-    std::unique_ptr<test_support::scoped_work_dir> work_dir;
+    test_support::scoped_work_dir work_dir;
 
     void SetUp() override {
         winsim::reset();
-        work_dir = std::make_unique<test_support::scoped_work_dir>();
 
         ASSERT_NE(test_support::open_main_window(&state), nullptr);
         ASSERT_NE(state.font, nullptr);
@@ -69,7 +67,6 @@ protected:
 
     void TearDown() override {
         release_resources(&state);
-        work_dir.reset();
     }
 
     void fill_rows(int count, const char* device = "Test Pad") {
