@@ -120,32 +120,33 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     return winsim::user32::register_class(wc, std::string(wc->lpszClassName), false);
 }
 
-ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
-    const winsim::user32::window* w = winsim::user32::find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+namespace {
+
+// The one class field the program reads or writes through GCLP_ indices: the background brush,
+// or null with the error set for a window or an index that is not there.
+HBRUSH* class_brush(HWND hwnd, int index) {
+    winsim::user32::window* w = winsim::user32::find_or_fail(hwnd);
+    if (w == nullptr) return nullptr;
     if (index != GCLP_HBRBACKGROUND) {
         SetLastError(winsim::user32::error_invalid_index);
-        return 0;
+        return nullptr;
     }
-    return reinterpret_cast<ULONG_PTR>(w->cls->info.background);
+    return &w->cls->info.background;
+}
+
+}  // namespace
+
+ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
+    const HBRUSH* brush = class_brush(hwnd, index);
+    return brush != nullptr ? reinterpret_cast<ULONG_PTR>(*brush) : 0;
 }
 
 ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
-    winsim::user32::window* w = winsim::user32::find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (index != GCLP_HBRBACKGROUND) {
-        SetLastError(winsim::user32::error_invalid_index);
-        return 0;
-    }
+    HBRUSH* brush = class_brush(hwnd, index);
+    if (brush == nullptr) return 0;
     // The brush belongs to the class, so every window of it (all STATIC controls, say) changes.
-    HBRUSH previous = w->cls->info.background;
-    w->cls->info.background = reinterpret_cast<HBRUSH>(value);
+    HBRUSH previous = *brush;
+    *brush = reinterpret_cast<HBRUSH>(value);
     return reinterpret_cast<ULONG_PTR>(previous);
 }
 

@@ -120,14 +120,12 @@ HWND active_window() { return user32::active_hwnd; }
 }  // namespace winsim
 
 using winsim::user32::find;
+using winsim::user32::find_or_fail;
 using winsim::user32::window;
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
-    window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    window* w = find_or_fail(hwnd);
+    if (w == nullptr) return FALSE;
     const bool was_visible = (w->style & WS_VISIBLE) != 0;
     const bool top_level = w->parent == nullptr;
     if (cmd == SW_HIDE) {
@@ -158,11 +156,8 @@ HWND SetFocus(HWND hwnd) {
         winsim::user32::set_focus(nullptr);
         return previous;
     }
-    window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
+    window* w = find_or_fail(hwnd);
+    if (w == nullptr) return nullptr;
     // Focusing a window of an inactive top-level window activates that one first.
     window* top = winsim::user32::top_level_of(w);
     if (top != nullptr && top->hwnd != winsim::user32::active_hwnd) winsim::user32::activate(top, false);
@@ -175,11 +170,8 @@ HWND GetFocus() { return winsim::user32::focus_hwnd; }
 HWND GetActiveWindow() { return winsim::user32::active_hwnd; }
 
 HWND SetActiveWindow(HWND hwnd) {
-    window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
+    window* w = find_or_fail(hwnd);
+    if (w == nullptr) return nullptr;
     const HWND previous = winsim::user32::active_hwnd;
     winsim::user32::activate(winsim::user32::top_level_of(w), true);
     return previous;

@@ -52,6 +52,7 @@ struct window {
 // Windows are keyed by handle; handles only grow, so map order is creation order.
 std::map<HWND, window>& windows();
 window* find(HWND hwnd);        // live windows only
+window* find_or_fail(HWND hwnd);  // find, with ERROR_INVALID_WINDOW_HANDLE set when there is none
 window* find_any(HWND hwnd);    // destroyed ones too (their record stays until reset)
 window* top_level_of(window* w);
 bool is_descendant(const window* w, HWND ancestor);  // w itself counts

@@ -109,11 +109,8 @@ LRESULT call_proc(window* w, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT send(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-    window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    window* w = find_or_fail(hwnd);
+    if (w == nullptr) return 0;
     return call_proc(w, msg, wparam, lparam);
 }
 
@@ -161,6 +158,7 @@ int pump() {
 }  // namespace winsim
 
 using winsim::user32::find;
+using winsim::user32::find_or_fail;
 using winsim::user32::window;
 
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
@@ -168,10 +166,7 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    if (hwnd != nullptr && hwnd != reinterpret_cast<HWND>(-1) && find(hwnd) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return -1;
-    }
+    if (hwnd != nullptr && hwnd != reinterpret_cast<HWND>(-1) && find_or_fail(hwnd) == nullptr) return -1;
     for (;;) {
         if (winsim::user32::next_message(msg, hwnd, filter_min, filter_max, true, true)) {
             return msg->message == WM_QUIT ? FALSE : TRUE;
@@ -225,10 +220,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
 }
 
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-    if (hwnd != nullptr && find(hwnd) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    if (hwnd != nullptr && find_or_fail(hwnd) == nullptr) return FALSE;
     winsim::user32::queue.push_back(winsim::user32::posted{hwnd, msg, wparam, lparam, GetTickCount(), false});
     return TRUE;
 }
@@ -248,10 +240,7 @@ void PostQuitMessage(int exit_code) {
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
     if (winsim::should_fail(winsim::api::SetTimer)) return 0;
-    if (hwnd != nullptr && find(hwnd) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    if (hwnd != nullptr && find_or_fail(hwnd) == nullptr) return 0;
     UINT period = elapse_ms;
     if (period < winsim::user32::timer_minimum) period = winsim::user32::timer_minimum;
     if (period > winsim::user32::timer_maximum) period = winsim::user32::timer_maximum;

@@ -85,6 +85,7 @@ window* next_to_paint(HWND filter) {
 }  // namespace winsim::user32
 
 using winsim::user32::find;
+using winsim::user32::find_or_fail;
 using winsim::user32::window;
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
@@ -96,22 +97,16 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
         }
         return TRUE;
     }
-    window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    window* w = find_or_fail(hwnd);
+    if (w == nullptr) return FALSE;
     winsim::user32::invalidate(w, rect, erase != FALSE);
     return TRUE;
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     if (hwnd == nullptr) return TRUE;
-    window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    window* w = find_or_fail(hwnd);
+    if (w == nullptr) return FALSE;
     if (rect == nullptr) {
         w->update = winsim::user32::update_region{};
     } else {
@@ -121,11 +116,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
 }
 
 BOOL UpdateWindow(HWND hwnd) {
-    window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    window* w = find_or_fail(hwnd);
+    if (w == nullptr) return FALSE;
     if (w->update.pending && winsim::user32::effectively_visible(w)) winsim::user32::send(hwnd, WM_PAINT, 0, 0);
     return TRUE;
 }
@@ -162,11 +154,8 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*) {
 
 HDC GetDC(HWND hwnd) {
     // A DC of the whole screen (a null window) is not simulated.
-    window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
+    window* w = find_or_fail(hwnd);
+    if (w == nullptr) return nullptr;
     return winsim::internal::window_dc(hwnd, winsim::user32::client_width(w), winsim::user32::client_height(w));
 }
 

@@ -133,10 +133,7 @@ HWND create_window(create_args a, const CHAR_T* class_name, const CHAR_T* title)
         SetLastError(error_tlw_with_wschild);
         return nullptr;
     }
-    if (a.parent != nullptr && find(a.parent) == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
+    if (a.parent != nullptr && find_or_fail(a.parent) == nullptr) return nullptr;
     place(a);
 
     const HWND hwnd = new_handle();
@@ -252,22 +249,16 @@ bool set_long(window* w, int index, LONG_PTR value) {
 }
 
 LONG_PTR get_window_long(HWND hwnd, int index) {
-    const window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    const window* w = find_or_fail(hwnd);
+    if (w == nullptr) return 0;
     LONG_PTR value = 0;
     if (!get_long(w, index, &value)) SetLastError(error_invalid_index);
     return value;
 }
 
 LONG_PTR set_window_long(HWND hwnd, int index, LONG_PTR value) {
-    window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    window* w = find_or_fail(hwnd);
+    if (w == nullptr) return 0;
     LONG_PTR previous = 0;
     if (!get_long(w, index, &previous) || !set_long(w, index, value)) {
         SetLastError(error_invalid_index);
@@ -301,6 +292,12 @@ window* find_any(HWND hwnd) {
 window* find(HWND hwnd) {
     window* w = find_any(hwnd);
     return w == nullptr || w->destroyed ? nullptr : w;
+}
+
+window* find_or_fail(HWND hwnd) {
+    window* w = find(hwnd);
+    if (w == nullptr) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
 }
 
 window* top_level_of(window* w) {
@@ -420,6 +417,7 @@ bool window_alive(HWND hwnd) { return user32::find(hwnd) != nullptr; }
 }  // namespace winsim
 
 using winsim::user32::find;
+using winsim::user32::find_or_fail;
 using winsim::user32::window;
 
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y, int width,
@@ -448,11 +446,8 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD styl
 }
 
 BOOL DestroyWindow(HWND hwnd) {
-    window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    window* w = find_or_fail(hwnd);
+    if (w == nullptr) return FALSE;
     if (w->destroying) return TRUE;  // already on its way, e.g. from its own WM_DESTROY
     // Owned top-level windows go first, whole.
     for (auto& entry : winsim::user32::windows()) {
@@ -509,11 +504,8 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-    window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    window* w = find_or_fail(hwnd);
+    if (w == nullptr) return FALSE;
     if (width < 0) width = 0;
     if (height < 0) height = 0;
     const RECT before = w->rect;
@@ -547,11 +539,8 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD) {
 }
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
-    window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+    window* w = find_or_fail(hwnd);
+    if (w == nullptr) return FALSE;
     // The text reaches the window as WM_SETTEXT, in the character form its class was made in.
     if (w->cls->info.unicode) {
         const std::wstring wide = winsim::user32::widen(text);
@@ -563,11 +552,8 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int max_count) {
     if (buffer == nullptr || max_count <= 0) return 0;
     buffer[0] = '\0';
-    const window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    const window* w = find_or_fail(hwnd);
+    if (w == nullptr) return 0;
     const size_t n = std::min(w->title.size(), static_cast<size_t>(max_count - 1));
     std::memcpy(buffer, w->title.data(), n);
     buffer[n] = '\0';
@@ -603,20 +589,14 @@ HWND GetDlgItem(HWND dialog, int id) {
 }
 
 int GetDlgCtrlID(HWND hwnd) {
-    const window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    const window* w = find_or_fail(hwnd);
+    if (w == nullptr) return 0;
     // Top-level windows have no control id.
     return (w->style & WS_CHILD) ? w->id : 0;
 }
 
 HWND GetParent(HWND hwnd) {
-    const window* w = find(hwnd);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
+    const window* w = find_or_fail(hwnd);
+    if (w == nullptr) return nullptr;
     return w->parent ? w->parent : w->owner;
 }
