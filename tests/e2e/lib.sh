@@ -108,8 +108,6 @@ driver() { wine "$E2E_TOOLS/vdriver.exe" "$@" 2>>"$E2E_OUT/driver.err" | tr -d '
 value() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | head -n1; }
 
 # Wine's services, with the scripted controller when a device list is given.
-# The preload must be in the environment of the prefix's wineserver and its
-# services, so that prefix's wineserver is stopped first.
 services_start() {
     local devices=$1 attempt
     # Now and then Wine cannot start services.exe in a restarted prefix
@@ -128,6 +126,8 @@ services_start() {
     return 1
 }
 
+# The preload must be in the environment of the prefix's wineserver and its
+# services, so that prefix's wineserver is stopped first.
 services_start_once() {
     local devices=$1
     wineserver -k 2>/dev/null || true

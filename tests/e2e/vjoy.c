@@ -428,8 +428,8 @@ static int started_as_winedevice(void)
 static void *controller_thread(void *arg)
 {
     (void)arg;
-    /* Wine names the process after its exe early in its start-up; only
-     * winedevice.exe hosts winebus. Other processes let the thread go. */
+    /* Wine names the process after its exe once its start-up is under way;
+     * SDL is looked for only after that. */
     char comm[64] = "";
     for (int i = 0; i < 600; ++i) {
         if (read_comm(comm, sizeof comm) && strstr(comm, ".exe")) break;
