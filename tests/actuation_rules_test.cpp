@@ -15,6 +15,7 @@
 #include "actuation/actuation_test.h"
 #include "actuation/score_table.h"
 #include "support/work_dir.h"
+#include "view/frame_clock.h"
 #include "winsim/control.h"
 
 namespace {
@@ -306,10 +307,17 @@ TEST_F(ActuationTest, ClickThatArmsRedrawsWithoutErasingAndOthersDoNot) {
         int erases = 0;
     };
     static counts seen;
+    static monitor_state* probed;
     seen = counts{};
+    probed = &state;
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        // The frame timer's tick turns a marked change into a paint, as the main window's does.
+        if (msg == WM_TIMER) {
+            on_frame_tick(probed);
+            return 0;
+        }
         if (msg == WM_PAINT) {
             ++seen.paints;
             PAINTSTRUCT ps;
@@ -339,11 +347,17 @@ TEST_F(ActuationTest, ClickThatArmsRedrawsWithoutErasingAndOthersDoNot) {
 
     click(400, 570);
     winsim::pump();
+    EXPECT_EQ(seen.paints, 0) << "the change waits for the next frame";
+    winsim::advance(frame_interval_ms);
+    winsim::pump();
     EXPECT_EQ(seen.paints, 1);
     EXPECT_EQ(seen.erases, 0);
 
     click(400, 570);
-    winsim::pump();
+    for (int frame = 0; frame < 3; ++frame) {
+        winsim::advance(frame_interval_ms);
+        winsim::pump();
+    }
     EXPECT_EQ(seen.paints, 1) << "a press while armed does not redraw";
     DestroyWindow(state.hwnd);
 }

@@ -235,7 +235,7 @@ TEST_F(ShellTest, StartUpMakesTheMainFontKeepsTheRecordAndStartsTheFrameTimer) {
     EXPECT_EQ(timers_after_16, 1);
 }
 
-TEST_F(ShellTest, WmInputSamplesInvalidatesAndReleasesThePacket) {
+TEST_F(ShellTest, WmInputReleasesThePacketAndAnEventThatChangesNothingPaintsNothing) {
     HWND hwnd = nullptr;
     int frames_before = 0;
     winsim::script([&] {
@@ -245,8 +245,9 @@ TEST_F(ShellTest, WmInputSamplesInvalidatesAndReleasesThePacket) {
     });
     winsim::script([&] {
         EXPECT_EQ(winsim::pending_raw_packets(), 0u);
-        EXPECT_EQ(winsim::frames_presented(hwnd), frames_before + 1);
+        winsim::advance(100);
     });
+    winsim::script([&] { EXPECT_EQ(winsim::frames_presented(hwnd), frames_before); });
     script_close();
     ASSERT_EQ(winsim::run_winmain(), 0);
 }

@@ -9,6 +9,7 @@
 #include "app/shell.h"
 #include "mapping/mapping_table.h"
 #include "mapping/mapping_window.h"
+#include "view/paint_pacing.h"
 #include "support/main_window.h"
 #include "winsim/control.h"
 
@@ -50,8 +51,11 @@ protected:
                      reinterpret_cast<LPARAM>(GetDlgItem(state.mapping_hwnd, id)));
         winsim::pump();
     }
+    // A click, and the frame that shows what it changed.
     void click(int x, int y) {
         winsim::post_click(state.hwnd, x, y);
+        winsim::pump();
+        winsim::advance(frame_interval_ms);
         winsim::pump();
     }
     // The centre of tile i, as the main view draws it.
@@ -226,7 +230,8 @@ TEST_F(MappingWindowTest, ADuplicateSelectionWalksThroughItsSteps) {
 
     const DWORD before = winsim::tick();
     click_tile(7);
-    EXPECT_EQ(winsim::tick() - before, 500u);
+    // The pause, and the frame after it.
+    EXPECT_EQ(winsim::tick() - before, 500u + frame_interval_ms);
     EXPECT_EQ(state.mapping.selecting, 0);
     EXPECT_EQ(state.mapping.selected_source, -1);
     EXPECT_EQ(state.mapping.selected_target, -1);

@@ -12,6 +12,7 @@
 #include "app/shell.h"
 #include "mapping/mapping_table.h"
 #include "mapping/mapping_window.h"
+#include "view/frame_clock.h"
 #include "view/main_view.h"
 #include "support/main_window.h"
 #include "support/work_dir.h"
@@ -697,7 +698,7 @@ TEST_F(ViewPaintTest, AnimatingWhileATestIsUnderWayOrTheMeterStillMoves) {
         bool animating;
     } cases[] = {
         {0, 0, 0.0f, false},
-        {1, 0, 0.0f, true},
+        {1, 0, 0.0f, false},  // armed: the prompt is drawn once and then nothing moves
         {1, 1, 0.0f, true},
         {0, 0, 0.5f, true},
         {0, 0, 0.04f, true},  // reads 0.0 but still one pixel row of bar
@@ -715,29 +716,25 @@ TEST_F(ViewPaintTest, AnimatingWhileATestIsUnderWayOrTheMeterStillMoves) {
 
 TEST_F(ViewPaintTest, ATimerTickEndsARunningTestWithoutAnyInput) {
     fill_rows(8);
-    ASSERT_NE(SetTimer(state.hwnd, 1, 16, nullptr), 0u);
-    const DWORD timer_start = winsim::tick();
-    // The clock moves a millisecond at a time, so the timer fires every 16 ms from its start.
-    while (winsim::tick() < timer_start + 37) {
-        winsim::advance(1);
-        winsim::pump();
-    }
     run_test(5, 3, 0);
     const DWORD test_start = winsim::tick();
-    // The first firing at or after the 5000 ms mark ends the test.
-    const DWORD end = timer_start + 16 * ((test_start + 5000 - timer_start + 15) / 16);
+    mark_view_dirty(&state, nullptr);
+    // The clock moves a millisecond at a time; the frame timer fires every 16 ms from the mark.
     while (state.test_running && winsim::tick() < test_start + 6000) {
         winsim::advance(1);
         winsim::pump();
     }
     EXPECT_EQ(state.test_running, 0);
-    EXPECT_EQ(winsim::tick(), end);
+    // The first tick at or after the 5000 ms mark ends the test.
+    EXPECT_EQ(winsim::tick(), test_start + 16 * 313);
     EXPECT_EQ(state.last_test_count, 3);
 }
 
 TEST_F(ViewPaintTest, TimerRedrawsStopOnceTheMeterIsAtRest) {
     fill_rows(8);
-    ASSERT_NE(SetTimer(state.hwnd, 1, 16, nullptr), 0u);
+    mark_view_dirty(&state, nullptr);
+    winsim::advance(16);
+    winsim::pump();
     const int idle_frames = winsim::frames_presented(state.hwnd);
     for (int k = 0; k < 100; ++k) {
         winsim::advance(16);
@@ -747,6 +744,7 @@ TEST_F(ViewPaintTest, TimerRedrawsStopOnceTheMeterIsAtRest) {
 
     // A test's last rate decays visibly, one step per tick, and then the ticks draw nothing.
     state.smoothed_rate = 12.0f;
+    mark_view_dirty(&state, nullptr);
     for (int k = 0; k < 400; ++k) {
         winsim::advance(16);
         winsim::pump();

@@ -2,6 +2,7 @@
 
 #include "actuation/score_table.h"
 #include "app/diag.h"
+#include "view/frame_clock.h"
 
 void handle_click(monitor_state* state, UINT msg, WPARAM, LPARAM lparam) {
     if (msg != WM_LBUTTONDOWN) {
@@ -17,7 +18,7 @@ void handle_click(monitor_state* state, UINT msg, WPARAM, LPARAM lparam) {
     }
     diag_line("Start button clicked\n");
     start_test(state);
-    InvalidateRect(state->hwnd, nullptr, FALSE);
+    mark_view_dirty(state, nullptr);
 }
 
 void start_test(monitor_state* state) {

@@ -3,6 +3,7 @@
 #include "actuation/actuation_test.h"
 #include "input/sampling.h"
 #include "mapping/mapping_window.h"
+#include "view/frame_clock.h"
 #include "view/main_view.h"
 
 namespace {
@@ -13,7 +14,55 @@ monitor_state* state_of(HWND hwnd) {
     return reinterpret_cast<monitor_state*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
+// What an input event can change on the view: the rows' states and the test's figures.
+struct shown_inputs {
+    int32_t states[max_inputs];
+    int32_t test_count;
+    uint8_t test_ready;
+    uint8_t test_running;
+};
+
+void take_shown_inputs(const monitor_state* state, shown_inputs* out) {
+    for (int i = 0; i < max_inputs; ++i) {
+        out->states[i] = state->inputs[i].state;
+    }
+    out->test_count = state->test_count;
+    out->test_ready = state->test_ready;
+    out->test_running = state->test_running;
+}
+
+bool shown_inputs_differ(const shown_inputs& before, const monitor_state* state) {
+    if (before.test_count != state->test_count || before.test_ready != state->test_ready ||
+        before.test_running != state->test_running) {
+        return true;
+    }
+    // A tile shows only active or not: a value that moves inside its dead zone changes nothing.
+    for (int i = 0; i < max_inputs; ++i) {
+        if ((before.states[i] != 0) != (state->inputs[i].state != 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) {
+    // Before the report: a press that comes after the test's 5000 ms never counts.
+    end_test_on_time(state);
+    shown_inputs before;
+    take_shown_inputs(state, &before);
+    sample_input(state, reinterpret_cast<HRAWINPUT>(lparam));
+    if (shown_inputs_differ(before, state)) {
+        mark_view_dirty(state, nullptr);
+    }
+    paint_if_overdue(state);
+    // The default procedure releases the input's data; the result stays 0.
+    DefWindowProcW(hwnd, WM_INPUT, wparam, lparam);
+    return 0;
+}
+
 LRESULT on_paint(monitor_state* state, HWND hwnd) {
+    // This paint shows everything marked so far; whatever it marks itself is for the next frame.
+    frame_painted(state);
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
     paint_main_view(state, hdc);
@@ -74,15 +123,10 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         // The paint covers the whole client area from its back buffer; erasing would flicker.
         return 1;
     case WM_INPUT:
-        sample_input(state, reinterpret_cast<HRAWINPUT>(lparam));
-        InvalidateRect(hwnd, nullptr, FALSE);
-        // The default procedure releases the input's data; the result stays 0.
-        DefWindowProcW(hwnd, msg, wparam, lparam);
-        return 0;
+        return on_input(state, hwnd, wparam, lparam);
     case WM_TIMER:
-        // Only while something moves by itself: the countdown, the meter's decay, a test's end.
-        if (main_view_animating(state)) {
-            InvalidateRect(hwnd, nullptr, FALSE);
+        if (wparam == frame_timer_id) {
+            on_frame_tick(state);
         }
         return 0;
     case WM_KEYDOWN:

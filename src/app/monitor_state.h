@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/win32.h"
+#include "view/view_cache.h"
 
 enum class input_kind : int32_t {
     button = 0,  // a two-state input: a button, or one XInput D-pad direction
@@ -112,4 +113,6 @@ struct monitor_state {
     mapping_state mapping;
     HWND mapping_hwnd;
     uint8_t mapping_window_shown;
+    // The main view's pacing and what it keeps between paints (view/view_cache.h).
+    view_cache view;
 };

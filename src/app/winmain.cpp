@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "input/discovery.h"
 #include "mapping/mapping_table.h"
+#include "view/frame_clock.h"
 
 namespace {
 
@@ -12,8 +13,6 @@ const wchar_t class_name[] = L"VantorelClass";
 const wchar_t window_title[] = L"Vantorel";
 constexpr LONG client_width = 800;
 constexpr LONG client_height = 700;
-constexpr UINT_PTR frame_timer_id = 1;
-constexpr UINT frame_timer_ms = 16;
 
 }  // namespace
 
@@ -61,7 +60,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
     load_scores(state);
 
     ShowWindow(hwnd, show_cmd);
-    SetTimer(hwnd, frame_timer_id, frame_timer_ms, nullptr);
+    // The first frame; the frame timer then runs only while something waits to be drawn.
+    mark_view_dirty(state, nullptr);
 
     MSG msg = {};
     while (GetMessageW(&msg, nullptr, 0, 0)) {

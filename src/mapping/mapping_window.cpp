@@ -1,6 +1,7 @@
 #include "mapping/mapping_window.h"
 
 #include "mapping/mapping_table.h"
+#include "view/frame_clock.h"
 #include "view/main_view.h"
 
 namespace {
@@ -71,7 +72,7 @@ void show_indicator(monitor_state* state) {
     if (indicator != nullptr) {
         InvalidateRect(indicator, nullptr, TRUE);
     }
-    InvalidateRect(state->hwnd, nullptr, TRUE);
+    mark_view_dirty(state, nullptr);
 }
 
 void begin_selection(monitor_state* state, mapping_type operation) {
@@ -210,7 +211,7 @@ void handle_mapping_click(monitor_state* state, UINT, WPARAM, LPARAM lparam) {
     if (m.selected_source == -1) {
         m.selected_source = hit;
         SetWindowTextA(state->mapping_hwnd, "Select target button");
-        InvalidateRect(state->hwnd, nullptr, FALSE);
+        mark_view_dirty(state, nullptr);
         return;
     }
     if (hit == m.selected_source) {
@@ -219,8 +220,7 @@ void handle_mapping_click(monitor_state* state, UINT, WPARAM, LPARAM lparam) {
 
     // Show the chosen pair before the operation changes what the tiles read.
     m.selected_target = hit;
-    InvalidateRect(state->hwnd, nullptr, FALSE);
-    UpdateWindow(state->hwnd);
+    paint_view_now(state);
     Sleep(selection_pause_ms);
 
     switch (m.pending_operation) {
@@ -239,5 +239,5 @@ void handle_mapping_click(monitor_state* state, UINT, WPARAM, LPARAM lparam) {
     m.selected_source = -1;
     m.selected_target = -1;
     SetWindowTextA(state->mapping_hwnd, mapping_title);
-    InvalidateRect(state->hwnd, nullptr, FALSE);
+    mark_view_dirty(state, nullptr);
 }

@@ -100,10 +100,6 @@ RECT input_tile_rect(int index) {
                 150 + tile_pitch * line};
 }
 
-bool main_view_animating(const monitor_state* state) {
-    return state->test_ready || state->test_running || !meter_at_rest(state->smoothed_rate, state->best_rate);
-}
-
 void paint_input_tile(monitor_state* state, HDC hdc, int index) {
     if (index < 0 || index >= state->input_count || index >= max_inputs) {
         return;

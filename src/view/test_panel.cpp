@@ -4,6 +4,7 @@
 
 #include "actuation/actuation_test.h"
 #include "actuation/score_rules.h"
+#include "view/frame_clock.h"
 #include "view/meter.h"
 #include "view/paint_tools.h"
 
@@ -57,16 +58,23 @@ void paint_last_result(const monitor_state* state, HDC hdc) {
 }  // namespace
 
 void paint_test_panel(monitor_state* state, HDC hdc) {
-    // The meter goes first, so the redraw that ends a test still shows that test's rate.
+    // The frame that ends a test is the first one at or after its 5000 ms, or the first one
+    // after another message ended it: it still measures the test on the meter and shows no
+    // button; the result line and the button come with the next frame.
+    const bool end_frame = state->view.test_end_frame != 0 ||
+                           (state->test_running && test_time_is_up(GetTickCount(), state->test_start_tick));
+    // The meter goes first, so the frame that ends a test still shows that test's rate.
     paint_speed_meter(state, hdc);
-    if (state->test_running) {
-        const uint32_t now = GetTickCount();
-        if (test_time_is_up(now, state->test_start_tick)) {
-            // Nothing more this time: the result line and the button come with the next redraw.
+    if (end_frame) {
+        if (state->test_running) {
             finish_test(state);
-            return;
         }
-        paint_running(state, hdc, static_cast<uint32_t>(now - state->test_start_tick));
+        state->view.test_end_frame = 0;
+        mark_view_dirty(state, nullptr);
+        return;
+    }
+    if (state->test_running) {
+        paint_running(state, hdc, elapsed_since_start(state));
         return;
     }
     if (state->last_test_count > 0) {
@@ -86,7 +94,9 @@ void paint_speed_meter(monitor_state* state, HDC hdc) {
     fill_solid(hdc, meter_frame_rect, meter_grey);
     view::frame_black(hdc, meter_frame_rect);
 
-    const bool running = state->test_running != 0;
+    // A test that another message has just ended is measured once more, as the frame that
+    // ends a test measures it.
+    const bool running = state->test_running != 0 || state->view.test_end_frame != 0;
     const uint32_t elapsed = running ? elapsed_since_start(state) : 0;
     state->current_rate = next_current_rate(running, state->test_count, elapsed, state->current_rate);
     state->smoothed_rate = next_smoothed_rate(state->current_rate, state->smoothed_rate);

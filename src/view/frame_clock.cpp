@@ -1,0 +1,91 @@
+#include "view/frame_clock.h"
+
+#include "actuation/actuation_test.h"
+#include "view/meter.h"
+
+namespace {
+
+bool frame_timer_needed(const monitor_state* state) {
+    // An XInput pad sends no raw input of its own: the timer is its poll.
+    return state->view.pacer.dirty || main_view_animating(state) || state->input_source == input_source::xinput;
+}
+
+void start_frame_timer(monitor_state* state) {
+    if (SetTimer(state->hwnd, frame_timer_id, frame_interval_ms, nullptr) != 0) {
+        state->view.frame_timer_on = 1;
+    }
+}
+
+void stop_frame_timer(monitor_state* state) {
+    KillTimer(state->hwnd, frame_timer_id);
+    state->view.frame_timer_on = 0;
+}
+
+// The frame shows everything marked so far; WM_PAINT draws it.
+void draw_frame(monitor_state* state) {
+    InvalidateRect(state->hwnd, nullptr, FALSE);
+    pacer_painted(&state->view.pacer);
+}
+
+}  // namespace
+
+void mark_view_dirty(monitor_state* state, const RECT* area) {
+    pacer_mark(&state->view.pacer, GetTickCount());
+    if (state->view.frame_timer_on) {
+        return;
+    }
+    start_frame_timer(state);
+    if (!state->view.frame_timer_on) {
+        // Without a timer nothing would ever paint the change: let the window system do it.
+        InvalidateRect(state->hwnd, area, FALSE);
+    }
+}
+
+void paint_view_now(monitor_state* state) {
+    mark_view_dirty(state, nullptr);
+    draw_frame(state);
+    UpdateWindow(state->hwnd);
+}
+
+void on_frame_tick(monitor_state* state) {
+    end_test_on_time(state);
+    if (main_view_animating(state)) {
+        mark_view_dirty(state, nullptr);
+    }
+    if (state->view.pacer.dirty) {
+        draw_frame(state);
+    }
+    if (!frame_timer_needed(state)) {
+        stop_frame_timer(state);
+    }
+}
+
+void paint_if_overdue(monitor_state* state) {
+    if (!pacer_overdue(&state->view.pacer, GetTickCount())) {
+        return;
+    }
+    draw_frame(state);
+    UpdateWindow(state->hwnd);
+}
+
+void end_test_on_time(monitor_state* state) {
+    if (!state->test_running || !test_time_is_up(GetTickCount(), state->test_start_tick)) {
+        return;
+    }
+    finish_test(state);
+    state->view.test_end_frame = 1;
+    mark_view_dirty(state, nullptr);
+}
+
+bool main_view_animating(const monitor_state* state) {
+    return state->test_running || state->view.test_end_frame || !meter_at_rest(state->smoothed_rate, state->best_rate);
+}
+
+void frame_painted(monitor_state* state) {
+    pacer_painted(&state->view.pacer);
+    if (state->view.frame_timer_on) {
+        // Setting the timer again restarts its period, so the next frame is a period away
+        // from this one, whichever message drew it.
+        start_frame_timer(state);
+    }
+}

@@ -1,0 +1,24 @@
+// The main view's frames: changes mark the view, the 16 ms frame timer paints what is marked,
+// and the timer runs only while there is something to paint or to animate.
+#pragma once
+
+#include "app/monitor_state.h"
+
+constexpr UINT_PTR frame_timer_id = 1;
+
+// A change to anything the view shows. `area` is where it shows, or null for anywhere; the
+// frame finds what changed by itself, so the area is only a hint. Starts the frame timer.
+void mark_view_dirty(monitor_state* state, const RECT* area);
+// Paints what waits at once, for a caller that is about to hold the thread.
+void paint_view_now(monitor_state* state);
+// WM_TIMER of the frame timer.
+void on_frame_tick(monitor_state* state);
+// After each input event: a change that has waited its longest is painted now, because a
+// flood of input keeps both WM_PAINT and WM_TIMER from being retrieved.
+void paint_if_overdue(monitor_state* state);
+// Ends a running test whose 5000 ms are up, whichever message notices it first.
+void end_test_on_time(monitor_state* state);
+// Whether something on the view moves by itself: a running test, or a meter still falling.
+bool main_view_animating(const monitor_state* state);
+// After any paint: the timer's next tick comes a whole period later.
+void frame_painted(monitor_state* state);
