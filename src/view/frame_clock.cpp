@@ -5,6 +5,11 @@
 
 namespace {
 
+// Ticks with nothing to draw before the timer stops: a controller in use changes again within
+// a few frames, and a timer that stops and starts at every change would make each change wait
+// a whole period for the first tick.
+constexpr uint8_t idle_ticks_before_stop = 4;
+
 bool frame_timer_needed(const monitor_state* state) {
     // An XInput pad sends no raw input of its own: the timer is its poll.
     return state->view.pacer.dirty || main_view_animating(state) || state->input_source == input_source::xinput;
@@ -19,6 +24,7 @@ void start_frame_timer(monitor_state* state) {
 void stop_frame_timer(monitor_state* state) {
     KillTimer(state->hwnd, frame_timer_id);
     state->view.frame_timer_on = 0;
+    state->view.idle_ticks = 0;
 }
 
 // The frame shows everything marked so far; WM_PAINT draws it.
@@ -52,10 +58,14 @@ void on_frame_tick(monitor_state* state) {
     if (main_view_animating(state)) {
         mark_view_dirty(state, nullptr);
     }
-    if (state->view.pacer.dirty) {
+    view_cache& view = state->view;
+    if (view.pacer.dirty) {
+        view.idle_ticks = 0;
         draw_frame(state);
+    } else if (view.idle_ticks < idle_ticks_before_stop) {
+        ++view.idle_ticks;
     }
-    if (!frame_timer_needed(state)) {
+    if (view.idle_ticks >= idle_ticks_before_stop && !frame_timer_needed(state)) {
         stop_frame_timer(state);
     }
 }

@@ -58,7 +58,11 @@ int usage()
         "                                       does, in L T R B, and count the pixels of CL CT CR CB that\n"
         "                                       differ from the window's\n"
         "  rawwatch MS [quiet]                  print (or only count) the HID reports of joysticks and pads\n"
-        "  xinput [watch_ms]                    XInputGetState of users 0 to 3 (then watch user 0)\n",
+        "  xinput [watch_ms]                    XInputGetState of users 0 to 3 (then watch user 0)\n"
+        "  ask HWND MSG                         SendMessage MSG (decimal or 0x..) and print its result\n"
+        "  latency HWND X Y FIFO ON OFF N       N times: write the line ON to the controller's FIFO and\n"
+        "                                       time until client pixel X,Y turns red on the screen, then\n"
+        "                                       OFF until it is red no more\n",
         stderr);
     return 2;
 }
@@ -821,6 +825,83 @@ int cmd_xinput(int argc, char **argv)
     return connected ? 0 : 1;
 }
 
+int cmd_ask(int argc, char **argv)
+{
+    if (argc < 4) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(hwnd, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)), 0, 0, SMTO_ABORTIFHUNG, 5000,
+                             &result)) {
+        std::printf("error=no answer\n");
+        return 1;
+    }
+    std::printf("result=%llu\n", static_cast<unsigned long long>(result));
+    return 0;
+}
+
+// One line to the controller's command FIFO, given by its Unix path.
+bool write_fifo(const std::string &unix_path, const char *line)
+{
+    std::string path = "Z:" + unix_path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    std::string text = std::string(line) + "\n";
+    DWORD written = 0;
+    const bool ok = WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+    CloseHandle(f);
+    return ok;
+}
+
+// Milliseconds until the screen pixel is (or is no longer) red; -1 after the timeout.
+double wait_for_red(HDC screen, POINT at, bool red, double start, double timeout_ms)
+{
+    for (;;) {
+        const double t = now_ms() - start;
+        if ((GetPixel(screen, at.x, at.y) == RGB(255, 0, 0)) == red) return t;
+        if (t > timeout_ms) return -1.0;
+    }
+}
+
+int cmd_latency(int argc, char **argv)
+{
+    if (argc < 9) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    POINT at = {parse_int(argv[3]), parse_int(argv[4])};
+    ClientToScreen(hwnd, &at);
+    const int n = std::max(1, parse_int(argv[8]));
+    HDC screen = GetDC(nullptr);
+    std::vector<double> shown;
+    int missed = 0;
+    for (int i = 0; i < n; ++i) {
+        double start = now_ms();
+        if (!write_fifo(argv[5], argv[6])) {
+            std::printf("error=cannot write the FIFO\n");
+            ReleaseDC(nullptr, screen);
+            return 1;
+        }
+        const double on = wait_for_red(screen, at, true, start, 1000.0);
+        if (on < 0) ++missed;
+        else shown.push_back(on);
+        start = now_ms();
+        write_fifo(argv[5], argv[7]);
+        wait_for_red(screen, at, false, start, 1000.0);
+        // Off the beat of the frame timer, so the samples spread over its period.
+        Sleep(static_cast<DWORD>(20 + (i * 7) % 23));
+    }
+    ReleaseDC(nullptr, screen);
+    std::sort(shown.begin(), shown.end());
+    if (shown.empty()) {
+        std::printf("samples=0\nmissed=%d\n", missed);
+        return 1;
+    }
+    std::printf("samples=%zu\nmissed=%d\nmedian_ms=%.2f\nmax_ms=%.2f\n", shown.size(), missed,
+                shown[shown.size() / 2], shown.back());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -850,5 +931,7 @@ int main(int argc, char **argv)
     if (cmd == "textmatch") return cmd_textmatch(argc, argv);
     if (cmd == "rawwatch") return cmd_rawwatch(argc, argv);
     if (cmd == "xinput") return cmd_xinput(argc, argv);
+    if (cmd == "ask") return cmd_ask(argc, argv);
+    if (cmd == "latency") return cmd_latency(argc, argv);
     return usage();
 }

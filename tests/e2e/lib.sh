@@ -77,6 +77,11 @@ xvfb_start() {
         return 1
     fi
     export DISPLAY=":$(head -n1 "$fifo_file")"
+    # A resource file of the run's own, as a desktop session has one: without
+    # any, Xlib looks for the files again at every font that Wine selects
+    # (hundreds of opens a frame), which no user's desktop pays.
+    echo "Vantorel.e2e: 1" >"$E2E_OUT/Xresources"
+    export XENVIRONMENT="$E2E_OUT/Xresources"
     e2e_log "Xvfb on $DISPLAY"
 }
 

@@ -4,8 +4,12 @@
 #
 #   start-up     process start to the window showing, against bare_window.exe
 #   paint        one full WM_PAINT of 64 tiles, driven by the driver
-#   cpu          the exe's CPU time over 10 s idle and 10 s of a pad that
-#                changes every control at every SDL update
+#   rates        CPU of the exe and of bare_reader.exe side by side while
+#                the pad sends 250, 1000, 4000 reports/s and as many as the
+#                virtual controller can; paints a second and the time from a
+#                change to the screen at each rate
+#   idle         CPU over 30 s with a HID pad, an XInput pad and the splash,
+#                against bare_window.exe beside it
 #   burst        presses counted by the actuation test out of a fast burst
 #
 # usage: perf.sh [runs, default 5]
@@ -39,6 +43,31 @@ say "machine: $(nproc) cores, $(uname -r), $(wine --version 2>/dev/null)"
 window_gone() { [ -z "$(value hwnd "$(driver find VantorelClass - 0)")" ]; }
 floods_done() { grep -c '^flood done' "$VJOY_STATUS" 2>/dev/null; }
 floods_above() { [ "$(floods_done)" -gt "$1" ]; }
+
+# Linux process id of a program of this prefix, by its exe name.
+exe_unix_pid() {
+    local p
+    for p in $(pgrep -f "$1"); do
+        if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
+            [ "$(cat "/proc/$p/comm" 2>/dev/null)" = "$1" ]; then
+            echo "$p"
+            return 0
+        fi
+    done
+    return 1
+}
+reader_start() {
+    mkdir -p "$E2E_OUT/reader"
+    (cd "$E2E_OUT/reader" && wine "$E2E_TOOLS/bare_reader.exe" >out.txt 2>&1) &
+    READER_HWND=$(value hwnd "$(driver find BareReaderClass - 30000)")
+    READER_UPID=$(exe_unix_pid bare_reader.exe)
+    [ -n "$READER_HWND" ]
+}
+reader_count() { value result "$(driver ask "$READER_HWND" 0x8000)"; }
+reader_stop() {
+    driver close "$READER_HWND" >/dev/null
+    wait_for "bare reader closed" 10 sh -c "! kill -0 $READER_UPID 2>/dev/null"
+}
 
 # --- start-up -------------------------------------------------------------
 startup_runs() {
@@ -94,38 +123,65 @@ say "paint_64_tiles_ms: $(printf '%s\n' $paints | stats) per frame, median of 20
 
 app_close
 
-# --- CPU under a pad changing as fast as the stack delivers ----------------
-# 12 buttons and 2 axes changing about 900 times a second: some 12,600
-# reports/s, which winebus hands on in full (a second reader counts them).
+# --- CPU, paints and latency at steady report rates ------------------------
+# The 12-button, 2-axis joystick's flood changes every button and axis HZ
+# times a second, one report per change: 14 x HZ reports/s. 1000 updates a
+# second is as fast as the virtual controller goes; winebus passes that on in
+# full. Beside the program runs bare_reader.exe, which only reads each report,
+# so both get the same reports at the same time.
+RATES="250 1000 4000 max"
+hz_for() { if [ "$1" = max ]; then echo 1000; else echo $(($1 / 14)); fi; }
+ms_of_ticks() { echo $(($1 * 1000 / $(getconf CLK_TCK))); }
 services_start joystick:12:2:1 || exit 1
+reader_start || exit 1
 app_start "$E2E_OUT/app" || exit 1
 upid=$(app_unix_pid)
-hz=$(getconf CLK_TCK)
-if [ -n "$upid" ]; then
-    c0=$(cpu_ticks "$upid")
-    sleep 10
-    c1=$(cpu_ticks "$upid")
-    say "cpu_idle_10s_ms: $(((c1 - c0) * 1000 / hz))"
-
-    # A second raw-input reader counts what the stack delivers meanwhile.
-    driver rawwatch 10500 quiet >"$E2E_OUT/rawwatch.txt" &
-    watch=$!
-    sleep 0.3
-    before_flood=$(floods_done)
-    c0=$(cpu_ticks "$upid")
-    pad_nowait "flood 0 10000"
-    wait_for "flood done" 30 floods_above "$before_flood"
-    c1=$(cpu_ticks "$upid")
-    wait "$watch"
-    flood=$(grep '^flood done' "$VJOY_STATUS" | tail -n1)
-    reports=$(value reports "$(tr -d '\r' <"$E2E_OUT/rawwatch.txt")")
-    say "cpu_flood_10s_ms: $(((c1 - c0) * 1000 / hz)) ($flood; reports delivered to a second reader: $reports)"
+if [ -z "$upid" ] || [ -z "$READER_UPID" ]; then
+    say "rates: a Wine process was not found"
 else
-    say "cpu: the exe's Wine process was not found"
+    for rate in $RATES; do
+        hz=$(hz_for "$rate")
+        before_flood=$(floods_done)
+        pad_nowait "flood 0 9000 $hz"
+        sleep 0.5
+        r0=$(reader_count); a0=$(cpu_ticks "$upid"); b0=$(cpu_ticks "$READER_UPID")
+        sleep 8
+        r1=$(reader_count); a1=$(cpu_ticks "$upid"); b1=$(cpu_ticks "$READER_UPID")
+        wait_for "flood done" 30 floods_above "$before_flood"
+        ours=$(ms_of_ticks $((a1 - a0))); bare=$(ms_of_ticks $((b1 - b0)))
+        per_s=$(((r1 - r0) / 8))
+        ratio=$(awk -v a="$ours" -v b="$bare" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "n/a" }')
+        say "rate_$rate: $per_s reports/s; cpu over 8 s: vantorel $ours ms ($((ours / 80))%), bare reader $bare ms ($((bare / 80))%), ratio $ratio"
+    done
 fi
-check_eq "responsive after the flood" 1 "$(value exists "$(driver info "$APP_HWND")")"
-
+check_eq "responsive after the floods" 1 "$(value exists "$(driver info "$APP_HWND")")"
 app_close
+
+# Paints counted from Wine's own trace of BeginPaint (a few lines a frame),
+# in a run of their own so that the trace costs the CPU figures nothing. The
+# latency is from the line written to the controller to the pixel turning red
+# on the screen, with the hat (which the flood leaves alone) as the input.
+WINEDEBUG=trace+win app_start "$E2E_OUT/app-paints" || exit 1
+pad "hat 0 0 1"
+sleep 0.3
+hat_tile=$(tiles 18 | awk '{ print index($0, "R") - 1 }')
+pad "hat 0 0 0"
+read -r hat_x hat_y <<<"$(tile_centre "${hat_tile:-14}")"
+for rate in idle $RATES; do
+    if [ "$rate" != idle ]; then
+        before_flood=$(floods_done)
+        pad_nowait "flood 0 6000 $(hz_for "$rate")"
+        sleep 0.5
+    fi
+    p0=$(grep -c 'NtUserBeginPaint' "$APP_DIR/stderr.txt")
+    sleep 4
+    p1=$(grep -c 'NtUserBeginPaint' "$APP_DIR/stderr.txt")
+    lat=$(driver latency "$APP_HWND" "$hat_x" "$hat_y" "$VJOY_FIFO" "hat 0 0 1" "hat 0 0 0" 15)
+    [ "$rate" != idle ] && wait_for "flood done" 30 floods_above "$before_flood"
+    say "paints_$rate: $(((p1 - p0) / 4)) paints/s; report to screen: median $(value median_ms "$lat") ms, max $(value max_ms "$lat") ms ($(value samples "$lat") samples)"
+done
+app_close
+reader_stop
 
 # --- burst ----------------------------------------------------------------
 for burst in 200 1000; do
@@ -141,6 +197,28 @@ for burst in 200 1000; do
     say "burst_$burst: counted ${counted:-none} of $burst presses (sent in ${sent_ms} ms)"
     app_close
 done
+
+# --- idle -----------------------------------------------------------------
+# 30 s with nothing changing, bare_reader.exe beside the program: what the
+# reader costs is Wine's own housekeeping.
+idle_run() {
+    local what=$1 devices=$2 upid a0 a1 b0 b1
+    services_start "$devices" || return 1
+    reader_start || return 1
+    app_start "$E2E_OUT/idle" || return 1
+    upid=$(app_unix_pid)
+    sleep 2
+    a0=$(cpu_ticks "$upid"); b0=$(cpu_ticks "$READER_UPID")
+    sleep 30
+    a1=$(cpu_ticks "$upid"); b1=$(cpu_ticks "$READER_UPID")
+    say "idle_$what: cpu over 30 s: vantorel $(ms_of_ticks $((a1 - a0))) ms, bare reader $(ms_of_ticks $((b1 - b0))) ms"
+    app_close
+    reader_stop
+}
+idle_run hid_pad joystick:12:2:1
+idle_run xinput_pad gamepad
+idle_run splash ""
+
 services_stop
 
 echo

@@ -2,6 +2,7 @@
 // sending. Retrieval order follows Windows: posted messages, then the quit message, then
 // paints, then due timers; with nothing of those the script plays its next step.
 #include <deque>
+#include <functional>
 
 #include "user32_internal.h"
 
@@ -30,6 +31,7 @@ constexpr UINT timer_minimum = 0x0000000A;
 constexpr UINT timer_maximum = 0x7FFFFFFF;
 
 std::deque<posted> queue;
+std::function<void(const MSG&)> retrieve_hook;
 std::vector<timer> timers;
 bool quit_pending = false;
 int quit_code = 0;
@@ -64,8 +66,20 @@ void mouse_activate(HWND hwnd) {
     activate(top, true);
 }
 
+bool take_message(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove, bool with_quit);
+
 // One message by the retrieval order, or false. Never plays the script.
 bool next_message(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove, bool with_quit) {
+    if (!take_message(out, hwnd, lo, hi, remove, with_quit)) return false;
+    if (remove && retrieve_hook) {
+        // A copy: the hook may set a new one.
+        std::function<void(const MSG&)> hook = retrieve_hook;
+        hook(*out);
+    }
+    return true;
+}
+
+bool take_message(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove, bool with_quit) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (!in_filter(it->hwnd, it->msg, hwnd, lo, hi)) continue;
         const posted p = *it;
@@ -133,6 +147,7 @@ void drop_timers_of(HWND hwnd) {
 
 void reset_messages() {
     queue.clear();
+    retrieve_hook = nullptr;
     timers.clear();
     quit_pending = false;
     quit_code = 0;
@@ -142,6 +157,8 @@ void reset_messages() {
 }  // namespace winsim::user32
 
 namespace winsim {
+
+void on_retrieve(std::function<void(const MSG&)> hook) { user32::retrieve_hook = std::move(hook); }
 
 int pump() {
     int dispatched = 0;

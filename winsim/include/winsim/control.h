@@ -140,7 +140,11 @@ void close_window(HWND hwnd);
 // that would otherwise hang ends and the test fails instead.
 void script(std::function<void()> step);
 size_t script_remaining();
-void on_loop_ran_dry(std::function<void()> handler);  // default: prints to stderr and sets ran_dry()
+void on_loop_ran_dry(std::function<void()> handler);
+// Called with each message that GetMessageW or PeekMessageW with PM_REMOVE takes (posted,
+// paint or timer), before the program sees it, so a test can move the clock as a busy machine
+// would while the program works through a full queue. Cleared by reset().
+void on_retrieve(std::function<void(const MSG&)> hook);  // default: prints to stderr and sets ran_dry()
 bool ran_dry();
 // Runs WinMain with the module instance, a null previous instance, an empty command line and
 // the given show state; returns its exit code.

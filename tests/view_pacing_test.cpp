@@ -1,0 +1,315 @@
+// When the main view is painted: the pacing rule on its own, and whole runs on winsim in which
+// a controller floods the program, the clock moving as the program works through its queue.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "support/input_support.h"
+#include "support/work_dir.h"
+#include "view/frame_clock.h"
+#include "view/paint_pacing.h"
+#include "winsim/control.h"
+
+namespace {
+
+TEST(PaintPacerTest, AChangeIsOverdueThirtyThreeMillisecondsAfterTheFirstUnpaintedOne) {
+    const struct {
+        const char* what;
+        std::vector<uint32_t> marks;  // ticks of the changes, in order
+        uint32_t now;
+        bool overdue;
+    } cases[] = {
+        {"nothing marked", {}, 5000, false},
+        {"just marked", {1000}, 1000, false},
+        {"one short of the deadline", {1000}, 1032, false},
+        {"at the deadline", {1000}, 1033, true},
+        {"later changes do not push it back", {1000, 1020, 1032}, 1033, true},
+        {"across the tick counter's wrap", {0xFFFFFFF0u}, 0x00000011u, true},
+        {"short of it across the wrap", {0xFFFFFFF0u}, 0x00000010u, false},
+    };
+    for (const auto& c : cases) {
+        paint_pacer pacer = {};
+        for (uint32_t t : c.marks) {
+            pacer_mark(&pacer, t);
+        }
+        EXPECT_EQ(pacer_overdue(&pacer, c.now), c.overdue) << c.what;
+        pacer_painted(&pacer);
+        EXPECT_FALSE(pacer_overdue(&pacer, c.now + 1000)) << c.what << ": painted";
+    }
+}
+
+// A 4-button joystick with an X axis, as discovery finds it.
+test_support::synthetic_pad flood_pad() {
+    test_support::synthetic_pad pad;
+    pad.app_usage = 4;
+    pad.buttons = 4;
+    pad.axes = {0x30};
+    return pad;
+}
+
+// One event of a run, in the order the program met it.
+struct run_event {
+    enum kind_t { input, paint, timer } kind;
+    DWORD tick;
+};
+
+class PacingRunTest : public ::testing::Test {
+protected:
+    test_support::scoped_work_dir work_dir;
+    test_support::synthetic_pad pad = flood_pad();
+    HANDLE device = nullptr;
+    std::vector<run_event> events;
+    // Reports the program works through per millisecond of the clock while a queue is full.
+    int reports_per_ms = 0;
+    int inputs_in_this_ms = 0;
+    int frames_seen = 0;
+    DWORD last_tick = 0;
+
+    void SetUp() override {
+        winsim::reset();
+        winsim::on_loop_ran_dry([] { ADD_FAILURE() << "the message loop idled with nothing left to play"; });
+        device = winsim::add_hid_device(pad.descriptor(), "\\\\?\\HID#VID_1234&PID_5678#1").front();
+        winsim::on_retrieve([this](const MSG& msg) { retrieved(msg); });
+    }
+
+    static HWND main_window() { return winsim::find_window("VantorelClass", "Vantorel"); }
+    static monitor_state* state() {
+        return reinterpret_cast<monitor_state*>(GetWindowLongPtrW(main_window(), GWLP_USERDATA));
+    }
+
+    // Paints are seen at the next message after the one that made them (a paint under a
+    // flood is sent from inside WM_INPUT), with the clock of that one: the clock moves only
+    // between messages.
+    void note_paints() {
+        HWND hwnd = main_window();
+        const int frames = hwnd != nullptr ? winsim::frames_presented(hwnd) : frames_seen;
+        if (frames != frames_seen) {
+            frames_seen = frames;
+            events.push_back({run_event::paint, last_tick});
+        }
+        last_tick = winsim::tick();
+    }
+
+    // A script step's move of the clock, after what the program did before it.
+    void step_clock(DWORD ms) {
+        note_paints();
+        winsim::advance(ms);
+        last_tick = winsim::tick();
+    }
+
+    void retrieved(const MSG& msg) {
+        note_paints();
+        HWND hwnd = main_window();
+        if (hwnd == nullptr) {
+            return;
+        }
+        if (msg.hwnd != hwnd) {
+            return;
+        }
+        if (msg.message == WM_TIMER) {
+            events.push_back({run_event::timer, winsim::tick()});
+        }
+        if (msg.message == WM_INPUT) {
+            if (reports_per_ms > 0 && ++inputs_in_this_ms == reports_per_ms) {
+                inputs_in_this_ms = 0;
+                winsim::advance(1);
+                last_tick = winsim::tick();
+            }
+            events.push_back({run_event::input, winsim::tick()});
+        }
+    }
+
+    // Button 1 down on even reports and up on odd ones: every report changes a tile.
+    std::vector<unsigned char> toggling_report(int k) const {
+        return k % 2 == 0 ? pad.report({1}, {0}) : pad.report({}, {0});
+    }
+
+    // Lets the program settle: the first frames, then a quiet spell.
+    void script_settle() {
+        for (int k = 0; k < 10; ++k) {
+            winsim::script([this] { step_clock(10); });
+        }
+    }
+
+    // The record is gone once WinMain returns: what a test reads of it, it reads here.
+    void script_close(std::function<void(const monitor_state&)> read = nullptr) {
+        script_settle();
+        winsim::script([this, read] {
+            note_paints();
+            if (read) {
+                read(*state());
+            }
+            winsim::close_window(main_window());
+        });
+    }
+
+    std::vector<run_event> paints_from(size_t first) const {
+        std::vector<run_event> out;
+        for (size_t i = first; i < events.size(); ++i) {
+            if (events[i].kind == run_event::paint) {
+                out.push_back(events[i]);
+            }
+        }
+        return out;
+    }
+
+    // Paints at least 16 ms apart, and every input followed by a paint within 33 ms.
+    void expect_paced(size_t first) const {
+        const std::vector<run_event> paints = paints_from(first);
+        ASSERT_GE(paints.size(), 2u);
+        for (size_t i = 1; i < paints.size(); ++i) {
+            EXPECT_GE(paints[i].tick - paints[i - 1].tick, frame_interval_ms) << "paint " << i << " at " << paints[i].tick;
+        }
+        for (size_t i = first; i < events.size(); ++i) {
+            if (events[i].kind != run_event::input) {
+                continue;
+            }
+            size_t p = i + 1;
+            while (p < events.size() && events[p].kind != run_event::paint) {
+                ++p;
+            }
+            ASSERT_LT(p, events.size()) << "the report at " << events[i].tick << " was never painted";
+            ASSERT_LE(events[p].tick - events[i].tick, paint_deadline_ms) << "the report at " << events[i].tick;
+        }
+    }
+};
+
+TEST_F(PacingRunTest, AFloodThatStarvesPaintAndTimerIsPaintedWithinThirtyThreeMilliseconds) {
+    size_t first = 0;
+    script_settle();
+    winsim::script([&] {
+        first = events.size();
+        // 4000 reports/s for a second, all queued at once: the queue never empties, so no
+        // WM_PAINT and no WM_TIMER can be retrieved until it does.
+        reports_per_ms = 4;
+        for (int k = 0; k < 4000; ++k) {
+            winsim::send_report(device, toggling_report(k));
+        }
+    });
+    script_close();
+    ASSERT_EQ(winsim::run_winmain(), 0);
+    expect_paced(first);
+    const std::vector<run_event> paints = paints_from(first);
+    // About one paint per 33 ms over the flood's second, none early and none skipped.
+    EXPECT_GE(paints.size(), 29u);
+    EXPECT_LE(paints.size(), 34u);
+}
+
+TEST_F(PacingRunTest, ASteadyStreamIsPaintedByTheFrameTimerAtMostOncePerSixteenMilliseconds) {
+    size_t first = 0;
+    script_settle();
+    winsim::script([&] { first = events.size(); });
+    // Two reports every millisecond for 400 ms; the queue empties between them.
+    for (int ms = 0; ms < 400; ++ms) {
+        winsim::script([&, ms] {
+            winsim::send_report(device, toggling_report(2 * ms));
+            winsim::send_report(device, toggling_report(2 * ms + 1));
+            step_clock(1);
+        });
+    }
+    script_close();
+    ASSERT_EQ(winsim::run_winmain(), 0);
+    expect_paced(first);
+    EXPECT_GE(paints_from(first).size(), 24u);
+}
+
+TEST_F(PacingRunTest, ATestUnderAFloodEndsAtItsFiveThousandthMillisecondAndCountsNothingLater) {
+    DWORD test_start = 0;
+    DWORD ended_at = 0;
+    int presses_in_time = 0;
+    script_settle();
+    winsim::script([] { winsim::post_click(main_window(), 400, 570); });
+    script_settle();
+    winsim::script([&] {
+        reports_per_ms = 4;
+        for (int k = 0; k < 4 * 6000; ++k) {
+            winsim::send_report(device, toggling_report(k));
+        }
+    });
+    winsim::on_retrieve([&](const MSG& msg) {
+        retrieved(msg);
+        monitor_state* s = state();
+        if (s == nullptr || msg.message != WM_INPUT) {
+            return;
+        }
+        // The report about to be handled: a press while running, or the one that starts it.
+        const bool press = test_support::active_rows(*s).empty();
+        if (s->test_ready && !s->test_running && press && test_start == 0) {
+            test_start = winsim::tick();
+        }
+        if (test_start != 0 && press && winsim::tick() - test_start < 5000) {
+            ++presses_in_time;
+        }
+        if (test_start != 0 && ended_at == 0 && s->test_ready == 0) {
+            ended_at = winsim::tick();
+        }
+    });
+    int counted = -1;
+    script_close([&](const monitor_state& s) { counted = s.last_test_count; });
+    ASSERT_EQ(winsim::run_winmain(), 0);
+    ASSERT_NE(test_start, 0u);
+    ASSERT_NE(ended_at, 0u);
+    // Ended by the first report at or after the mark, not by a paint the flood kept away.
+    EXPECT_GE(ended_at - test_start, 5000u);
+    EXPECT_LT(ended_at - test_start, 5000u + frame_interval_ms);
+    EXPECT_EQ(counted, presses_in_time);
+    EXPECT_NEAR(presses_in_time, 2 * 5000, 4);
+}
+
+TEST_F(PacingRunTest, ReportsThatChangeNothingOnTheViewPaintNothingAndLeaveNoTimer) {
+    size_t first = 0;
+    script_settle();
+    winsim::script([&] {
+        first = events.size();
+        // The axis wanders below its threshold and the buttons stay up: no tile changes.
+        for (int k = 0; k < 1000; ++k) {
+            winsim::send_report(device, pad.report({}, {120 + k % 8}));
+        }
+        step_clock(1);
+    });
+    script_settle();
+    script_close();
+    ASSERT_EQ(winsim::run_winmain(), 0);
+    size_t inputs = 0;
+    for (size_t i = first; i < events.size(); ++i) {
+        EXPECT_NE(events[i].kind, run_event::paint) << "at " << events[i].tick;
+        EXPECT_NE(events[i].kind, run_event::timer) << "at " << events[i].tick;
+        inputs += events[i].kind == run_event::input ? 1 : 0;
+    }
+    EXPECT_EQ(inputs, 1000u);
+}
+
+TEST_F(PacingRunTest, IdleWithAHidPadNoTimerFiresAndArmingDrawsThePromptOnce) {
+    size_t idle_from = 0, armed_from = 0, armed_to = 0;
+    script_settle();
+    winsim::script([&] { idle_from = events.size(); });
+    for (int k = 0; k < 5; ++k) {
+        winsim::script([this] { step_clock(1000); });
+    }
+    winsim::script([&] {
+        armed_from = events.size();
+        winsim::post_click(main_window(), 400, 570);
+    });
+    for (int k = 0; k < 5; ++k) {
+        winsim::script([this] { step_clock(1000); });
+    }
+    winsim::script([&] { armed_to = events.size(); });
+    int armed = -1;
+    script_close([&](const monitor_state& s) { armed = s.test_ready; });
+    ASSERT_EQ(winsim::run_winmain(), 0);
+    for (size_t i = idle_from; i < armed_from; ++i) {
+        ADD_FAILURE() << "idle, yet a " << (events[i].kind == run_event::paint ? "paint" : "timer") << " at "
+                      << events[i].tick;
+    }
+    int paints = 0;
+    for (size_t i = armed_from; i < armed_to; ++i) {
+        paints += events[i].kind == run_event::paint ? 1 : 0;
+    }
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(armed, 1);
+}
+
+}  // namespace
