@@ -15,29 +15,35 @@
 
 namespace {
 
-TEST(PaintPacerTest, AChangeIsOverdueThirtyThreeMillisecondsAfterTheFirstUnpaintedOne) {
+TEST(PaintPacerTest, AChangeIsPaintedAtOnceWhenTheLastFrameIsAFrameOld) {
+    constexpr uint32_t never = 0xDEADBEEF;
     const struct {
         const char* what;
+        uint32_t painted_at;          // never: no frame yet
         std::vector<uint32_t> marks;  // ticks of the changes, in order
         uint32_t now;
-        bool overdue;
+        bool may_paint;
     } cases[] = {
-        {"nothing marked", {}, 5000, false},
-        {"just marked", {1000}, 1000, false},
-        {"one short of the deadline", {1000}, 1032, false},
-        {"at the deadline", {1000}, 1033, true},
-        {"later changes do not push it back", {1000, 1020, 1032}, 1033, true},
-        {"across the tick counter's wrap", {0xFFFFFFF0u}, 0x00000011u, true},
-        {"short of it across the wrap", {0xFFFFFFF0u}, 0x00000010u, false},
+        {"nothing marked", 1000, {}, 5000, false},
+        {"the first frame of the run", never, {5}, 5, true},
+        {"a change after a quiet spell", 1000, {9000}, 9000, true},
+        {"inside the frame after a paint", 1000, {1001}, 1015, false},
+        {"a frame after the paint", 1000, {1001}, 1016, true},
+        {"a later change does not hold it back", 1000, {1001, 1015}, 1016, true},
+        {"a frame after, across the wrap", 0xFFFFFFF8u, {0xFFFFFFFAu}, 0x00000008u, true},
+        {"inside the frame, across the wrap", 0xFFFFFFF8u, {0xFFFFFFFAu}, 0x00000007u, false},
     };
     for (const auto& c : cases) {
         paint_pacer pacer = {};
+        if (c.painted_at != never) {
+            pacer_painted(&pacer, c.painted_at);
+        }
         for (uint32_t t : c.marks) {
             pacer_mark(&pacer, t);
         }
-        EXPECT_EQ(pacer_overdue(&pacer, c.now), c.overdue) << c.what;
-        pacer_painted(&pacer);
-        EXPECT_FALSE(pacer_overdue(&pacer, c.now + 1000)) << c.what << ": painted";
+        EXPECT_EQ(pacer_may_paint_now(&pacer, c.now), c.may_paint) << c.what;
+        pacer_painted(&pacer, c.now);
+        EXPECT_FALSE(pacer_may_paint_now(&pacer, c.now + 1000)) << c.what << ": painted";
     }
 }
 
@@ -193,9 +199,9 @@ TEST_F(PacingRunTest, AFloodThatStarvesPaintAndTimerIsPaintedWithinThirtyThreeMi
     ASSERT_EQ(winsim::run_winmain(), 0);
     expect_paced(first);
     const std::vector<run_event> paints = paints_from(first);
-    // About one paint per 33 ms over the flood's second, none early and none skipped.
-    EXPECT_GE(paints.size(), 29u);
-    EXPECT_LE(paints.size(), 34u);
+    // About one paint per 16 ms over the flood's second, none early and none skipped.
+    EXPECT_GE(paints.size(), 58u);
+    EXPECT_LE(paints.size(), 66u);
 }
 
 TEST_F(PacingRunTest, ASteadyStreamIsPaintedByTheFrameTimerAtMostOncePerSixteenMilliseconds) {

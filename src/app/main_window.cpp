@@ -54,7 +54,7 @@ LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) 
     if (shown_inputs_differ(before, state)) {
         mark_view_dirty(state, nullptr);
     }
-    paint_if_overdue(state);
+    paint_if_due(state);
     // The default procedure releases the input's data; the result stays 0.
     DefWindowProcW(hwnd, WM_INPUT, wparam, lparam);
     return 0;

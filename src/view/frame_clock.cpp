@@ -30,7 +30,7 @@ void stop_frame_timer(monitor_state* state) {
 // The frame shows everything marked so far; WM_PAINT draws it.
 void draw_frame(monitor_state* state) {
     InvalidateRect(state->hwnd, nullptr, FALSE);
-    pacer_painted(&state->view.pacer);
+    pacer_painted(&state->view.pacer, GetTickCount());
 }
 
 }  // namespace
@@ -70,8 +70,8 @@ void on_frame_tick(monitor_state* state) {
     }
 }
 
-void paint_if_overdue(monitor_state* state) {
-    if (!pacer_overdue(&state->view.pacer, GetTickCount())) {
+void paint_if_due(monitor_state* state) {
+    if (!pacer_may_paint_now(&state->view.pacer, GetTickCount())) {
         return;
     }
     draw_frame(state);
@@ -92,7 +92,7 @@ bool main_view_animating(const monitor_state* state) {
 }
 
 void frame_painted(monitor_state* state) {
-    pacer_painted(&state->view.pacer);
+    pacer_painted(&state->view.pacer, GetTickCount());
     if (state->view.frame_timer_on) {
         // Setting the timer again restarts its period, so the next frame is a period away
         // from this one, whichever message drew it.

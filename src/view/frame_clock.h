@@ -13,9 +13,10 @@ void mark_view_dirty(monitor_state* state, const RECT* area);
 void paint_view_now(monitor_state* state);
 // WM_TIMER of the frame timer.
 void on_frame_tick(monitor_state* state);
-// After each input event: a change that has waited its longest is painted now, because a
-// flood of input keeps both WM_PAINT and WM_TIMER from being retrieved.
-void paint_if_overdue(monitor_state* state);
+// After each input event: a change that finds the last frame a whole frame old is painted now.
+// A report after a quiet spell shows at once, and a flood of input, which keeps WM_PAINT and
+// WM_TIMER from being retrieved, is still painted once a frame.
+void paint_if_due(monitor_state* state);
 // Ends a running test whose 5000 ms are up, whichever message notices it first.
 void end_test_on_time(monitor_state* state);
 // Whether something on the view moves by itself: a running test, or a meter still falling.

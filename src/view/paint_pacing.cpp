@@ -8,11 +8,16 @@ void pacer_mark(paint_pacer* pacer, uint32_t now) {
     pacer->dirty_since = now;
 }
 
-bool pacer_overdue(const paint_pacer* pacer, uint32_t now) {
-    return pacer->dirty && static_cast<uint32_t>(now - pacer->dirty_since) >= paint_deadline_ms;
+bool pacer_may_paint_now(const paint_pacer* pacer, uint32_t now) {
+    if (!pacer->dirty) {
+        return false;
+    }
+    return !pacer->painted || static_cast<uint32_t>(now - pacer->last_paint) >= frame_interval_ms;
 }
 
-void pacer_painted(paint_pacer* pacer) {
+void pacer_painted(paint_pacer* pacer, uint32_t now) {
     pacer->dirty = 0;
     pacer->dirty_since = 0;
+    pacer->painted = 1;
+    pacer->last_paint = now;
 }

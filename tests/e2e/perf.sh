@@ -123,6 +123,27 @@ say "paint_64_tiles_ms: $(printf '%s\n' $paints | stats) per frame, median of 20
 
 app_close
 
+# --- 60 controls at full rate: late or lost? -------------------------------
+# 56 buttons and 4 axes changing 1000 times a second offer some 60,000
+# reports/s, more than winebus hands on as they come. The reader is left to
+# drain its queue after the flood before it is asked how many arrived.
+reader_start || exit 1
+before_flood=$(floods_done)
+pad_nowait "flood 0 3000 1000"
+wait_for "flood done" 30 floods_above "$before_flood"
+flood=$(grep '^flood done' "$VJOY_STATUS" | tail -n1)
+drain_start=$(date +%s%N)
+last=-1
+now=$(reader_count)
+while [ "$now" != "$last" ]; do
+    last=$now
+    sleep 1
+    now=$(reader_count)
+done
+drain_ms=$((($(date +%s%N) - drain_start) / 1000000 - 1000))
+say "drain_60_controls: $now reports reached the reader of $(value changes "$(echo "$flood" | tr ' ' '\n')") changes ($flood); the last about $drain_ms ms after the flood ended"
+reader_stop
+
 # --- CPU, paints and latency at steady report rates ------------------------
 # The 12-button, 2-axis joystick's flood changes every button and axis HZ
 # times a second, one report per change: 14 x HZ reports/s. 1000 updates a
