@@ -133,6 +133,20 @@ protected:
         return k % 2 == 0 ? pad.report({1}, {0}) : pad.report({}, {0});
     }
 
+    // The four buttons count through 1 to 11 in binary: every report changes a tile, and no
+    // frame's worth of reports (16 ms of them) brings the picture back to where it was, so
+    // every frame has something new to show.
+    std::vector<unsigned char> counting_report(int k) const {
+        const int n = k % 11 + 1;
+        std::vector<int> down;
+        for (int b = 0; b < 4; ++b) {
+            if (n & (1 << b)) {
+                down.push_back(b + 1);
+            }
+        }
+        return pad.report(down, {0});
+    }
+
     // Lets the program settle: the first frames, then a quiet spell.
     void script_settle() {
         for (int k = 0; k < 10; ++k) {
@@ -192,7 +206,7 @@ TEST_F(PacingRunTest, AFloodThatStarvesPaintAndTimerIsPaintedWithinThirtyThreeMi
         // WM_PAINT and no WM_TIMER can be retrieved until it does.
         reports_per_ms = 4;
         for (int k = 0; k < 4000; ++k) {
-            winsim::send_report(device, toggling_report(k));
+            winsim::send_report(device, counting_report(k));
         }
     });
     script_close();
@@ -211,8 +225,8 @@ TEST_F(PacingRunTest, ASteadyStreamIsPaintedByTheFrameTimerAtMostOncePerSixteenM
     // Two reports every millisecond for 400 ms; the queue empties between them.
     for (int ms = 0; ms < 400; ++ms) {
         winsim::script([&, ms] {
-            winsim::send_report(device, toggling_report(2 * ms));
-            winsim::send_report(device, toggling_report(2 * ms + 1));
+            winsim::send_report(device, counting_report(2 * ms));
+            winsim::send_report(device, counting_report(2 * ms + 1));
             step_clock(1);
         });
     }

@@ -5,10 +5,14 @@
 
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
+#include "actuation/actuation_test.h"
 #include "app/shell.h"
 #include "mapping/mapping_table.h"
 #include "mapping/mapping_window.h"
@@ -610,9 +614,8 @@ INSTANTIATE_TEST_SUITE_P(EachState, PaintAccountingTest,
 
 TEST_F(ViewPaintTest, FailedObjectsLeakNothingAndTheViewStillPaints) {
     fill_rows(12);
-    const size_t baseline = winsim::live_gdi_objects();
-    // The second brush is row 0's fill; the first, the background's, would leave no
-    // background to check the tiles against.
+    // The second brush of a whole frame is row 0's fill; the first, the background's, would
+    // leave no background to check the tiles against.
     const struct {
         winsim::api which;
         int nth;
@@ -625,21 +628,27 @@ TEST_F(ViewPaintTest, FailedObjectsLeakNothingAndTheViewStillPaints) {
     };
     for (const auto& f : faults) {
         SCOPED_TRACE(f.name);
+        // Each frame makes its buffer and fonts afresh, so each fault meets a making.
+        release_view_resources(&state);
+        const size_t baseline = winsim::live_gdi_objects();
         const int frames = winsim::frames_presented(state.hwnd);
         winsim::fail_nth(f.which, f.nth);
         paint();
         EXPECT_EQ(winsim::frames_presented(state.hwnd), frames + 1);
-        EXPECT_EQ(winsim::live_gdi_objects(), baseline);
         EXPECT_TRUE(winsim::gdi_misuses().empty()) << winsim::gdi_misuses().front();
         EXPECT_EQ(state.input_state_text, std::string(12, '0'));
         // Every later row is drawn as usual.
         expect_tile(11, white);
+        release_view_resources(&state);
+        EXPECT_EQ(winsim::live_gdi_objects(), baseline);
     }
 }
 
 TEST_F(ViewPaintTest, WithoutABackBufferTheViewIsDrawnStraightIntoTheWindow) {
     fill_rows(12);
     state.inputs[4].state = 1;
+    // The buffer is made again at the next frame, and that making fails.
+    release_view_resources(&state);
     winsim::fail_nth(winsim::api::CreateCompatibleBitmap, 1);
     paint();
     EXPECT_EQ(winsim::frame_blits(state.hwnd), 0);
@@ -651,23 +660,35 @@ TEST_F(ViewPaintTest, WithoutABackBufferTheViewIsDrawnStraightIntoTheWindow) {
     DeleteObject(state.font);
     state.font = nullptr;
     EXPECT_TRUE(winsim::gdi_misuses().empty()) << winsim::gdi_misuses().front();
+
+    // The next frame makes its buffer after all.
+    state.inputs[4].state = 0;
+    paint();
+    EXPECT_EQ(winsim::frame_blits(state.hwnd), 1);
+    expect_tile(4, white);
 }
 
-TEST_F(ViewPaintTest, ALabelFontThatCannotBeMadeLeavesTheMainFont) {
+TEST_F(ViewPaintTest, ALabelFontThatCannotBeMadeLeavesTheMainFontUntilOneCanBe) {
     fill_rows(3);
-    winsim::fail_nth(winsim::api::CreateFontW, 2);
+    release_view_resources(&state);
+    winsim::fail_nth(winsim::api::CreateFontW, 1);  // the label font is the first one made
+    paint();
+    EXPECT_EQ(find_text("BTN1")->height, -16);
+    EXPECT_EQ(find_text("BTN3")->height, -16);
+    // Tried again at the next frame, and then every label is drawn with it.
     paint();
     EXPECT_EQ(find_text("BTN1")->height, -12);
-    EXPECT_EQ(find_text("BTN2")->height, -16);
     EXPECT_EQ(find_text("BTN3")->height, -12);
 }
 
 TEST_F(ViewPaintTest, SplashWithoutItsFontsUsesTheMainFont) {
+    release_view_resources(&state);
     const size_t baseline = winsim::live_gdi_objects();
     winsim::fail_from(winsim::api::CreateFontW, 1);
     paint();
     EXPECT_EQ(find_text("QZ Vantorel")->height, -16);
     EXPECT_EQ(find_text("No controller found - connect one and restart")->height, -16);
+    release_view_resources(&state);
     EXPECT_EQ(winsim::live_gdi_objects(), baseline);
     EXPECT_TRUE(winsim::gdi_misuses().empty()) << winsim::gdi_misuses().front();
 }
@@ -758,6 +779,142 @@ TEST_F(ViewPaintTest, TimerRedrawsStopOnceTheMeterIsAtRest) {
         winsim::pump();
     }
     EXPECT_EQ(winsim::frames_presented(state.hwnd) - idle_frames, decay_frames);
+}
+
+// ---- Partial frames -------------------------------------------------------------------------
+
+// What the window shows: every pixel, and the text runs in a fixed order (runs drawn at
+// different times land in the run list in a different order, which the screen does not show).
+struct picture {
+    std::vector<COLORREF> pixels;
+    std::vector<std::tuple<std::string, LONG, LONG, LONG, LONG, UINT, COLORREF, std::string, int, int, int>> runs;
+};
+
+picture picture_of(HWND hwnd) {
+    picture p;
+    const int w = winsim::frame_width(hwnd);
+    const int h = winsim::frame_height(hwnd);
+    p.pixels.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            p.pixels.push_back(winsim::frame_pixel(hwnd, x, y));
+        }
+    }
+    for (const winsim::text_run& r : winsim::frame_texts(hwnd)) {
+        p.runs.emplace_back(r.text, r.rect.left, r.rect.top, r.rect.right, r.rect.bottom, r.format, r.color, r.face,
+                            r.height, r.weight, r.bk_mode);
+    }
+    std::sort(p.runs.begin(), p.runs.end());
+    return p;
+}
+
+// The view as the program keeps it (frames paced by the timer, each drawing only what changed),
+// against a second window that is given the same record at the same moment and draws its first,
+// whole frame from it.
+class PartialFrameTest : public ViewPaintTest {
+protected:
+    monitor_state whole = {};
+    int steps = 0;
+    int frames_before = 0;
+
+    void SetUp() override {
+        ViewPaintTest::SetUp();
+        fill_rows(20);
+        paint();
+        frames_before = winsim::frames_presented(state.hwnd);
+        ASSERT_NE(test_support::open_main_window(&whole), nullptr);
+        ShowWindow(whole.hwnd, SW_SHOW);
+        winsim::pump();
+    }
+
+    void TearDown() override {
+        release_resources(&whole);
+        ViewPaintTest::TearDown();
+    }
+
+    // One change, then the next frame tick; the frame must look like a whole frame of the
+    // record as it stood when the tick came.
+    void step(const char* what, const std::function<void()>& change, DWORD ms = frame_interval_ms) {
+        SCOPED_TRACE(what);
+        ++steps;
+        change();
+        mark_view_dirty(&state, nullptr);
+        winsim::advance(ms);
+
+        HWND own_hwnd = whole.hwnd;
+        HFONT own_font = whole.font;
+        release_view_resources(&whole);
+        KillTimer(own_hwnd, frame_timer_id);
+        whole = state;
+        whole.hwnd = own_hwnd;
+        whole.font = own_font;
+        whole.view = view_cache{};
+        InvalidateRect(whole.hwnd, nullptr, FALSE);
+        UpdateWindow(whole.hwnd);
+
+        winsim::pump();
+        const picture partial = picture_of(state.hwnd);
+        const picture full = picture_of(whole.hwnd);
+        ASSERT_EQ(partial.pixels.size(), full.pixels.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < full.pixels.size(); ++i) {
+            differing += partial.pixels[i] != full.pixels[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u) << "pixels differ";
+        EXPECT_EQ(partial.runs, full.runs);
+    }
+};
+
+TEST_F(PartialFrameTest, EachFrameEqualsAWholeFrameOfTheSameRecord) {
+    auto press = [&](int row) {
+        const int32_t before = state.inputs[row].state;
+        state.inputs[row].state = 1;
+        observe_actuation(&state, row, before, 1);
+    };
+    auto release = [&](int row) { state.inputs[row].state = 0; };
+
+    step("rows 0, 5 and 19 pressed", [&] { press(0); press(5); press(19); });
+    step("row 5 released", [&] { release(5); });
+    step("nothing changed", [] {});
+    step("armed", [&] {
+        winsim::post_click(state.hwnd, 400, 570);
+        winsim::pump();
+    });
+    step("the first press starts the test", [&] { release(0); release(19); press(3); });
+    for (int k = 0; k < 6; ++k) {
+        step("counting", [&, k] {
+            if (k % 2 == 0) {
+                release(3);
+            } else {
+                press(3);
+            }
+        });
+    }
+    step("another row during the test", [&] { press(12); });
+    step("countdown near its end", [] {}, 4800);
+    step("the frame that ends the test", [] {}, 200);
+    ASSERT_EQ(state.test_running, 0);
+    step("the result and the button", [] {});
+    for (int k = 0; k < 5; ++k) {
+        step("the meter falls", [] {});
+    }
+    step("selection panel", [&] {
+        state.mapping_window_shown = 1;
+        show_mapping_window(&state);
+        state.mapping.selecting = 1;
+        state.mapping.pending_operation = mapping_type::swap;
+    });
+    step("source chosen", [&] { state.mapping.selected_source = 6; });
+    step("an active row under the panel", [&] { press(1); });
+    step("target chosen", [&] { state.mapping.selected_target = 9; });
+    step("selection over", [&] {
+        state.mapping.selecting = 0;
+        state.mapping.selected_source = -1;
+        state.mapping.selected_target = -1;
+        release(1);
+    });
+    // The partial road was taken: frames came, most of them not whole.
+    EXPECT_GT(winsim::frames_presented(state.hwnd) - frames_before, steps / 2);
 }
 
 }  // namespace

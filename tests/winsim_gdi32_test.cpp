@@ -257,6 +257,14 @@ TEST_F(GdiTest, BlitsCarryOnlyTheRunsInTheCopiedAreaAndFillsHideCoveredRuns) {
     std::vector<std::string> texts;
     for (const winsim::text_run& run : winsim::frame_texts(window)) texts.push_back(run.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"left", "half"}));
+
+    // Then the right half: "half" reaches into both copies and is still one run on the screen.
+    winsim::internal::begin_frame(window);
+    BitBlt(win, 50, 0, 50, 100, dc, 50, 0, SRCCOPY);
+    winsim::internal::present_frame(window);
+    texts.clear();
+    for (const winsim::text_run& run : winsim::frame_texts(window)) texts.push_back(run.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"left", "right", "half"}));
 }
 
 TEST_F(GdiTest, CalcRectMeasuresWithFixedMetricsAndDrawsNothing) {
@@ -568,16 +576,24 @@ TEST_F(GdiTest, AWindowPresentsItsSurfaceAsAFrame) {
     EXPECT_EQ(winsim::frame_blits(window), 0);
     ASSERT_EQ(winsim::frame_texts(window).size(), 1u);
 
-    // The next paint starts with the pixels on screen but no texts; drawing after the frame was
-    // presented does not change it.
+    // The next paint starts with what is on screen, pixels and texts: a paint that draws part of
+    // the window leaves the rest as it was. Drawing after the frame was presented does not change it.
     winsim::internal::begin_frame(window);
     DrawTextA(win, "pending", -1, &label, 0);
+    ASSERT_EQ(winsim::frame_texts(window).size(), 1u);
     EXPECT_EQ(winsim::frame_texts(window)[0].text, "first");
     winsim::internal::present_frame(window);
     EXPECT_EQ(winsim::frames_presented(window), 2);
     EXPECT_EQ(winsim::frame_pixel(window, 15, 10), red);
-    ASSERT_EQ(winsim::frame_texts(window).size(), 1u);
-    EXPECT_EQ(winsim::frame_texts(window)[0].text, "pending");
+    ASSERT_EQ(winsim::frame_texts(window).size(), 2u);
+    EXPECT_EQ(winsim::frame_texts(window)[0].text, "first");
+    EXPECT_EQ(winsim::frame_texts(window)[1].text, "pending");
+    // A fill over a text takes it off the screen.
+    winsim::internal::begin_frame(window);
+    fill_rect(win, RECT{0, 0, 30, 10}, 0xF0F0F0);
+    fill_rect(win, RECT{10, 5, 20, 15}, red);
+    winsim::internal::present_frame(window);
+    EXPECT_TRUE(winsim::frame_texts(window).empty());
 
     // A larger client area keeps what was drawn and grows the same DC.
     EXPECT_EQ(winsim::internal::window_dc(window, 50, 40), win);

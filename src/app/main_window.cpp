@@ -61,11 +61,16 @@ LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) 
 }
 
 LRESULT on_paint(monitor_state* state, HWND hwnd) {
-    // This paint shows everything marked so far; whatever it marks itself is for the next frame.
+    // A paint the window system asked for (uncovered, resized, or invalidated by anyone) gets
+    // a frame of its own first; one that follows a frame only shows it. Either way what changed
+    // is invalidated before BeginPaint takes the update region.
+    if (!state->view.frame_waiting) {
+        render_view(state);
+    }
     frame_painted(state);
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
-    paint_main_view(state, hdc);
+    paint_main_view(state, hdc, ps.rcPaint);
     EndPaint(hwnd, &ps);
     return 0;
 }
@@ -88,6 +93,7 @@ void register_raw_input(monitor_state* state) {
 }
 
 void release_resources(monitor_state* state) {
+    release_view_resources(state);
     if (state->font != nullptr) {
         DeleteObject(state->font);
         state->font = nullptr;

@@ -5,5 +5,6 @@
 
 LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 void register_raw_input(monitor_state* state);
-// Releases what the record owns (font, preparsed data, XInput library); safe to repeat.
+// Releases what the record owns (font, preparsed data, XInput library, the view's back buffer and
+// fonts); safe to repeat.
 void release_resources(monitor_state* state);

@@ -1,6 +1,7 @@
 #include "view/frame_clock.h"
 
 #include "actuation/actuation_test.h"
+#include "view/main_view.h"
 #include "view/meter.h"
 
 namespace {
@@ -27,11 +28,8 @@ void stop_frame_timer(monitor_state* state) {
     state->view.idle_ticks = 0;
 }
 
-// The frame shows everything marked so far; WM_PAINT draws it.
-void draw_frame(monitor_state* state) {
-    InvalidateRect(state->hwnd, nullptr, FALSE);
-    pacer_painted(&state->view.pacer, GetTickCount());
-}
+// The frame into the back buffer; the WM_PAINT that follows its invalidation shows it.
+void draw_frame(monitor_state* state) { render_view(state); }
 
 }  // namespace
 
@@ -92,7 +90,6 @@ bool main_view_animating(const monitor_state* state) {
 }
 
 void frame_painted(monitor_state* state) {
-    pacer_painted(&state->view.pacer, GetTickCount());
     if (state->view.frame_timer_on) {
         // Setting the timer again restarts its period, so the next frame is a period away
         // from this one, whichever message drew it.

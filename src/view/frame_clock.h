@@ -21,5 +21,5 @@ void paint_if_due(monitor_state* state);
 void end_test_on_time(monitor_state* state);
 // Whether something on the view moves by itself: a running test, or a meter still falling.
 bool main_view_animating(const monitor_state* state);
-// After any paint: the timer's next tick comes a whole period later.
+// After any WM_PAINT: the timer's next tick comes a whole period later.
 void frame_painted(monitor_state* state);

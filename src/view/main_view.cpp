@@ -2,16 +2,12 @@
 
 #include <cstdio>
 
-#include "view/meter.h"
+#include "view/frame_clock.h"
 #include "view/paint_tools.h"
 #include "view/test_panel.h"
 
 using view::black;
 using view::create_arial;
-using view::draw_text;
-using view::fill_solid;
-using view::restore_font;
-using view::select_font;
 
 namespace {
 
@@ -24,6 +20,9 @@ constexpr COLORREF idle_white = 0xFFFFFF;
 constexpr int tiles_per_row = 8;
 constexpr int tile_pitch = 80;
 constexpr RECT state_text_rect = {20, 20, 760, 50};
+
+// Every place of the list can bring its old and new rectangle and one of its own.
+constexpr int max_repaint_rects = 3 * view_slot_count;
 
 const char splash_title[] = "QZ Vantorel";
 // The program looks for a controller once, at start-up; a restart is the only way to a new one.
@@ -58,37 +57,182 @@ void copy_name(char (&out)[input_name_size], const input_entry& row) {
     std::snprintf(out, sizeof(out), "%.*s", input_name_size - 1, row.name);
 }
 
-void paint_splash(HDC dc, int width, int height) {
-    SetTextColor(dc, black);
-    HFONT title_font = create_arial(48, FW_BOLD);
-    HGDIOBJ kept = select_font(dc, title_font);
-    draw_text(dc, splash_title, RECT{0, -10, width, height / 2}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    HFONT notice_font = create_arial(32, FW_NORMAL);
-    HGDIOBJ before_notice = select_font(dc, notice_font);
-    if (kept == nullptr) {
-        // The title font was never made, so the font before the notice is the one to return to.
-        kept = before_notice;
+int rows_shown(const monitor_state* state) {
+    if (state->input_count <= 0) {
+        return 0;
     }
-    draw_text(dc, splash_notice, RECT{0, height / 2 - 10, width, height}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    // Back to the main font first: a font is never deleted while it is selected.
-    restore_font(dc, kept);
-    if (title_font != nullptr) {
-        DeleteObject(title_font);
+    return state->input_count < max_inputs ? state->input_count : max_inputs;
+}
+
+void paint_splash(const monitor_state* state, display_list* frame, int width, int height) {
+    const view_cache& v = state->view;
+    // A font that could not be made leaves the one selected before it in use.
+    HFONT title = v.splash_title_font != nullptr ? v.splash_title_font : state->font;
+    HFONT notice = v.splash_notice_font != nullptr ? v.splash_notice_font : title;
+    const UINT centred = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+    put_text(frame, slot_splash_title, RECT{0, -10, width, height / 2}, splash_title, centred, black, title);
+    put_text(frame, slot_splash_notice, RECT{0, height / 2 - 10, width, height}, splash_notice, centred, black,
+             notice);
+}
+
+// The frame for the record as it stands. The frame's own steps (the meter's smoothing, the end
+// of a test whose time is up) happen here, once per frame.
+void build_view(monitor_state* state, display_list* frame, const RECT& client) {
+    clear_display_list(frame);
+    const int count = rows_shown(state);
+    if (count > 0) {
+        for (int i = 0; i < count; ++i) {
+            paint_input_tile(state, frame, i);
+        }
+        paint_test_panel(state, frame);
+        paint_device_info(state, frame);
+        // After the tiles, so the characters agree with the tiles of this same frame.
+        char states[max_inputs + 1];
+        std::snprintf(states, sizeof(states), "%.*s", max_inputs, state->input_state_text);
+        put_text(frame, slot_state_text, state_text_rect, states, 0, black, state->font);
+    } else {
+        paint_splash(state, frame, client.right, client.bottom);
     }
-    if (notice_font != nullptr) {
-        DeleteObject(notice_font);
+    if (state->mapping_window_shown) {
+        paint_selection_overlay(state, frame);
     }
 }
 
-// The grid, the test panel and the texts, drawn into dc with the main font selected.
-void paint_grid(monitor_state* state, HDC dc, int count) {
-    for (int i = 0; i < count; ++i) {
-        paint_input_tile(state, dc, i);
+// Selects the item's font, or the context's own when the item has none. The context's own is
+// learnt from the first selection, and put back after drawing, so that no font of the record
+// stays selected where it could be deleted.
+void select_item_font(HDC dc, HFONT font, HGDIOBJ* first) {
+    HGDIOBJ wanted = font != nullptr ? static_cast<HGDIOBJ>(font) : *first;
+    if (wanted == nullptr) {
+        return;
     }
-    paint_test_panel(state, dc);
-    paint_device_info(state, dc);
-    // After the tiles, so the characters agree with the tiles of this same paint.
-    draw_text(dc, state->input_state_text, state_text_rect, 0);
+    HGDIOBJ before = SelectObject(dc, wanted);
+    if (*first == nullptr) {
+        *first = before;
+    }
+}
+
+void draw_item(HDC dc, const display_list& frame, int slot, HGDIOBJ* first_font) {
+    const view_item& item = frame.items[slot];
+    switch (item.kind) {
+    case item_kind::fill:
+        view::fill_solid(dc, item.rect, item.color);
+        break;
+    case item_kind::framed:
+        view::fill_solid(dc, item.rect, item.color);
+        view::frame_black(dc, item.rect);
+        break;
+    case item_kind::text: {
+        char text[1024];
+        item_text(frame, slot, text, sizeof(text));
+        select_item_font(dc, item.font, first_font);
+        SetTextColor(dc, item.color);
+        view::draw_text(dc, text, item.rect, item.format);
+        break;
+    }
+    case item_kind::none:
+        break;
+    }
+}
+
+// The background over each rectangle, then the chosen items in drawing order.
+void draw_frame_parts(HDC dc, const display_list& frame, const RECT* rects, int count, const bool* redraw,
+                      HGDIOBJ* first_font) {
+    HBRUSH brush = CreateSolidBrush(background);
+    if (brush != nullptr) {
+        for (int i = 0; i < count; ++i) {
+            FillRect(dc, &rects[i], brush);
+        }
+        DeleteObject(brush);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    for (int s = 0; s < view_slot_count; ++s) {
+        if (redraw[s]) {
+            draw_item(dc, frame, s, first_font);
+        }
+    }
+    if (*first_font != nullptr) {
+        SelectObject(dc, *first_font);
+    }
+    SetTextColor(dc, black);
+}
+
+void draw_whole_frame(HDC dc, const display_list& frame, const RECT& client, HGDIOBJ* first_font) {
+    bool redraw[view_slot_count];
+    for (int s = 0; s < view_slot_count; ++s) {
+        redraw[s] = frame.items[s].kind != item_kind::none;
+    }
+    draw_frame_parts(dc, frame, &client, 1, redraw, first_font);
+}
+
+void release_back_buffer(view_cache* v) {
+    if (v->back_dc != nullptr) {
+        if (v->back_first_font != nullptr) {
+            SelectObject(v->back_dc, v->back_first_font);
+        }
+        if (v->back_first_bitmap != nullptr) {
+            SelectObject(v->back_dc, v->back_first_bitmap);
+        }
+        DeleteDC(v->back_dc);
+    }
+    if (v->back_bitmap != nullptr) {
+        DeleteObject(v->back_bitmap);
+    }
+    v->back_dc = nullptr;
+    v->back_bitmap = nullptr;
+    v->back_first_bitmap = nullptr;
+    v->back_first_font = nullptr;
+    v->back_width = 0;
+    v->back_height = 0;
+}
+
+// The back buffer for a client area of this size: kept while the size stays, made anew when it
+// changes. Returns true when it was made now (so it holds no picture yet).
+bool ensure_back_buffer(monitor_state* state, LONG width, LONG height) {
+    view_cache& v = state->view;
+    if (v.back_dc != nullptr && v.back_width == width && v.back_height == height) {
+        return false;
+    }
+    release_back_buffer(&v);
+    HDC window_dc = GetDC(state->hwnd);
+    if (window_dc == nullptr) {
+        return false;
+    }
+    HDC dc = CreateCompatibleDC(window_dc);
+    HBITMAP bitmap = dc != nullptr ? CreateCompatibleBitmap(window_dc, width, height) : nullptr;
+    ReleaseDC(state->hwnd, window_dc);
+    if (bitmap == nullptr) {
+        if (dc != nullptr) {
+            DeleteDC(dc);
+        }
+        return false;
+    }
+    v.back_dc = dc;
+    v.back_bitmap = bitmap;
+    v.back_first_bitmap = SelectObject(dc, bitmap);
+    v.back_width = width;
+    v.back_height = height;
+    return true;
+}
+
+// Made once and kept until exit; one that cannot be made is tried again at the next frame.
+void ensure_view_fonts(view_cache* v) {
+    if (v->label_font == nullptr) {
+        v->label_font = create_arial(-12, FW_NORMAL);
+    }
+    if (v->splash_title_font == nullptr) {
+        v->splash_title_font = create_arial(48, FW_BOLD);
+    }
+    if (v->splash_notice_font == nullptr) {
+        v->splash_notice_font = create_arial(32, FW_NORMAL);
+    }
+}
+
+void delete_font(HFONT* font) {
+    if (*font != nullptr) {
+        DeleteObject(*font);
+        *font = nullptr;
+    }
 }
 
 }  // namespace
@@ -100,37 +244,28 @@ RECT input_tile_rect(int index) {
                 150 + tile_pitch * line};
 }
 
-void paint_input_tile(monitor_state* state, HDC hdc, int index) {
+void paint_input_tile(monitor_state* state, display_list* frame, int index) {
     if (index < 0 || index >= state->input_count || index >= max_inputs) {
         return;
     }
-    const RECT tile = input_tile_rect(index);
-    fill_solid(hdc, tile, tile_color(state, index));
-    view::frame_black(hdc, tile);
-
+    put_fill(frame, tile_slot(index), input_tile_rect(index), tile_color(state, index), true);
     char name[input_name_size];
     copy_name(name, state->inputs[index]);
-    SetBkMode(hdc, TRANSPARENT);
-    HFONT label_font = create_arial(-12, FW_NORMAL);
-    HGDIOBJ kept = select_font(hdc, label_font);
-    draw_text(hdc, name, input_label_rect(index), DT_CENTER);
-    restore_font(hdc, kept);
-    if (label_font != nullptr) {
-        DeleteObject(label_font);
-    }
-
+    HFONT font = state->view.label_font != nullptr ? state->view.label_font : state->font;
+    put_text(frame, label_slot(index), input_label_rect(index), name, DT_CENTER, black, font);
     state->input_state_text[index] = state->inputs[index].state != 0 ? '1' : '0';
 }
 
-void paint_device_info(monitor_state* state, HDC hdc) {
+void paint_device_info(monitor_state* state, display_list* frame) {
     char text[512];
     std::snprintf(text, sizeof(text), "Device: %.*s\nButtons: %d", device_name_size - 1, state->device_name,
                   state->input_count);
     const int grid_rows = (state->input_count + 7) / tiles_per_row;
-    draw_text(hdc, text, RECT{20, 170 + tile_pitch * grid_rows, 760, 250 + tile_pitch * grid_rows}, 0);
+    put_text(frame, slot_device_text, RECT{20, 170 + tile_pitch * grid_rows, 760, 250 + tile_pitch * grid_rows},
+             text, 0, black, state->font);
 }
 
-void paint_selection_overlay(monitor_state* state, HDC hdc) {
+void paint_selection_overlay(monitor_state* state, display_list* frame) {
     const mapping_state& mapping = state->mapping;
     if (!mapping.selecting) {
         return;
@@ -142,7 +277,7 @@ void paint_selection_overlay(monitor_state* state, HDC hdc) {
     // The panel stands at the view's top-left corner whatever the window's own position.
     const int width = panel.right - panel.left;
     const int height = panel.bottom - panel.top;
-    fill_solid(hdc, RECT{0, 0, width, height}, background);
+    put_fill(frame, slot_overlay_panel, RECT{0, 0, width, height}, background, false);
 
     const int source = mapping.selected_source;
     if (source < 0 || source >= state->input_count) {
@@ -161,50 +296,78 @@ void paint_selection_overlay(monitor_state* state, HDC hdc) {
     } else {
         std::snprintf(prompt, sizeof(prompt), "Source: %s\nSelect target to swap with", source_name);
     }
-    SetBkMode(hdc, TRANSPARENT);
-    draw_text(hdc, prompt, RECT{10, 10, width - 10, 60}, DT_CENTER | DT_VCENTER);
+    put_text(frame, slot_overlay_prompt, RECT{10, 10, width - 10, 60}, prompt, DT_CENTER | DT_VCENTER, black,
+             state->font);
 }
 
-void paint_main_view(monitor_state* state, HDC hdc) {
+void render_view(monitor_state* state) {
+    view_cache& v = state->view;
+    // This frame shows every change marked so far; what it marks itself is for the next one.
+    pacer_painted(&v.pacer, GetTickCount());
     RECT client = {};
     GetClientRect(state->hwnd, &client);
-    const int width = client.right;
-    const int height = client.bottom;
+    ensure_view_fonts(&v);
+    const bool fresh = client.right > 0 && client.bottom > 0 && ensure_back_buffer(state, client.right, client.bottom);
 
-    HDC memory = CreateCompatibleDC(hdc);
-    HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(hdc, width, height) : nullptr;
-    HGDIOBJ kept_bitmap = bitmap != nullptr ? SelectObject(memory, bitmap) : nullptr;
-    // Without a back buffer the frame is drawn straight into the window: one frame may
-    // flicker, but the tiles, the state characters and a running test's end still happen.
-    HDC dc = kept_bitmap != nullptr ? memory : hdc;
-
-    fill_solid(dc, client, background);
-    HGDIOBJ kept_font = select_font(dc, state->font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, black);
-
-    const int count = state->input_count < max_inputs ? state->input_count : max_inputs;
-    if (count > 0) {
-        paint_grid(state, dc, count);
+    display_list next;
+    build_view(state, &next, client);
+    if (v.back_dc == nullptr) {
+        // No back buffer (none could be made, or nothing to make it for): WM_PAINT draws the
+        // whole frame straight into the window.
+        v.shown = next;
+        v.frame_waiting = 1;
+        InvalidateRect(state->hwnd, nullptr, FALSE);
+        return;
+    }
+    RECT rects[max_repaint_rects];
+    bool redraw[view_slot_count];
+    int count = 0;
+    if (fresh || v.redraw_all) {
+        rects[0] = client;
+        count = 1;
+        for (int s = 0; s < view_slot_count; ++s) {
+            redraw[s] = next.items[s].kind != item_kind::none;
+        }
     } else {
-        paint_splash(dc, width, height);
+        count = collect_repaint(v.shown, next, client, rects, max_repaint_rects, redraw);
     }
-    if (state->mapping_window_shown) {
-        paint_selection_overlay(state, dc);
+    v.redraw_all = 0;
+    draw_frame_parts(v.back_dc, next, rects, count, redraw, &v.back_first_font);
+    for (int i = 0; i < count; ++i) {
+        InvalidateRect(state->hwnd, &rects[i], FALSE);
     }
+    v.shown = next;
+    if (count > 0) {
+        v.frame_waiting = 1;
+    }
+}
 
-    if (dc == memory) {
-        BitBlt(hdc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+void paint_main_view(monitor_state* state, HDC hdc, const RECT& area) {
+    view_cache& v = state->view;
+    v.frame_waiting = 0;
+    if (v.back_dc != nullptr) {
+        BitBlt(hdc, area.left, area.top, area.right - area.left, area.bottom - area.top, v.back_dc, area.left,
+               area.top, SRCCOPY);
+        return;
     }
-    // The main font belongs to the record; it only leaves the context here.
-    restore_font(dc, kept_font);
-    if (kept_bitmap != nullptr) {
-        SelectObject(memory, kept_bitmap);
-    }
-    if (bitmap != nullptr) {
-        DeleteObject(bitmap);
-    }
-    if (memory != nullptr) {
-        DeleteDC(memory);
-    }
+    // Straight into the window: one frame may flicker, but it shows all there is.
+    RECT client = {};
+    GetClientRect(state->hwnd, &client);
+    HGDIOBJ first_font = nullptr;
+    draw_whole_frame(hdc, v.shown, client, &first_font);
+}
+
+void repaint_whole_view(monitor_state* state) {
+    state->view.redraw_all = 1;
+    mark_view_dirty(state, nullptr);
+}
+
+void release_view_resources(monitor_state* state) {
+    view_cache& v = state->view;
+    release_back_buffer(&v);
+    delete_font(&v.label_font);
+    delete_font(&v.splash_title_font);
+    delete_font(&v.splash_notice_font);
+    v.redraw_all = 1;
+    v.frame_waiting = 0;
 }

@@ -9,8 +9,6 @@
 #include "view/paint_tools.h"
 
 using view::black;
-using view::draw_text;
-using view::fill_solid;
 using view::red;
 
 namespace {
@@ -30,41 +28,34 @@ uint32_t elapsed_since_start(const monitor_state* state) {
     return static_cast<uint32_t>(GetTickCount() - state->test_start_tick);
 }
 
-void paint_running(monitor_state* state, HDC hdc, uint32_t elapsed) {
+void paint_running(monitor_state* state, display_list* frame, uint32_t elapsed) {
     char countdown[64];
     format_countdown(countdown, sizeof(countdown), test_length_ms - elapsed);
     char count_line[64];
     std::snprintf(count_line, sizeof(count_line), "Testing input %d... Count: %d", state->test_input,
                   state->test_count);
-
-    HGDIOBJ kept = view::select_font(hdc, state->font);
-    SetTextColor(hdc, red);
-    draw_text(hdc, countdown, countdown_rect, DT_RIGHT);
-    SetTextColor(hdc, black);
-    draw_text(hdc, count_line, live_count_rect, DT_CENTER);
-    view::restore_font(hdc, kept);
+    put_text(frame, slot_countdown, countdown_rect, countdown, DT_RIGHT, red, state->font);
+    put_text(frame, slot_live_count, live_count_rect, count_line, DT_CENTER, black, state->font);
 }
 
-void paint_last_result(const monitor_state* state, HDC hdc) {
+void paint_last_result(const monitor_state* state, display_list* frame) {
     char line[128];
     std::snprintf(line, sizeof(line), "Last test: %d actuations in 5 seconds (%.1f per second)",
                   state->last_test_count, static_cast<double>(result_rate(state->last_test_count)));
     const LONG top = state->start_button_rect.top;
-    SetTextColor(hdc, red);
-    draw_text(hdc, line, RECT{20, top + 50, 760, top + 80}, DT_CENTER);
-    SetTextColor(hdc, black);
+    put_text(frame, slot_last_result, RECT{20, top + 50, 760, top + 80}, line, DT_CENTER, red, state->font);
 }
 
 }  // namespace
 
-void paint_test_panel(monitor_state* state, HDC hdc) {
+void paint_test_panel(monitor_state* state, display_list* frame) {
     // The frame that ends a test is the first one at or after its 5000 ms, or the first one
     // after another message ended it: it still measures the test on the meter and shows no
     // button; the result line and the button come with the next frame.
     const bool end_frame = state->view.test_end_frame != 0 ||
                            (state->test_running && test_time_is_up(GetTickCount(), state->test_start_tick));
     // The meter goes first, so the frame that ends a test still shows that test's rate.
-    paint_speed_meter(state, hdc);
+    paint_speed_meter(state, frame);
     if (end_frame) {
         if (state->test_running) {
             finish_test(state);
@@ -74,25 +65,24 @@ void paint_test_panel(monitor_state* state, HDC hdc) {
         return;
     }
     if (state->test_running) {
-        paint_running(state, hdc, elapsed_since_start(state));
+        paint_running(state, frame, elapsed_since_start(state));
         return;
     }
     if (state->last_test_count > 0) {
-        paint_last_result(state, hdc);
+        paint_last_result(state, frame);
     }
-    paint_start_button(state, hdc);
+    paint_start_button(state, frame);
     if (state->test_ready) {
-        draw_text(hdc, "Press any button or move joystick to start test...", armed_prompt_rect, DT_CENTER);
+        put_text(frame, slot_armed_prompt, armed_prompt_rect, "Press any button or move joystick to start test...",
+                 DT_CENTER, black, state->font);
     }
 }
 
-void paint_speed_meter(monitor_state* state, HDC hdc) {
+void paint_speed_meter(monitor_state* state, display_list* frame) {
     char text[32];
     format_top_rate(text, sizeof(text), state->best_rate);
-    draw_text(hdc, text, top_rate_rect, DT_CENTER);
-
-    fill_solid(hdc, meter_frame_rect, meter_grey);
-    view::frame_black(hdc, meter_frame_rect);
+    put_text(frame, slot_top_rate, top_rate_rect, text, DT_CENTER, black, state->font);
+    put_fill(frame, slot_meter_frame, meter_frame_rect, meter_grey, true);
 
     // A test that another message has just ended is measured once more, as the frame that
     // ends a test measures it.
@@ -103,16 +93,16 @@ void paint_speed_meter(monitor_state* state, HDC hdc) {
 
     const meter_bar bar = meter_bar_for(state->smoothed_rate, state->best_rate);
     if (bar.drawn) {
-        // A top of 480 is an empty rectangle: the fill draws nothing.
-        fill_solid(hdc, RECT{742, bar.top, 778, meter_bottom}, bar.color);
+        // A top of 480 is an empty rectangle: it draws nothing.
+        put_fill(frame, slot_meter_bar, RECT{742, bar.top, 778, meter_bottom}, bar.color, false);
     }
     format_rate(text, sizeof(text), state->smoothed_rate);
-    draw_text(hdc, text, rate_text_rect, DT_RIGHT);
+    put_text(frame, slot_rate_text, rate_text_rect, text, DT_RIGHT, black, state->font);
 }
 
-void paint_start_button(monitor_state* state, HDC hdc) {
+void paint_start_button(monitor_state* state, display_list* frame) {
     const RECT& button = state->start_button_rect;
-    fill_solid(hdc, button, button_face);
-    view::frame_black(hdc, button);
-    draw_text(hdc, "Start Input Test", button, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    put_fill(frame, slot_button, button, button_face, true);
+    put_text(frame, slot_button_caption, button, "Start Input Test", DT_CENTER | DT_VCENTER | DT_SINGLELINE, black,
+             state->font);
 }

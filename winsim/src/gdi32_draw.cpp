@@ -175,6 +175,16 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     return 1;
 }
 
+namespace {
+
+bool same_run(const text_run& a, const text_run& b) {
+    return a.text == b.text && a.rect.left == b.rect.left && a.rect.top == b.rect.top && a.rect.right == b.rect.right &&
+           a.rect.bottom == b.rect.bottom && a.format == b.format && a.color == b.color && a.face == b.face &&
+           a.height == b.height && a.weight == b.weight && a.bk_mode == b.bk_mode;
+}
+
+}  // namespace
+
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y, DWORD rop) {
     surface* d = target(dest, "BitBlt");
     surface* s = target(src, "BitBlt");
@@ -235,7 +245,14 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, i
         moved.push_back(std::move(m));
     }
     cover_texts(*d, RECT{dx, dy, dx + w, dy + h});
-    d->texts.insert(d->texts.end(), moved.begin(), moved.end());
+    // A run that reaches out of the copied area stays where it was outside it; the same run
+    // copied over it again is still that one run on the screen, not a second.
+    for (text_run& m : moved) {
+        d->texts.erase(std::remove_if(d->texts.begin(), d->texts.end(),
+                                      [&](const text_run& t) { return same_run(t, m); }),
+                       d->texts.end());
+        d->texts.push_back(std::move(m));
+    }
     return TRUE;
 }
 

@@ -54,8 +54,9 @@ HDC window_dc(HWND hwnd, int width, int height) {
 }
 
 void begin_frame(HWND hwnd) {
+    // The screen keeps what it shows between paints, texts as well as pixels: a paint that
+    // draws part of the window leaves the rest as it was.
     if (gdi::surface* s = gdi::window_surface(hwnd)) {
-        s->texts.clear();
         s->blits = 0;
     }
 }

@@ -1,0 +1,78 @@
+// A frame of the main view as a list of what it draws, in drawing order: a fixed place (slot)
+// for every fill and every text the view can show. Two frames compare place by place, so the
+// parts that changed between them, and everything that overlaps those, are all that must be
+// drawn again for the new frame to come out as if it had been drawn whole. No drawing here.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32.h"
+
+// The places, in the order a whole frame draws them.
+enum view_slot : int {
+    slot_tiles = 0,  // input row i: its tile at 2 i, its label at 2 i + 1
+    slot_top_rate = 128,
+    slot_meter_frame,
+    slot_meter_bar,
+    slot_rate_text,
+    slot_countdown,
+    slot_live_count,
+    slot_last_result,
+    slot_button,
+    slot_button_caption,
+    slot_armed_prompt,
+    slot_device_text,
+    slot_state_text,
+    slot_splash_title,
+    slot_splash_notice,
+    slot_overlay_panel,
+    slot_overlay_prompt,
+    view_slot_count
+};
+
+constexpr int tile_slot(int row) { return slot_tiles + 2 * row; }
+constexpr int label_slot(int row) { return slot_tiles + 2 * row + 1; }
+
+enum class item_kind : uint8_t {
+    none = 0,  // nothing at this place in this frame
+    fill,      // the rectangle in `color`
+    framed,    // the rectangle in `color` inside a one-pixel black frame
+    text,      // DrawTextA of the text in the rectangle, `color`, `format`, `font`
+};
+
+struct view_item {
+    item_kind kind;
+    RECT rect;
+    COLORREF color;
+    UINT format;
+    HFONT font;           // null: the device context's own font
+    uint16_t text_at;     // into the list's text pool
+    uint16_t text_length;
+};
+
+constexpr int view_text_pool_size = 8192;
+
+struct display_list {
+    view_item items[view_slot_count];
+    char text[view_text_pool_size];
+    int text_used;
+};
+
+void clear_display_list(display_list* list);
+void put_fill(display_list* list, int slot, const RECT& rect, COLORREF color, bool framed);
+// A text that does not fit in what is left of the pool is cut short; the pool holds every
+// text of a frame with room to spare.
+void put_text(display_list* list, int slot, const RECT& rect, const char* text, UINT format, COLORREF color,
+              HFONT font);
+// The item's text, terminated (a copy of at most `size` - 1 characters).
+void item_text(const display_list& list, int slot, char* out, int size);
+bool same_item(const display_list& a, const display_list& b, int slot);
+
+// What a frame must draw again to turn `shown` into `next`: the rectangles to fill with the
+// background first, and the items of `next` to draw over them, in slot order. An item that
+// changed, came or went brings its old and new rectangles; every item that overlaps those is
+// drawn again whole, and its rectangle joins them, until nothing more overlaps. Returns the
+// number of rectangles (0: nothing changed). When more would be needed than `max_rects`, the
+// whole client area is one rectangle and every item is drawn.
+int collect_repaint(const display_list& shown, const display_list& next, const RECT& client, RECT* rects,
+                    int max_rects, bool* redraw);
