@@ -203,10 +203,11 @@ void search_hid(monitor_state* state) {
             if (!is_hid_controller(device)) continue;
             name_device(state, device);
             if (!read_device(state, device)) continue;
-            // The first readable controller is the one, also when it yields no rows.
             build_button_rows(state);
             build_value_rows(state);
-            break;
+            // A collection with nothing to show (vendor-page bits only, say) is no controller:
+            // one listed after it may well be.
+            if (state->input_count > 0) break;
         }
     }
     heap_free(list);
