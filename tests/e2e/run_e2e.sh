@@ -85,7 +85,7 @@ test_splash() {
     expect_text "title 'QZ Vantorel' in Arial 48 bold, centred" 0 -10 800 350 0 0 800 340 0x25 48 700 000000 \
         "QZ Vantorel"
     expect_text "notice line in Arial 32, centred" 0 340 800 700 0 350 800 700 0x25 32 400 000000 \
-        "No controller found - connect one and restart"
+        "No controller found - connect one"
     app_close
 }
 
