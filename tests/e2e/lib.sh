@@ -325,13 +325,23 @@ expect_state_text() {
     expect_text "state characters read $2" 20 20 760 50 20 20 600 50 0 -16 400 000000 "$2"
 }
 
+# expect_device_text ROWS NAME [WORD]: the line starts with WORD (Device, or
+# Disconnected once the controller has gone).
 expect_device_text() {
-    local rows=$1 name=$2
+    local rows=$1 name=$2 word=${3:-Device}
     local r=$(((rows + 7) / 8))
     local top=$((170 + 80 * r))
     # The meter's frame reaches into the right end of the text rectangle.
-    expect_text "device text names '$name' and $rows inputs" 20 "$top" 760 $((top + 80)) 20 "$top" 730 $((top + 80)) \
-        0 -16 400 000000 "Device: $name\\nButtons: $rows"
+    expect_text "device text reads '$word: $name' and $rows inputs" 20 "$top" 760 $((top + 80)) 20 "$top" 730 \
+        $((top + 80)) 0 -16 400 000000 "$word: $name\\nButtons: $rows"
+}
+
+# expect_tiles_within SECONDS DESCRIPTION N PATTERN: for what follows a plug,
+# which Wine's device list takes up to 2 s to show.
+expect_tiles_within() {
+    local secs=$1
+    shift
+    if wait_for "$1" "$secs" tiles_are "$2" "$3"; then pass "$1"; else fail "$1: expected $3, got $(tiles "$2")"; fi
 }
 
 # screen_shot FILE: the main window as Wine shows it on the display, frame and all.
