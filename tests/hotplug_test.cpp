@@ -245,7 +245,18 @@ TEST_F(HotPlugTest, AnotherDevicesRemovalChangesNothing) {
 
 // ---- Coming back ----------------------------------------------------------------------------------
 
-TEST_F(HotPlugTest, TheSameJoystickBackKeepsItsMappingsAndSwaps) {
+struct return_case {
+    const char* name;
+    const char* path_back;
+    bool same;
+};
+
+class ReturnTest : public HotPlugTest, public ::testing::WithParamInterface<return_case> {};
+
+// The same interface path is the same device: its duplicate and its swap still hold. The same
+// model in another port has another path, so its rows are not the ones the mappings name.
+TEST_P(ReturnTest, MappingsStayOnlyWithTheSameDevice) {
+    const return_case c = GetParam();
     const synthetic_pad pad = stick(8);
     HANDLE device = winsim::add_hid_device(pad.descriptor(), stick_path).at(0);
     then([](monitor_state& st) {
@@ -253,42 +264,27 @@ TEST_F(HotPlugTest, TheSameJoystickBackKeepsItsMappingsAndSwaps) {
         swap_input_codes(&st, 2, 3);
     });
     winsim::script([&] { winsim::remove_device(device); });
-    winsim::script([&] { device = winsim::add_hid_device(pad.descriptor(), stick_path).at(0); });
+    winsim::script([&] { device = winsim::add_hid_device(pad.descriptor(), c.path_back).at(0); });
     then([&](monitor_state& st) {
         EXPECT_EQ(st.controller_removed, 0);
         EXPECT_EQ(st.device_handle, device);
-        EXPECT_EQ(st.mapping.mapping_count, 1);
-        EXPECT_EQ(st.mapping.mappings_enabled, 1);
-        EXPECT_TRUE(showing(std::string("Device: ") + stick_path + "\nButtons: 8"));
+        EXPECT_EQ(st.mapping.mapping_count, c.same ? 1 : 0);
+        EXPECT_EQ(st.mapping.mappings_enabled, c.same ? 1 : 0);
+        EXPECT_EQ(st.mapping.selected_source, -1);
+        EXPECT_TRUE(showing(std::string("Device: ") + c.path_back + "\nButtons: 8"));
         winsim::send_report(device, pad.report({1, 3}));
     });
-    then([](monitor_state& st) {
-        // BTN1 is duplicated onto tile 1; button 3 reads on tile 3 through the swap.
-        EXPECT_EQ(test_support::active_rows(st), "BTN1 BTN2 BTN4");
+    then([&](monitor_state& st) {
+        // Kept: BTN1 is duplicated onto tile 1, and button 3 reads on tile 3 through the swap.
+        EXPECT_EQ(test_support::active_rows(st), c.same ? "BTN1 BTN2 BTN4" : "BTN1 BTN3");
     });
     run();
 }
 
-TEST_F(HotPlugTest, AnotherJoystickInItsPlaceComesWithoutMappings) {
-    const synthetic_pad pad = stick(8);
-    HANDLE device = winsim::add_hid_device(pad.descriptor(), stick_path).at(0);
-    then([](monitor_state& st) {
-        append_duplicate_mapping(&st, 0, 1);
-        swap_input_codes(&st, 2, 3);
-    });
-    winsim::script([&] { winsim::remove_device(device); });
-    // The same model in another port: another interface path, so another device.
-    winsim::script([&] { device = winsim::add_hid_device(pad.descriptor(), other_path).at(0); });
-    then([&](monitor_state& st) {
-        EXPECT_EQ(st.device_handle, device);
-        EXPECT_EQ(st.mapping.mapping_count, 0);
-        EXPECT_EQ(st.mapping.mappings_enabled, 0);
-        EXPECT_EQ(st.mapping.selected_source, -1);
-        winsim::send_report(device, pad.report({1, 3}));
-    });
-    then([](monitor_state& st) { EXPECT_EQ(test_support::active_rows(st), "BTN1 BTN3"); });
-    run();
-}
+INSTANTIATE_TEST_SUITE_P(Each, ReturnTest,
+                         ::testing::Values(return_case{"SamePath", stick_path, true},
+                                           return_case{"OtherPath", other_path, false}),
+                         [](const ::testing::TestParamInfo<return_case>& i) { return std::string(i.param.name); });
 
 TEST_F(HotPlugTest, AnXInputPadBackOnItsUserKeepsMappingsOnAnotherUserLosesThem) {
     winsim::install_xinput("xinput1_4.dll");

@@ -716,11 +716,10 @@ LRESULT CALLBACK watch_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-int cmd_rawwatch(int argc, char **argv)
+// A hidden window registered with `flags` for joystick and gamepad raw input; null (with the
+// error line written) when it cannot be had.
+HWND open_watch_window(DWORD flags)
 {
-    if (argc < 3) return usage();
-    const int ms = parse_int(argv[2]);
-    const bool quiet = argc > 3;
     WNDCLASSA wc;
     std::memset(&wc, 0, sizeof wc);
     wc.lpfnWndProc = watch_proc;
@@ -732,13 +731,23 @@ int cmd_rawwatch(int argc, char **argv)
     for (int i = 0; i < 2; ++i) {
         rid[i].usUsagePage = 1;
         rid[i].usUsage = static_cast<USHORT>(4 + i);
-        rid[i].dwFlags = RIDEV_INPUTSINK;
+        rid[i].dwFlags = flags;
         rid[i].hwndTarget = hwnd;
     }
     if (!hwnd || !RegisterRawInputDevices(rid, 2, sizeof rid[0])) {
         std::printf("error=cannot register raw input\n");
-        return 1;
+        return nullptr;
     }
+    return hwnd;
+}
+
+int cmd_rawwatch(int argc, char **argv)
+{
+    if (argc < 3) return usage();
+    const int ms = parse_int(argv[2]);
+    const bool quiet = argc > 3;
+    HWND hwnd = open_watch_window(RIDEV_INPUTSINK);
+    if (!hwnd) return 1;
     const double start = now_ms();
     long reports = 0;
     MSG msg;
@@ -801,25 +810,8 @@ int cmd_devwatch(int argc, char **argv)
 {
     if (argc < 3) return usage();
     const int ms = parse_int(argv[2]);
-    WNDCLASSA wc;
-    std::memset(&wc, 0, sizeof wc);
-    wc.lpfnWndProc = watch_proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "VdriverDevWatch";
-    RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, "VdriverDevWatch", "devwatch", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
-                                nullptr);
-    RAWINPUTDEVICE rid[2];
-    for (int i = 0; i < 2; ++i) {
-        rid[i].usUsagePage = 1;
-        rid[i].usUsage = static_cast<USHORT>(4 + i);
-        rid[i].dwFlags = RIDEV_INPUTSINK | RIDEV_DEVNOTIFY;
-        rid[i].hwndTarget = hwnd;
-    }
-    if (!hwnd || !RegisterRawInputDevices(rid, 2, sizeof rid[0])) {
-        std::printf("error=cannot register raw input\n");
-        return 1;
-    }
+    HWND hwnd = open_watch_window(RIDEV_INPUTSINK | RIDEV_DEVNOTIFY);
+    if (!hwnd) return 1;
     HMODULE lib = LoadLibraryA("xinput1_4.dll");
     typedef DWORD(WINAPI * get_state_fn)(DWORD, void *);
     get_state_fn get =
