@@ -424,9 +424,12 @@ test_hotplug_joystick() {
     app_start "$E2E_OUT/hotplug-joystick" || return
     local n=18 name
     expect_splash_notice "the splash asks for a controller"
+    local t0
+    t0=$(date +%s%N)
     plug 0
-    name=$(value device "$(driver waitdev 4 10000)")
     expect_tiles_within 10 "plugged in: the splash turns into 18 tiles" $n "$(pattern $n)"
+    e2e_log "plug to tiles: $((($(date +%s%N) - t0) / 1000000)) ms"
+    name=$(value device "$(driver waitdev 4 10000)")
     expect_device_text $n "$name"
     pad "button 0 3 1"
     expect_tiles "BTN4 lights" $n "$(pattern $n 3)"
@@ -452,8 +455,11 @@ test_hotplug_xinput() {
     app_start "$E2E_OUT/hotplug-xinput" || return
     local n=20
     expect_splash_notice "the splash asks for a controller"
+    local t0
+    t0=$(date +%s%N)
     plug 0
     expect_tiles_within 10 "plugged in: the splash turns into the 20 XInput tiles" $n "$(pattern $n)"
+    e2e_log "plug to tiles: $((($(date +%s%N) - t0) / 1000000)) ms"
     expect_device_text $n "XInput Controller"
     xpad "button 0 0 1"
     expect_tiles "A lights A" $n "$(pattern $n 0)"
