@@ -72,7 +72,9 @@ protected:
     // Past the time the program keeps looking after a device change.
     static void wait_settled() { wait_ms(4500); }
 
-    void run() {
+    // gdi_kept: objects that outlive the run by design (the mapping window, which the program
+    // never destroys, keeps its indicator's brush).
+    void run(size_t gdi_kept = 0) {
         winsim::script([] { winsim::close_window(winsim::find_window("VantorelClass", "Vantorel")); });
         testing::internal::CaptureStdout();
         EXPECT_EQ(winsim::run_winmain(), 0);
@@ -82,7 +84,7 @@ protected:
         EXPECT_FALSE(winsim::ran_dry());
         EXPECT_EQ(winsim::live_heap_blocks(), 0u);
         EXPECT_EQ(winsim::heap_misuses(), 0u);
-        EXPECT_EQ(winsim::live_gdi_objects(), 0u);
+        EXPECT_EQ(winsim::live_gdi_objects(), gdi_kept);
         EXPECT_TRUE(winsim::gdi_misuses().empty());
         EXPECT_EQ(winsim::loaded_libraries(), 0);
     }
@@ -285,6 +287,40 @@ INSTANTIATE_TEST_SUITE_P(Each, ReturnTest,
                          ::testing::Values(return_case{"SamePath", stick_path, true},
                                            return_case{"OtherPath", other_path, false}),
                          [](const ::testing::TestParamInfo<return_case>& i) { return std::string(i.param.name); });
+
+TEST_F(HotPlugTest, AnotherDeviceEndsASelectionAndTheMappingWindowSaysSo) {
+    const synthetic_pad pad = stick(8);
+    HANDLE device = winsim::add_hid_device(pad.descriptor(), stick_path).at(0);
+    winsim::script([] { winsim::post_key(winsim::find_window("VantorelClass"), 'M'); });
+    then([](monitor_state& st) {
+        ASSERT_NE(st.mapping_hwnd, nullptr);
+        append_duplicate_mapping(&st, 0, 1);
+        SendMessageA(st.mapping_hwnd, WM_COMMAND, 1001, 0);  // Toggle Mappings: off
+        SendMessageA(st.mapping_hwnd, WM_COMMAND, 1001, 0);  // and on again, as the label shows
+        SendMessageA(st.mapping_hwnd, WM_COMMAND, 1002, 0);  // Duplicate Input: a selection begins
+        winsim::post_click(st.hwnd, 45, 125);                 // its source, tile 0
+    });
+    then([](monitor_state& st) {
+        char label[8] = "";
+        GetDlgItemTextA(st.mapping_hwnd, 1006, label, sizeof(label));
+        EXPECT_STREQ(label, "ON");
+        EXPECT_EQ(st.mapping.selecting, 1);
+        EXPECT_EQ(st.mapping.selected_source, 0);
+    });
+    winsim::script([&] { winsim::remove_device(device); });
+    winsim::script([&] { device = winsim::add_hid_device(pad.descriptor(), other_path).at(0); });
+    then([](monitor_state& st) {
+        EXPECT_EQ(st.mapping.selecting, 0);
+        EXPECT_EQ(st.mapping.mapping_count, 0);
+        char title[64] = "";
+        GetWindowTextA(st.mapping_hwnd, title, sizeof(title));
+        EXPECT_STREQ(title, "Button Mappings");
+        char label[8] = "";
+        GetDlgItemTextA(st.mapping_hwnd, 1006, label, sizeof(label));
+        EXPECT_STREQ(label, "OFF");
+    });
+    run(1);
+}
 
 TEST_F(HotPlugTest, AnXInputPadBackOnItsUserKeepsMappingsOnAnotherUserLosesThem) {
     winsim::install_xinput("xinput1_4.dll");
