@@ -154,6 +154,15 @@ protected:
         }
     }
 
+    // The controller announces itself when the program registers for its notices, and the
+    // program looks again for a few seconds after every such notice, on the frame timer.
+    void script_past_device_notices() {
+        for (int k = 0; k < 100; ++k) {
+            winsim::script([this] { step_clock(50); });
+        }
+        script_settle();
+    }
+
     // The record is gone once WinMain returns: what a test reads of it, it reads here.
     void script_close(std::function<void(const monitor_state&)> read = nullptr) {
         script_settle();
@@ -281,7 +290,7 @@ TEST_F(PacingRunTest, ATestUnderAFloodEndsAtItsFiveThousandthMillisecondAndCount
 
 TEST_F(PacingRunTest, ReportsThatChangeNothingOnTheViewPaintNothingAndLeaveNoTimer) {
     size_t first = 0;
-    script_settle();
+    script_past_device_notices();
     winsim::script([&] {
         first = events.size();
         // The axis wanders below its threshold and the buttons stay up: no tile changes.
@@ -304,7 +313,7 @@ TEST_F(PacingRunTest, ReportsThatChangeNothingOnTheViewPaintNothingAndLeaveNoTim
 
 TEST_F(PacingRunTest, IdleWithAHidPadNoTimerFiresAndArmingDrawsThePromptOnce) {
     size_t idle_from = 0, armed_from = 0, armed_to = 0;
-    script_settle();
+    script_past_device_notices();
     winsim::script([&] { idle_from = events.size(); });
     for (int k = 0; k < 5; ++k) {
         winsim::script([this] { step_clock(1000); });

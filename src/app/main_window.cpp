@@ -1,6 +1,8 @@
 #include "app/shell.h"
 
 #include "actuation/actuation_test.h"
+#include "input/discovery.h"
+#include "input/hotplug.h"
 #include "input/sampling.h"
 #include "mapping/mapping_window.h"
 #include "view/frame_clock.h"
@@ -50,7 +52,10 @@ LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) 
     end_test_on_time(state);
     shown_inputs before;
     take_shown_inputs(state, &before);
-    sample_input(state, reinterpret_cast<HRAWINPUT>(lparam));
+    // A removed controller has nothing to read (an absent XInput pad is slow to ask).
+    if (!state->controller_removed) {
+        sample_input(state, reinterpret_cast<HRAWINPUT>(lparam));
+    }
     if (shown_inputs_differ(before, state)) {
         mark_view_dirty(state, nullptr);
     }
@@ -98,14 +103,7 @@ void release_resources(monitor_state* state) {
         DeleteObject(state->font);
         state->font = nullptr;
     }
-    if (state->preparsed_data != nullptr) {
-        HeapFree(GetProcessHeap(), 0, state->preparsed_data);
-        state->preparsed_data = nullptr;
-    }
-    if (state->xinput_module != nullptr) {
-        FreeLibrary(state->xinput_module);
-        state->xinput_module = nullptr;
-    }
+    release_controller(state);
 }
 
 LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -130,8 +128,20 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         return 1;
     case WM_INPUT:
         return on_input(state, hwnd, wparam, lparam);
+    case WM_INPUT_DEVICE_CHANGE:
+        // Rare enough to paint at once when it changes the view. One that is still settling
+        // is looked at again from the frame timer, which the mark keeps running.
+        if (handle_device_change(state, wparam, reinterpret_cast<HANDLE>(lparam))) {
+            paint_view_now(state);
+        } else if (state->device_change_pending || state->arrival_pending) {
+            mark_view_dirty(state, nullptr);
+        }
+        return 0;
     case WM_TIMER:
         if (wparam == frame_timer_id) {
+            if (hotplug_tick(state)) {
+                mark_view_dirty(state, nullptr);
+            }
             on_frame_tick(state);
         }
         return 0;

@@ -12,8 +12,10 @@ namespace {
 constexpr uint8_t idle_ticks_before_stop = 4;
 
 bool frame_timer_needed(const monitor_state* state) {
-    // An XInput pad sends no raw input of its own: the timer is its poll.
-    return state->view.pacer.dirty || main_view_animating(state) || state->input_source == input_source::xinput;
+    // An XInput pad sends no raw input of its own: the timer is its poll. A device change that
+    // is still settling is looked at again from the timer too.
+    return state->view.pacer.dirty || main_view_animating(state) || state->input_source == input_source::xinput ||
+           state->device_change_pending || state->arrival_pending;
 }
 
 void start_frame_timer(monitor_state* state) {

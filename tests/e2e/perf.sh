@@ -228,7 +228,9 @@ idle_run() {
     reader_start || return 1
     app_start "$E2E_OUT/idle" || return 1
     upid=$(app_unix_pid)
-    sleep 2
+    # Past the few seconds in which the program looks again after the device notices that
+    # come with its start.
+    sleep 5
     a0=$(cpu_ticks "$upid"); b0=$(cpu_ticks "$READER_UPID")
     sleep 30
     a1=$(cpu_ticks "$upid"); b1=$(cpu_ticks "$READER_UPID")
