@@ -58,20 +58,13 @@ int usage()
         "                                       does, in L T R B, and count the pixels of CL CT CR CB that\n"
         "                                       differ from the window's\n"
         "  rawwatch MS [quiet]                  print (or only count) the HID reports of joysticks and pads\n"
-        "  devwatch MS                          print the joystick and pad arrivals and removals as they come,
-"
-        "                                       what the platform then says of their handles, and XInput's users
-"
-        "  xinput [watch_ms]                    XInputGetState of users 0 to 3 (then watch user 0)
-"
-        "  ask HWND MSG                         SendMessage MSG (decimal or 0x..) and print its result
-"
-        "  latency HWND X Y FIFO ON OFF N       N times: write the line ON to the controller's FIFO and
-"
-        "                                       time until client pixel X,Y turns red on the screen, then
-"
-        "                                       OFF until it is red no more
-",
+        "  devwatch MS                          print the joystick and pad arrivals and removals as they come,\n"
+        "                                       what the platform then says of their handles, and XInput's users\n"
+        "  xinput [watch_ms]                    XInputGetState of users 0 to 3 (then watch user 0)\n"
+        "  ask HWND MSG                         SendMessage MSG (decimal or 0x..) and print its result\n"
+        "  latency HWND X Y FIFO ON OFF N       N times: write the line ON to the controller's FIFO and\n"
+        "                                       time until client pixel X,Y turns red on the screen, then\n"
+        "                                       OFF until it is red no more\n",
         stderr);
     return 2;
 }
