@@ -377,6 +377,26 @@ TEST_F(MappingWindowTest, DuplicateDuringASwapSelectionStartsAfresh) {
     EXPECT_EQ(title(), "Select source for duplication");
 }
 
+TEST_F(MappingWindowTest, StartingASelectionShowsItsEmptyPanelAtTheNextFrame) {
+    press_m();
+    EXPECT_EQ(tile_pixel(0), white);
+    command(1003);
+    winsim::advance(frame_interval_ms);
+    winsim::pump();
+    // Tile 0 lies under the panel, tile 7 beside it.
+    EXPECT_EQ(tile_pixel(0), 0xF0F0F0u);
+    EXPECT_EQ(tile_pixel(7), white);
+    // Hidden and shown again with M, the panel goes and comes with the window.
+    press_m();
+    winsim::advance(frame_interval_ms);
+    winsim::pump();
+    EXPECT_EQ(tile_pixel(0), white);
+    press_m();
+    winsim::advance(frame_interval_ms);
+    winsim::pump();
+    EXPECT_EQ(tile_pixel(0), 0xF0F0F0u);
+}
+
 TEST_F(MappingWindowTest, ClosingDuringASelectionHidesThePromptButTheSelectionGoesOn) {
     press_m();
     command(1002);
@@ -385,7 +405,8 @@ TEST_F(MappingWindowTest, ClosingDuringASelectionHidesThePromptButTheSelectionGo
     winsim::pump();
     EXPECT_EQ(state.mapping_window_shown, 0);
     EXPECT_EQ(state.mapping.selecting, 1);
-    InvalidateRect(state.hwnd, nullptr, FALSE);
+    // The panel goes at the next frame, with nothing else asking for one.
+    winsim::advance(frame_interval_ms);
     winsim::pump();
     EXPECT_EQ(tile_pixel(0), source_green);
     EXPECT_FALSE(prompt_shown("Source: BTN1\nSelect target to duplicate to"));

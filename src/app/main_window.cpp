@@ -151,6 +151,10 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         }
         state->mapping_window_shown = !state->mapping_window_shown;
         show_mapping_window(state);
+        // A selection's prompt panel shows only with the window.
+        if (state->mapping.selecting) {
+            mark_view_dirty(state, nullptr);
+        }
         return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:

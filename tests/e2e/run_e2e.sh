@@ -195,7 +195,7 @@ test_hid_joystick() {
 # report (a right-stick nudge inside its dead zone) makes it poll again.
 NUDGE=0
 # nudge AXIS: one report that changes no input's state (100 is inside every
-# threshold), for a redraw or a poll.
+# threshold), for a poll: it changes nothing on the view, so it paints nothing.
 nudge() {
     NUDGE=$((100 - NUDGE))
     pad "axis 0 $1 $NUDGE"
@@ -329,20 +329,18 @@ test_mapping() {
     driver bmclick "$map" 1002 >/dev/null
     check_eq "Duplicate Input: title" "Select source for duplication" "$(value title "$(driver info "$map")")"
     # While the window is shown, a grey panel of its client size covers the
-    # view's top-left; before a source is chosen it is empty. Starting the
-    # selection asks for no redraw: the joystick's next report brings it.
-    nudge 1
+    # view's top-left; before a source is chosen it is empty. It comes with
+    # the frame after the selection starts, with no report needed.
     if wait_for "empty panel" 5 panel_empty "$pw" "$ph"; then pass "an empty prompt panel of ${pw}x${ph}"; else fail "an empty prompt panel"; fi
     # shellcheck disable=SC2046
     driver click "$APP_HWND" $(tile_centre 0) >/dev/null
     expect_text "the source prompt" 10 10 $((pw - 10)) 60 0 0 "$pw" "$ph" 0x5 -16 400 000000 \
         "Source: BTN1\\nSelect target to duplicate to"
     check_eq "title after the source" "Select target button" "$(value title "$(driver info "$map")")"
-    # Closed, the window hides and, at the next redraw, the panel goes; the
+    # Closed, the window hides and, at the next frame, the panel goes; the
     # selection goes on.
     driver close "$map" >/dev/null
     wait_for "mapping window hidden" 5 window_hidden "$map"
-    nudge 1
     expect_tiles "the source tile is light green" $n "G$(pattern $((n - 1)))"
     # The pair's frame painted before the 500 ms pause does not reach the
     # display under Wine, which flushes a window's surface from the message
