@@ -1,17 +1,21 @@
-// One full paint of the main view per iteration, on winsim: the 64-tile grid with its panel,
-// as every raw-input report and every 16 ms tick of a running test asks for it.
+// The main view's frames on winsim, one per iteration: a whole frame of the 64-tile grid with
+// its panel (as after a resize), a frame in which one tile changed (a report), a running test's
+// frame, and a paint that only copies the kept frame (the window uncovered).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
 #include "app/shell.h"
 #include "mapping/mapping_table.h"
+#include "view/frame_clock.h"
+#include "view/main_view.h"
 #include "support/main_window.h"
 #include "winsim/control.h"
 
 namespace {
 
 enum class scene { idle_grid, running_test, all_active, splash };
+enum class frame { whole, one_tile, changed_state, copy_only };
 
 using test_support::open_main_window;
 
@@ -31,7 +35,7 @@ void fill_rows(monitor_state* state, int count, bool active) {
     state->input_state_text[count] = '\0';
 }
 
-void paint_scene(benchmark::State& run, scene which) {
+void paint_scene(benchmark::State& run, scene which, frame kind) {
     winsim::reset();
     static monitor_state state;
     state = monitor_state{};
@@ -55,21 +59,42 @@ void paint_scene(benchmark::State& run, scene which) {
     ShowWindow(hwnd, SW_SHOW);
     winsim::pump();
     for (auto _ : run) {
-        InvalidateRect(hwnd, nullptr, FALSE);
+        switch (kind) {
+        case frame::whole:
+            repaint_whole_view(&state);
+            render_view(&state);
+            break;
+        case frame::one_tile:
+            state.inputs[5].state = !state.inputs[5].state;
+            mark_view_dirty(&state, nullptr);
+            render_view(&state);
+            break;
+        case frame::changed_state:
+            // Whatever moves by itself (the running test's meter) and nothing else.
+            render_view(&state);
+            break;
+        case frame::copy_only:
+            InvalidateRect(hwnd, nullptr, FALSE);
+            break;
+        }
         UpdateWindow(hwnd);
     }
     run.counters["frames"] = benchmark::Counter(static_cast<double>(run.iterations()), benchmark::Counter::kIsRate);
     release_resources(&state);
 }
 
-void BM_paint_idle_grid(benchmark::State& run) { paint_scene(run, scene::idle_grid); }
-void BM_paint_running_test(benchmark::State& run) { paint_scene(run, scene::running_test); }
-void BM_paint_all_active(benchmark::State& run) { paint_scene(run, scene::all_active); }
-void BM_paint_splash(benchmark::State& run) { paint_scene(run, scene::splash); }
+void BM_frame_whole_idle_grid(benchmark::State& run) { paint_scene(run, scene::idle_grid, frame::whole); }
+void BM_frame_whole_all_active(benchmark::State& run) { paint_scene(run, scene::all_active, frame::whole); }
+void BM_frame_whole_splash(benchmark::State& run) { paint_scene(run, scene::splash, frame::whole); }
+void BM_frame_one_tile(benchmark::State& run) { paint_scene(run, scene::idle_grid, frame::one_tile); }
+void BM_frame_running_test(benchmark::State& run) { paint_scene(run, scene::running_test, frame::changed_state); }
+void BM_paint_copy_only(benchmark::State& run) { paint_scene(run, scene::idle_grid, frame::copy_only); }
 
 }  // namespace
 
-BENCHMARK(BM_paint_idle_grid);
-BENCHMARK(BM_paint_running_test);
-BENCHMARK(BM_paint_all_active);
-BENCHMARK(BM_paint_splash);
+BENCHMARK(BM_frame_whole_idle_grid);
+BENCHMARK(BM_frame_whole_all_active);
+BENCHMARK(BM_frame_whole_splash);
+BENCHMARK(BM_frame_one_tile);
+BENCHMARK(BM_frame_running_test);
+BENCHMARK(BM_paint_copy_only);

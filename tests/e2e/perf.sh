@@ -3,7 +3,9 @@
 # report figures; none of them fails the build.
 #
 #   start-up     process start to the window showing, against bare_window.exe
-#   paint        one full WM_PAINT of 64 tiles, driven by the driver
+#   paint        one full WM_PAINT of 64 tiles, driven by the driver; and
+#                inside paint_probe.exe, a whole frame, a one-tile change, a
+#                copy of the kept frame and the bare window's fill
 #   rates        CPU of the exe and of bare_reader.exe side by side while
 #                the pad sends 250, 1000, 4000 reports/s and as many as the
 #                virtual controller can; paints a second and the time from a
@@ -104,6 +106,15 @@ if [ -n "$bh" ]; then
     driver close "$bh" >/dev/null
     wait_for "closed" 10 window_gone
 fi
+# The frames' own cost, timed inside one process (no round trip): a whole
+# 64-tile frame, a frame where one tile changed, a paint that only copies the
+# kept frame (uncovering the window), and the bare window's grey fill.
+for i in $(seq 1 "$RUNS"); do
+    (cd "$E2E_OUT/startup" && wine "$E2E_TOOLS/paint_probe.exe" 200 2>>"$E2E_OUT/driver.err" | tr -d '\r') >"$E2E_OUT/probe$i.txt"
+done
+for what in whole_frame one_tile copy_only bare_window; do
+    say "probe_${what}_us: $(for i in $(seq 1 "$RUNS"); do value "${what}_median_us" "$(cat "$E2E_OUT/probe$i.txt")"; done | stats) median per paint, 90th percentile $(for i in $(seq 1 "$RUNS"); do value "${what}_p90_us" "$(cat "$E2E_OUT/probe$i.txt")"; done | median)"
+done
 bare=$(startup_runs "$E2E_TOOLS/bare_window.exe" | stats)
 ours=$(startup_runs "$VANTOREL_EXE" | stats)
 say "startup_bare_ms: $bare"
