@@ -175,8 +175,10 @@ TEST_F(RawInputTest, DeviceListSizeProtocol) {
 }
 
 TEST_F(RawInputTest, EachTopLevelCollectionIsADevice) {
-    std::vector<HANDLE> multi = winsim::add_hid_device(joystick_and_consumer_descriptor(), "multi", 0x045E, 0x028E);
-    std::vector<HANDLE> single = winsim::add_hid_device(pad_descriptor(0x05), "single");
+    std::vector<HANDLE> multi = winsim::add_hid_device(joystick_and_consumer_descriptor(),
+                                                       winsim::hid_interface_path(0x045E, 0x028E).c_str(), 0x045E, 0x028E);
+    std::vector<HANDLE> single = winsim::add_hid_device(pad_descriptor(0x05), winsim::hid_interface_path(0x1234, 0x5678).c_str());
+    std::vector<HANDLE> plain = winsim::add_hid_device(joystick_and_consumer_descriptor(), "multi");
     ASSERT_EQ(multi.size(), 2u);
     ASSERT_EQ(single.size(), 1u);
     EXPECT_NE(multi[0], multi[1]);
@@ -188,9 +190,14 @@ TEST_F(RawInputTest, EachTopLevelCollectionIsADevice) {
         DWORD vendor, product;
     };
     const expected_device expected[] = {
-        {multi[0], "multi&col01", 0x01, 0x04, 0x045E, 0x028E},
-        {multi[1], "multi&col02", 0x0C, 0x01, 0x045E, 0x028E},
-        {single[0], "single", 0x01, 0x05, 0x1234, 0x5678},
+        {multi[0], R"(\\?\HID#VID_045E&PID_028E&Col01#7&2f0c6a1b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x01,
+         0x04, 0x045E, 0x028E},
+        {multi[1], R"(\\?\HID#VID_045E&PID_028E&Col02#7&2f0c6a1b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x0C,
+         0x01, 0x045E, 0x028E},
+        {single[0], R"(\\?\HID#VID_1234&PID_5678#7&2f0c6a1b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x01, 0x05,
+         0x1234, 0x5678},
+        // A name that is not an interface path gets the collection's number at its end.
+        {plain[1], "multi&Col02", 0x0C, 0x01, 0x1234, 0x5678},
     };
     for (const expected_device& e : expected) {
         SCOPED_TRACE(e.name);

@@ -79,12 +79,18 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         // The default procedure releases the input's data; the result stays 0.
         DefWindowProcW(hwnd, msg, wparam, lparam);
         return 0;
-    case WM_TIMER:
-        // Only while something moves by itself: the countdown, the meter's decay, a test's end.
-        if (main_view_animating(state)) {
+    case WM_TIMER: {
+        // XInput's state may arrive after the raw-input event that announced it (Wine's does):
+        // polled on every tick as well, a pad's tiles follow it without waiting for another
+        // report. The timer must therefore run for as long as an XInput pad is in use.
+        const bool pad_changed = poll_xinput_pad(state);
+        // Otherwise only while something moves by itself: the countdown, the meter's decay, a
+        // test's end.
+        if (pad_changed || main_view_animating(state)) {
             InvalidateRect(hwnd, nullptr, FALSE);
         }
         return 0;
+    }
     case WM_KEYDOWN:
         if (wparam != key_m) {
             return DefWindowProcW(hwnd, msg, wparam, lparam);

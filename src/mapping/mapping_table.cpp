@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "input/hid_rules.h"
+
 void init_mapping(mapping_state* mapping) {
     std::memset(mapping, 0, sizeof(*mapping));
     mapping->selected_source = -1;
@@ -17,7 +19,7 @@ void apply_mappings(monitor_state* state) {
     // Targets are written to a scratch copy and every source is read from the rows as sampling
     // left them, so one application moves a value exactly one step along a chain.
     int32_t slots[max_inputs] = {};
-    const int count = state->input_count < max_inputs ? state->input_count : max_inputs;
+    const int count = rows_in_use(state);
     for (int i = 0; i < count; ++i) {
         slots[i] = state->inputs[i].state;
     }
