@@ -136,7 +136,7 @@ protected:
 TEST_F(RawInputTest, DeviceListSizeProtocol) {
     HANDLE keyboard = winsim::add_keyboard("kbd");
     HANDLE mouse = winsim::add_mouse("mouse");
-    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), "pad").at(0);
+    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), winsim::hid_interface_path(0x1234, 0x5678).c_str()).at(0);
 
     UINT count = 99;
     EXPECT_EQ(GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)), 0u);
@@ -280,7 +280,7 @@ TEST_F(RawInputTest, DeviceNameCountsCharactersAndFailsWhenItDoesNotFit) {
 
 TEST_F(RawInputTest, PreparsedDataSizeProtocol) {
     bytes descriptor = pad_descriptor(0x05);
-    HANDLE pad = winsim::add_hid_device(descriptor, "pad").at(0);
+    HANDLE pad = winsim::add_hid_device(descriptor, winsim::hid_interface_path(0x1234, 0x5678).c_str()).at(0);
     bytes expected = winsim::hid::parse_descriptor(descriptor.data(), descriptor.size()).at(0).preparsed;
     ASSERT_FALSE(expected.empty());
 
@@ -315,8 +315,9 @@ TEST_F(RawInputTest, PreparsedDataSizeProtocol) {
 }
 
 TEST_F(RawInputTest, InjectedDeviceInfoFailures) {
-    HANDLE first = winsim::add_hid_device(pad_descriptor(0x04), "first").at(0);
-    HANDLE second = winsim::add_hid_device(pad_descriptor(0x04), "second").at(0);
+    const std::string first_path = winsim::hid_interface_path(0x1234, 0x0001);
+    HANDLE first = winsim::add_hid_device(pad_descriptor(0x04), first_path.c_str()).at(0);
+    HANDLE second = winsim::add_hid_device(pad_descriptor(0x04), winsim::hid_interface_path(0x1234, 0x0002).c_str()).at(0);
     winsim::fail_device_info(first, RIDI_PREPARSEDDATA);
 
     UINT size = 0;
@@ -327,8 +328,8 @@ TEST_F(RawInputTest, InjectedDeviceInfoFailures) {
     EXPECT_NE(GetLastError(), DWORD{ERROR_SUCCESS});
     EXPECT_FALSE(preparsed_of(second).empty()) << "other devices are unaffected";
     std::string name;
-    EXPECT_EQ(name_of(first, name, 256), 6u) << "other commands are unaffected";
-    EXPECT_EQ(name, "first");
+    EXPECT_EQ(name_of(first, name, 256), first_path.size() + 1) << "other commands are unaffected";
+    EXPECT_EQ(name, first_path);
 
     winsim::fail_device_info(second, RIDI_DEVICENAME);
     EXPECT_EQ(name_of(second, name, 256), failed);
@@ -396,7 +397,7 @@ TEST_F(RawInputTest, ReportsReachOnlyTheWindowRegisteredForTheirUsage) {
     HWND pad_window = make_window();
     HWND stick_window = make_window();
     std::vector<HANDLE> stick_and_consumer = winsim::add_hid_device(joystick_and_consumer_descriptor(), "multi");
-    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), "pad").at(0);
+    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), winsim::hid_interface_path(0x1234, 0x5678).c_str()).at(0);
 
     winsim::send_report(pad, {0x01, 0x80});
     winsim::pump();
@@ -483,7 +484,7 @@ TEST_F(RawInputTest, RawPacketsArriveVerbatimAtEveryRegisteredWindow) {
 TEST_F(RawInputTest, GetRawInputDataSizeProtocol) {
     HWND hwnd = make_window();
     ASSERT_TRUE(register_for(hwnd, 0x05));
-    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), "pad").at(0);
+    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), winsim::hid_interface_path(0x1234, 0x5678).c_str()).at(0);
     pass_input_on = false;
     winsim::send_report(pad, {0x01, 0x02});
     winsim::pump();
@@ -529,7 +530,7 @@ TEST_F(RawInputTest, GetRawInputDataSizeProtocol) {
 TEST_F(RawInputTest, PacketsLiveUntilTheDefaultProcedureReleasesThem) {
     HWND hwnd = make_window();
     ASSERT_TRUE(register_for(hwnd, 0x05));
-    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), "pad").at(0);
+    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), winsim::hid_interface_path(0x1234, 0x5678).c_str()).at(0);
     pass_input_on = false;
     winsim::send_report(pad, {0x01, 0x02});
     winsim::send_reports(pad, {{0x03, 0x04}, {0x05, 0x06}});

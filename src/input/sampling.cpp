@@ -54,52 +54,6 @@ int32_t xinput_value_state(const XINPUT_GAMEPAD& pad, int i, input_entry* row) {
     return -1;
 }
 
-}  // namespace
-
-bool poll_xinput_pad(monitor_state* state) {
-    if (state->input_source != input_source::xinput || state->xinput_get_state == nullptr) return false;
-    XINPUT_STATE polled;
-    std::memset(&polled, 0, sizeof(polled));
-    // A pad that stops answering (unplugged) leaves every row as it was last seen, and its
-    // next answer is taken whatever its packet number.
-    if (state->xinput_get_state(static_cast<DWORD>(state->xinput_user), &polled) != ERROR_SUCCESS) {
-        state->xinput_state_known = 0;
-        return false;
-    }
-    // XInput counts a new packet only when the state changed: the rows already show this one.
-    if (state->xinput_state_known && polled.dwPacketNumber == state->xinput_state.dwPacketNumber) return false;
-    state->xinput_state = polled;
-    state->xinput_state_known = 1;
-
-    bool changed = false;
-    const XINPUT_GAMEPAD& pad = state->xinput_state.Gamepad;
-    const int rows = rows_in_use(state);
-    for (int i = 0; i < rows; ++i) {
-        input_entry& row = state->inputs[i];
-        const int32_t previous = row.state;
-        const int32_t previous_raw = row.raw_value;
-        int32_t n = -1;
-        if (row.kind == input_kind::button) {
-            n = xinput_button_state(pad, i, row.direction);
-        } else if (row.kind == input_kind::value) {
-            n = xinput_value_state(pad, i, &row);
-        }
-        if (n < 0) {
-            row.state = 0;
-            show_row(state, i, 0);
-            changed = changed || previous != 0;
-            continue;
-        }
-        row.state = n;
-        observe_actuation(state, i, previous, n);
-        show_row(state, i, n);
-        changed = changed || previous != n || previous_raw != row.raw_value;
-    }
-    return changed;
-}
-
-namespace {
-
 // One input report: all button rows first, then all value rows, so that a button pressed in
 // the same report as an axis movement is the one an armed test sees first.
 void decode_report(monitor_state* state, unsigned char* report, ULONG length) {
@@ -189,6 +143,48 @@ void sample_hid(monitor_state* state, HRAWINPUT raw) {
 }
 
 }  // namespace
+
+bool poll_xinput_pad(monitor_state* state) {
+    if (state->input_source != input_source::xinput || state->xinput_get_state == nullptr) return false;
+    XINPUT_STATE polled;
+    std::memset(&polled, 0, sizeof(polled));
+    // A pad that stops answering (unplugged) leaves every row as it was last seen, and its
+    // next answer is taken whatever its packet number.
+    if (state->xinput_get_state(static_cast<DWORD>(state->xinput_user), &polled) != ERROR_SUCCESS) {
+        state->xinput_state_known = 0;
+        return false;
+    }
+    // XInput counts a new packet only when the state changed: the rows already show this one.
+    if (state->xinput_state_known && polled.dwPacketNumber == state->xinput_state.dwPacketNumber) return false;
+    state->xinput_state = polled;
+    state->xinput_state_known = 1;
+
+    bool changed = false;
+    const XINPUT_GAMEPAD& pad = state->xinput_state.Gamepad;
+    const int rows = rows_in_use(state);
+    for (int i = 0; i < rows; ++i) {
+        input_entry& row = state->inputs[i];
+        const int32_t previous = row.state;
+        const int32_t previous_raw = row.raw_value;
+        int32_t n = -1;
+        if (row.kind == input_kind::button) {
+            n = xinput_button_state(pad, i, row.direction);
+        } else if (row.kind == input_kind::value) {
+            n = xinput_value_state(pad, i, &row);
+        }
+        if (n < 0) {
+            row.state = 0;
+            show_row(state, i, 0);
+            changed = changed || previous != 0;
+            continue;
+        }
+        row.state = n;
+        observe_actuation(state, i, previous, n);
+        show_row(state, i, n);
+        changed = changed || previous != n || previous_raw != row.raw_value;
+    }
+    return changed;
+}
 
 void sample_input(monitor_state* state, HRAWINPUT raw) {
     if (state->input_source == input_source::xinput && state->xinput_get_state != nullptr) {
