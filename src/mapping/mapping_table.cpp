@@ -67,7 +67,20 @@ void append_duplicate_mapping(monitor_state* state, int32_t source, int32_t targ
 }
 
 void swap_input_codes(monitor_state* state, int32_t a, int32_t b) {
-    const int32_t code = state->inputs[a].code;
-    state->inputs[a].code = state->inputs[b].code;
-    state->inputs[b].code = code;
+    input_entry& x = state->inputs[a];
+    input_entry& y = state->inputs[b];
+    const auto exchange = [](auto& p, auto& q) {
+        const auto kept = p;
+        p = q;
+        q = kept;
+    };
+    exchange(x.code, y.code);
+    // A usage is read through its own capability: the page, range and width go with the
+    // code, and so does the rest its reports showed.
+    exchange(x.usage_page, y.usage_page);
+    exchange(x.logical_min, y.logical_min);
+    exchange(x.logical_max, y.logical_max);
+    exchange(x.bit_size, y.bit_size);
+    exchange(x.rest, y.rest);
+    exchange(x.rest_known, y.rest_known);
 }
