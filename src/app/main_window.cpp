@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "actuation/actuation_test.h"
+#include "input/hid_rules.h"
 #include "input/sampling.h"
 #include "mapping/mapping_window.h"
 #include "view/main_view.h"
@@ -27,9 +28,10 @@ void register_raw_input(monitor_state* state) {
     // Usage page 1 (Generic Desktop): joysticks (4) and gamepads (5). The sink flag keeps the
     // reports coming while another program has the foreground.
     RAWINPUTDEVICE devices[2] = {};
+    const USAGE usages[2] = {hid_usage_joystick, hid_usage_gamepad};
     for (int i = 0; i < 2; ++i) {
-        devices[i].usUsagePage = 1;
-        devices[i].usUsage = static_cast<USHORT>(4 + i);
+        devices[i].usUsagePage = hid_page_generic_desktop;
+        devices[i].usUsage = usages[i];
         devices[i].dwFlags = RIDEV_INPUTSINK | RIDEV_DEVNOTIFY;
         devices[i].hwndTarget = state->hwnd;
     }
