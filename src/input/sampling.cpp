@@ -146,6 +146,8 @@ void sample_hid(monitor_state* state, HRAWINPUT raw) {
 
 bool poll_xinput_pad(monitor_state* state) {
     if (state->input_source != input_source::xinput || state->xinput_get_state == nullptr) return false;
+    // A pad that went away has nothing to read, and asking an absent pad is slow.
+    if (state->controller_removed) return false;
     XINPUT_STATE polled;
     std::memset(&polled, 0, sizeof(polled));
     // A pad that stops answering (unplugged) leaves every row as it was last seen, and its
