@@ -367,6 +367,24 @@ TEST_F(MappingWindowTest, AnActiveSourceStaysRed) {
     EXPECT_EQ(tile_pixel(6), red);
 }
 
+TEST_F(MappingWindowTest, BeginningASelectionRedrawsTheViewAtTheNextFrame) {
+    press_m();
+    winsim::pump();
+    // The empty panel comes; starting the other operation then shows the same panel and
+    // paints nothing.
+    const struct {
+        int id;
+        int paints;
+    } cases[] = {{1002, 1}, {1003, 0}};
+    for (const auto& c : cases) {
+        const int frames = winsim::frames_presented(state.hwnd);
+        command(c.id);
+        winsim::advance(frame_interval_ms);
+        winsim::pump();
+        EXPECT_EQ(winsim::frames_presented(state.hwnd), frames + c.paints) << c.id;
+    }
+}
+
 TEST_F(MappingWindowTest, DuplicateDuringASwapSelectionStartsAfresh) {
     press_m();
     command(1003);

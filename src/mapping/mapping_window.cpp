@@ -1,5 +1,6 @@
 #include "mapping/mapping_window.h"
 
+#include "input/hid_rules.h"
 #include "mapping/mapping_table.h"
 #include "view/frame_clock.h"
 #include "view/main_view.h"
@@ -90,7 +91,7 @@ void begin_selection(monitor_state* state, mapping_type operation) {
 }
 
 int tile_at(const monitor_state* state, POINT pt) {
-    for (int i = 0; i < state->input_count; ++i) {
+    for (int i = 0; i < rows_in_use(state); ++i) {
         const RECT tile = input_tile_rect(i);
         if (PtInRect(&tile, pt)) {
             return i;

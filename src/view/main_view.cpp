@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "input/hid_rules.h"
 #include "view/frame_clock.h"
 #include "view/paint_tools.h"
 #include "view/test_panel.h"
@@ -57,13 +58,6 @@ void copy_name(char (&out)[input_name_size], const input_entry& row) {
     std::snprintf(out, sizeof(out), "%.*s", input_name_size - 1, row.name);
 }
 
-int rows_shown(const monitor_state* state) {
-    if (state->input_count <= 0) {
-        return 0;
-    }
-    return state->input_count < max_inputs ? state->input_count : max_inputs;
-}
-
 void paint_splash(const monitor_state* state, display_list* frame, int width, int height) {
     const view_cache& v = state->view;
     // A font that could not be made leaves the one selected before it in use.
@@ -79,7 +73,7 @@ void paint_splash(const monitor_state* state, display_list* frame, int width, in
 // of a test whose time is up) happen here, once per frame.
 void build_view(monitor_state* state, display_list* frame, const RECT& client) {
     clear_display_list(frame);
-    const int count = rows_shown(state);
+    const int count = rows_in_use(state);
     if (count > 0) {
         for (int i = 0; i < count; ++i) {
             paint_input_tile(state, frame, i);
