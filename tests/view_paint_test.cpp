@@ -917,4 +917,24 @@ TEST_F(PartialFrameTest, EachFrameEqualsAWholeFrameOfTheSameRecord) {
     EXPECT_GT(winsim::frames_presented(state.hwnd) - frames_before, steps / 2);
 }
 
+TEST_F(ViewPaintTest, AnUncoveredPartIsPaintedAgainFromTheKeptFrame) {
+    fill_rows(20);
+    state.inputs[3].state = 1;
+    state.last_test_count = 4;
+    paint();
+    const picture shown = picture_of(state.hwnd);
+    // Another window lay over the top-left of the view and drew there; then it went away.
+    const RECT covered = {0, 0, 400, 300};
+    HDC dc = GetDC(state.hwnd);
+    HBRUSH black_brush = CreateSolidBrush(black);
+    FillRect(dc, &covered, black_brush);
+    DeleteObject(black_brush);
+    ReleaseDC(state.hwnd, dc);
+    InvalidateRect(state.hwnd, &covered, FALSE);
+    UpdateWindow(state.hwnd);
+    const picture again = picture_of(state.hwnd);
+    EXPECT_TRUE(again.pixels == shown.pixels);
+    EXPECT_EQ(again.runs, shown.runs);
+}
+
 }  // namespace

@@ -70,7 +70,7 @@ LRESULT on_paint(monitor_state* state, HWND hwnd) {
     // A paint the window system asked for (uncovered, resized, or invalidated by anyone) gets
     // a frame of its own first; one that follows a frame only shows it. Either way what changed
     // is invalidated before BeginPaint takes the update region.
-    if (!state->view.frame_waiting) {
+    if (!view_frame_waiting(state)) {
         render_view(state);
     }
     frame_painted(state);

@@ -336,6 +336,18 @@ void render_view(monitor_state* state) {
     }
 }
 
+bool view_frame_waiting(const monitor_state* state) {
+    const view_cache& v = state->view;
+    if (!v.frame_waiting || v.back_dc == nullptr) {
+        return false;
+    }
+    // A frame drawn for another size (the window was minimised, or resized since) is not one
+    // to show.
+    RECT client = {};
+    GetClientRect(state->hwnd, &client);
+    return client.right == v.back_width && client.bottom == v.back_height;
+}
+
 void paint_main_view(monitor_state* state, HDC hdc, const RECT& area) {
     view_cache& v = state->view;
     v.frame_waiting = 0;

@@ -8,6 +8,9 @@
 // back buffer and its rectangles are invalidated, for the next WM_PAINT to copy. The frame's
 // own steps (the meter's smoothing, the end of a test whose time is up) run once per call.
 void render_view(monitor_state* state);
+// Whether the back buffer holds a frame, for the window's present size, that the window has
+// not shown yet: the WM_PAINT that follows a frame only copies it.
+bool view_frame_waiting(const monitor_state* state);
 // WM_PAINT: copies `area` of the back buffer to the window, or draws the whole frame into it
 // when there is no back buffer.
 void paint_main_view(monitor_state* state, HDC hdc, const RECT& area);
