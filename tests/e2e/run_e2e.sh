@@ -327,6 +327,26 @@ test_actuation() {
     check_eq "second run: stdout" "$(expected_test_lines 35)" "$(tr -d '\r' <"$APP_DIR/stdout.txt")"
     check_eq "second run: 35 enters at row 1" "40 35 13 13 13 13 13 13 13 13 n=10" "$(score_counts "$f")"
     app_close
+
+    # Under a flood of reports, which keeps WM_PAINT and WM_TIMER from being
+    # retrieved, the test still ends 5 s after its first press, while the flood
+    # goes on.
+    KEEP_DIR=1 app_start "$dir" || return
+    driver click "$APP_HWND" 400 570 >/dev/null
+    wait_for "armed" 5 grep -q "start_test finished" "$APP_DIR/stdout.txt" || true
+    local floods t0 ms
+    floods=$(grep -c '^flood done' "$VJOY_STATUS" 2>/dev/null)
+    t0=$(date +%s%N)
+    pad_nowait "flood 0 9000 1000"
+    if wait_for "Test complete under a flood" 15 grep -q "Test complete" "$APP_DIR/stdout.txt"; then
+        ms=$((($(date +%s%N) - t0) / 1000000))
+        check_true "under a flood the test ends about 5 s after the first press (${ms} ms)" in_range "$ms" 4800 7000
+        check_eq "and the flood is still running then" "$floods" "$(grep -c '^flood done' "$VJOY_STATUS" 2>/dev/null)"
+    else
+        fail "under a flood the test ends by itself"
+    fi
+    wait_for "flood done" 20 sh -c "[ \"\$(grep -c '^flood done' '$VJOY_STATUS')\" -gt $floods ]" || true
+    app_close
     services_stop
 }
 
