@@ -5,6 +5,7 @@
 
 #include "input/hid_rules.h"
 #include "input/xinput_binding.h"
+#include "view/layout.h"
 
 namespace {
 
@@ -224,5 +225,5 @@ void discover_controller(monitor_state* state) {
 
     std::memset(state->input_state_text, '0', static_cast<size_t>(state->input_count));
     state->input_state_text[state->input_count] = '\0';
-    state->start_button_rect = RECT{300, 550, 500, 590};
+    state->start_button_rect = compute_view_layout(state->input_count).start_button;
 }

@@ -1,7 +1,7 @@
 #include "mapping/mapping_window.h"
 
 #include "mapping/mapping_table.h"
-#include "view/main_view.h"
+#include "view/layout.h"
 
 namespace {
 
@@ -87,8 +87,9 @@ void begin_selection(monitor_state* state, mapping_type operation) {
 }
 
 int tile_at(const monitor_state* state, POINT pt) {
-    for (int i = 0; i < state->input_count; ++i) {
-        const RECT tile = input_tile_rect(i);
+    const view_layout layout = compute_view_layout(state->input_count);
+    for (int i = 0; i < state->input_count && i < max_inputs; ++i) {
+        const RECT tile = layout_tile_rect(layout, i);
         if (PtInRect(&tile, pt)) {
             return i;
         }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "view/layout.h"
 #include "view/meter.h"
 #include "view/paint_tools.h"
 #include "view/test_panel.h"
@@ -21,20 +22,9 @@ constexpr COLORREF source_green = 0xC8FFC8;
 constexpr COLORREF target_magenta = 0xFFC8FF;
 constexpr COLORREF idle_white = 0xFFFFFF;
 
-constexpr int tiles_per_row = 8;
-constexpr int tile_pitch = 80;
-constexpr RECT state_text_rect = {20, 20, 760, 50};
-
 const char splash_title[] = "QZ Vantorel";
 // The program looks for a controller once, at start-up; a restart is the only way to a new one.
 const char splash_notice[] = "No controller found - connect one and restart";
-
-RECT input_label_rect(int index) {
-    const int column = index % tiles_per_row;
-    const int line = index / tiles_per_row;
-    return RECT{20 + tile_pitch * column, 155 + tile_pitch * line, 70 + tile_pitch * column,
-                175 + tile_pitch * line};
-}
 
 COLORREF tile_color(const monitor_state* state, int index) {
     // An active input shows red even while it is the selection's source or target.
@@ -88,17 +78,10 @@ void paint_grid(monitor_state* state, HDC dc, int count) {
     paint_test_panel(state, dc);
     paint_device_info(state, dc);
     // After the tiles, so the characters agree with the tiles of this same paint.
-    draw_text(dc, state->input_state_text, state_text_rect, 0);
+    draw_text(dc, state->input_state_text, compute_view_layout(count).state_text, 0);
 }
 
 }  // namespace
-
-RECT input_tile_rect(int index) {
-    const int column = index % tiles_per_row;
-    const int line = index / tiles_per_row;
-    return RECT{20 + tile_pitch * column, 100 + tile_pitch * line, 70 + tile_pitch * column,
-                150 + tile_pitch * line};
-}
 
 bool main_view_animating(const monitor_state* state) {
     return state->test_ready || state->test_running || !meter_at_rest(state->smoothed_rate, state->best_rate);
@@ -108,7 +91,8 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
     if (index < 0 || index >= state->input_count || index >= max_inputs) {
         return;
     }
-    const RECT tile = input_tile_rect(index);
+    const view_layout layout = compute_view_layout(state->input_count);
+    const RECT tile = layout_tile_rect(layout, index);
     fill_solid(hdc, tile, tile_color(state, index));
     view::frame_black(hdc, tile);
 
@@ -117,7 +101,7 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
     SetBkMode(hdc, TRANSPARENT);
     HFONT label_font = create_arial(-12, FW_NORMAL);
     HGDIOBJ kept = select_font(hdc, label_font);
-    draw_text(hdc, name, input_label_rect(index), DT_CENTER);
+    draw_text(hdc, name, layout_label_rect(layout, index), DT_CENTER);
     restore_font(hdc, kept);
     if (label_font != nullptr) {
         DeleteObject(label_font);
@@ -130,8 +114,7 @@ void paint_device_info(monitor_state* state, HDC hdc) {
     char text[512];
     std::snprintf(text, sizeof(text), "Device: %.*s\nButtons: %d", device_name_size - 1, state->device_name,
                   state->input_count);
-    const int grid_rows = (state->input_count + 7) / tiles_per_row;
-    draw_text(hdc, text, RECT{20, 170 + tile_pitch * grid_rows, 760, 250 + tile_pitch * grid_rows}, 0);
+    draw_text(hdc, text, compute_view_layout(state->input_count).device_text, 0);
 }
 
 void paint_selection_overlay(monitor_state* state, HDC hdc) {
