@@ -172,8 +172,9 @@ struct font_info {
 bool get_font(HGDIOBJ font, font_info* out);
 
 struct text_run {
-    std::string text;
+    std::string text;  // what shows: mnemonic "&"s gone, clipped, ellipsis added; lines joined by "\n"
     RECT rect;  // in the target surface's coordinates (after a blit: the window's client area)
+    RECT extent;  // the character cells that show, with the fixed metrics below
     UINT format;
     COLORREF color;
     std::string face;
@@ -184,8 +185,9 @@ struct text_run {
 // The last frame presented to a window: the pixels of its client area and the text runs drawn
 // into it (directly or through a blit of a memory bitmap), in drawing order. A run painted over
 // whole by a later fill or blit is gone. The frame stays readable after the window is destroyed.
-// DT_CALCRECT measures with fixed metrics: a line is |height| pixels (16 for height 0), a
-// character half as wide.
+// Text is laid out with fixed metrics: a line is |height| pixels (16 for height 0), a
+// character half as wide. DT_CALCRECT measures with them; a drawn run keeps the characters
+// whose cells reach into its rectangle (all of them with DT_NOCLIP).
 int frames_presented(HWND hwnd);
 int frame_width(HWND hwnd);
 int frame_height(HWND hwnd);
