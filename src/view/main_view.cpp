@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "view/device_text.h"
 #include "view/layout.h"
 #include "view/meter.h"
 #include "view/paint_tools.h"
@@ -111,10 +112,11 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
 }
 
 void paint_device_info(monitor_state* state, HDC hdc) {
-    char text[512];
-    std::snprintf(text, sizeof(text), "Device: %.*s\nButtons: %d", device_name_size - 1, state->device_name,
-                  state->input_count);
-    draw_text(hdc, text, compute_view_layout(state->input_count).device_text, 0);
+    char text[1024];
+    format_device_text(state, text, sizeof(text));
+    // Names and paths are shown as they are: an "&" is a character here, never a mnemonic.
+    // A line too long for the rectangle ends in an ellipsis inside it.
+    draw_text(hdc, text, compute_view_layout(state->input_count).device_text, DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 void paint_selection_overlay(monitor_state* state, HDC hdc) {

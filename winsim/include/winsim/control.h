@@ -202,8 +202,17 @@ HANDLE add_mouse(const char* name);
 // A HID device from its report descriptor. Windows makes one raw-input device per top-level
 // collection; this returns their handles in descriptor order (a malformed descriptor still gives
 // one device, whose capabilities cannot be read).
+// The device's own strings answer HidD_GetProductString and HidD_GetManufacturerString; a null
+// one is a string the device does not have (the call fails).
 std::vector<HANDLE> add_hid_device(const std::vector<unsigned char>& descriptor, const char* name,
-                                   DWORD vendor_id = 0x1234, DWORD product_id = 0x5678);
+                                   DWORD vendor_id = 0x1234, DWORD product_id = 0x5678,
+                                   const wchar_t* product = nullptr, const wchar_t* manufacturer = nullptr);
+// CreateFileW on the device's path fails with `error` (the device went, or a driver refuses).
+void fail_device_open(HANDLE device, DWORD error = ERROR_FILE_NOT_FOUND);
+// Another program holds the device exclusively: opening it for reading or writing is refused
+// (ERROR_SHARING_VIOLATION), opening it with no access rights still works.
+void hold_device_exclusively(HANDLE device);
+size_t open_file_handles();  // CreateFileW handles not yet closed
 // Makes GetRawInputDeviceInfoA(device, command, ...) fail (-1) for that device. Size queries (null
 // data) still answer, so the read after the caller has sized its buffer is the one that fails.
 void fail_device_info(HANDLE device, UINT command);
