@@ -150,11 +150,16 @@ services_start_once() {
         out=$(WINEDEBUG=err+all,fixme-all driver waitdev "$usage" 40000)
         PAD_NAME=$(value device "$out")
         if [ -z "$PAD_NAME" ]; then return 1; fi
+        # What Wine's HID stack reports of the pad, as the program reads it too.
+        PAD_VID=$(value vid "$out")
+        PAD_PID=$(value pid "$out")
+        PAD_PRODUCT=$(value product "$out")
+        PAD_MAKER=$(value manufacturer "$out")
         # Wine rereads its raw-input device list at most every 2 s, and the
         # program looks for its controller once, at start-up.
         sleep 2.5
     else
-        PAD_NAME=
+        PAD_NAME= PAD_VID= PAD_PID= PAD_PRODUCT= PAD_MAKER=
         driver devices >/dev/null
         # The same failure to start services.exe, seen from a start without a pad.
         wait_for "services.exe" 10 pgrep -x services.exe >/dev/null
@@ -303,13 +308,34 @@ expect_state_text() {
     expect_text "state characters read $2" 20 20 760 50 20 20 600 50 0 -16 400 000000 "$2"
 }
 
+# The first line of the device text for the scripted controller: its product,
+# maker and IDs as Wine reports them, or its path where Wine tells none.
+pad_device_line() {
+    if [ -z "$PAD_PRODUCT" ] || [ -z "$PAD_VID" ] || [ -z "$PAD_PID" ]; then
+        printf '%s' "$PAD_NAME"
+        return
+    fi
+    local name=$PAD_PRODUCT
+    local lower_product lower_maker
+    lower_product=$(printf '%s' "$PAD_PRODUCT" | tr '[:upper:]' '[:lower:]')
+    lower_maker=$(printf '%s' "$PAD_MAKER" | tr '[:upper:]' '[:lower:]')
+    if [ -n "$PAD_MAKER" ] && [ "${lower_product#"$lower_maker"}" = "$lower_product" ]; then
+        name="$PAD_MAKER $PAD_PRODUCT"
+    fi
+    printf '%s (VID %s, PID %s)' "$name" "$PAD_VID" "$PAD_PID"
+}
+
+# expect_device_text ROWS NAME BUTTONS VALUES: the device text under a grid of
+# ROWS inputs, compared over its two lines (below a tall grid the start button
+# follows under them).
 expect_device_text() {
-    local rows=$1 name=$2
+    local rows=$1 name=$2 buttons=$3 values=$4
     local r=$(((rows + 7) / 8))
-    local top=$((170 + 80 * r))
-    # The meter's frame reaches into the right end of the text rectangle.
-    expect_text "device text names '$name' and $rows inputs" 20 "$top" 760 $((top + 80)) 20 "$top" 730 $((top + 80)) \
-        0 -16 400 000000 "Device: $name\\nButtons: $rows"
+    local top=$((170 + 80 * r)) right=760
+    # Beside the meter the text stops 10 px short of its frame.
+    if [ "$r" -le 3 ]; then right=730; fi
+    expect_text "device text names '$name' and $rows inputs" 20 "$top" "$right" $((top + 80)) 20 "$top" "$right" \
+        $((top + 40)) 0x8800 -16 400 000000 "Device: $name\\nInputs: $rows ($buttons buttons, $values values)"
 }
 
 # screen_shot FILE: the main window as Wine shows it on the display, frame and all.
