@@ -44,16 +44,25 @@ protected:
         pad = winsim::add_hid_device(p.descriptor(), path, vid, pid, product, manufacturer).front();
     }
 
-    // Discovery as WinMain runs it, then one presented frame; the device line's run.
-    const winsim::text_run* discover_and_paint() {
+    // The device text's two lines on the presented frame, each a run of its own.
+    struct device_runs {
+        const winsim::text_run* name = nullptr;
+        const winsim::text_run* counts = nullptr;
+        std::string text() const { return name && counts ? name->text + "\n" + counts->text : "(missing)"; }
+    };
+
+    // Discovery as WinMain runs it, then one presented frame.
+    device_runs discover_and_paint() {
         discover_controller(&state);
         fit_main_window(&state);
         InvalidateRect(state.hwnd, nullptr, FALSE);
         UpdateWindow(state.hwnd);
+        device_runs runs;
         for (const winsim::text_run& run : winsim::frame_texts(state.hwnd)) {
-            if (run.text.rfind("Device: ", 0) == 0) return &run;
+            if (run.text.rfind("Device: ", 0) == 0) runs.name = &run;
+            if (run.text.rfind("Inputs: ", 0) == 0) runs.counts = &run;
         }
-        return nullptr;
+        return runs;
     }
 
     HANDLE pad = nullptr;
@@ -80,11 +89,15 @@ TEST_F(DeviceTextTest, TheProductItsMakerAndItsIdsAsTheDeviceReportsThem) {
         TearDown();
         SetUp();
         add_pad(12, interface_path, c.product, c.manufacturer);
-        const winsim::text_run* run = discover_and_paint();
-        ASSERT_NE(run, nullptr);
+        const device_runs runs = discover_and_paint();
         // 12 buttons, two axes and the hat's four directions.
-        EXPECT_EQ(run->text, std::string(c.line) + "\nInputs: 18 (12 buttons, 6 values)");
-        EXPECT_EQ(run->format, static_cast<UINT>(DT_NOPREFIX | DT_END_ELLIPSIS));
+        EXPECT_EQ(runs.text(), std::string(c.line) + "\nInputs: 18 (12 buttons, 6 values)");
+        ASSERT_NE(runs.name, nullptr);
+        ASSERT_NE(runs.counts, nullptr);
+        EXPECT_EQ(runs.name->format, static_cast<UINT>(DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS));
+        EXPECT_EQ(runs.counts->format, runs.name->format);
+        EXPECT_EQ(runs.name->rect.top, 410);
+        EXPECT_EQ(runs.counts->rect.top, 430);
         // The handle that asked is closed at once.
         EXPECT_EQ(winsim::open_file_handles(), 0u);
     }
@@ -93,9 +106,7 @@ TEST_F(DeviceTextTest, TheProductItsMakerAndItsIdsAsTheDeviceReportsThem) {
 TEST_F(DeviceTextTest, IdsComeFromTheDeviceNotFromItsPath) {
     // A path that says one thing and a device that says another: the device wins.
     add_pad(4, interface_path, L"Stick", nullptr, 0x11C0, 0x5606);
-    const winsim::text_run* run = discover_and_paint();
-    ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->text, "Device: Stick (VID 11C0, PID 5606)\nInputs: 10 (4 buttons, 6 values)");
+    EXPECT_EQ(discover_and_paint().text(), "Device: Stick (VID 11C0, PID 5606)\nInputs: 10 (4 buttons, 6 values)");
 }
 
 TEST_F(DeviceTextTest, APathIsShownWholeAmpersandsIncludedWhenTheDeviceCannotSayItsName) {
@@ -109,9 +120,7 @@ TEST_F(DeviceTextTest, APathIsShownWholeAmpersandsIncludedWhenTheDeviceCannotSay
                 t == trouble::only_a_maker ? L"Maker" : nullptr);
         if (t == trouble::cannot_open) winsim::fail_device_open(pad, ERROR_ACCESS_DENIED);
         if (t == trouble::device_gone) winsim::fail_device_open(pad, ERROR_FILE_NOT_FOUND);
-        const winsim::text_run* run = discover_and_paint();
-        ASSERT_NE(run, nullptr);
-        EXPECT_EQ(run->text, path_line);
+        EXPECT_EQ(discover_and_paint().text(), path_line);
         EXPECT_EQ(state.device_identity_known, 0);
         EXPECT_EQ(winsim::open_file_handles(), 0u);
     }
@@ -120,9 +129,7 @@ TEST_F(DeviceTextTest, APathIsShownWholeAmpersandsIncludedWhenTheDeviceCannotSay
 TEST_F(DeviceTextTest, ADeviceAnotherProgramHoldsStillTellsItsName) {
     add_pad(12, interface_path, L"Held Pad", L"Maker");
     winsim::hold_device_exclusively(pad);
-    const winsim::text_run* run = discover_and_paint();
-    ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->text, "Device: Maker Held Pad (VID 045E, PID 0B13)\nInputs: 18 (12 buttons, 6 values)");
+    EXPECT_EQ(discover_and_paint().text(), "Device: Maker Held Pad (VID 045E, PID 0B13)\nInputs: 18 (12 buttons, 6 values)");
 }
 
 TEST_F(DeviceTextTest, ALongProductNameEndsInAnEllipsisInsideTheView) {
@@ -134,28 +141,27 @@ TEST_F(DeviceTextTest, ALongProductNameEndsInAnEllipsisInsideTheView) {
         TearDown();
         SetUp();
         add_pad(buttons, interface_path, product.c_str(), L"Maker");
-        const winsim::text_run* run = discover_and_paint();
-        ASSERT_NE(run, nullptr);
+        const device_runs runs = discover_and_paint();
+        ASSERT_NE(runs.name, nullptr);
+        ASSERT_NE(runs.counts, nullptr);
         const RECT box = compute_view_layout(state.input_count).device_text;
-        const std::string first = run->text.substr(0, run->text.find('\n'));
-        const std::string second = run->text.substr(run->text.find('\n') + 1);
+        const std::string& first = runs.name->text;
         // winsim's glyphs are 8 px wide at the main font's 16 px.
         const size_t fits = static_cast<size_t>((box.right - box.left) / 8);
         EXPECT_EQ(first.size(), fits);
         EXPECT_EQ(first, "Device: Maker ABCDEFGHIJKLMNOPQRSTUVWXYZ" + std::string(first.substr(40, fits - 43)) + "...");
-        EXPECT_EQ(second, "Inputs: " + std::to_string(buttons + 6) + " (" + std::to_string(buttons) + " buttons, 6 values)");
-        EXPECT_LE(run->extent.right, box.right);
-        EXPECT_LE(run->extent.right, winsim::frame_width(state.hwnd));
+        EXPECT_EQ(runs.counts->text,
+                  "Inputs: " + std::to_string(buttons + 6) + " (" + std::to_string(buttons) + " buttons, 6 values)");
+        EXPECT_LE(runs.name->extent.right, box.right);
+        EXPECT_LE(runs.name->extent.right, winsim::frame_width(state.hwnd));
     }
 }
 
 TEST_F(DeviceTextTest, AnXInputPadSaysWhichUserItIs) {
     winsim::install_xinput("xinput1_4.dll");
     winsim::set_pad(2, true);
-    const winsim::text_run* run = discover_and_paint();
-    ASSERT_NE(run, nullptr);
     // Ten buttons and the four D-pad directions; two triggers and four stick axes.
-    EXPECT_EQ(run->text, "Device: XInput Controller (user 2)\nInputs: 20 (14 buttons, 6 values)");
+    EXPECT_EQ(discover_and_paint().text(), "Device: XInput Controller (user 2)\nInputs: 20 (14 buttons, 6 values)");
     EXPECT_EQ(winsim::open_file_handles(), 0u);
 }
 
@@ -163,11 +169,10 @@ TEST_F(DeviceTextTest, ARealFortyRowJoystickGetsATallerWindowWithTheButtonUnderI
     const test_support::hid_fixture f = test_support::load_hid_fixture("frtec_raptor_mach2.txt");
     ASSERT_TRUE(f.ok) << f.error;
     winsim::add_hid_device(f.descriptor, interface_path, 0x11C0, 0x5606, L"FR-TEC Raptor MACH 2", L"Sanmos Group");
-    const winsim::text_run* run = discover_and_paint();
-    ASSERT_NE(run, nullptr);
+    const device_runs runs = discover_and_paint();
     ASSERT_EQ(state.input_count, 40);
-    EXPECT_EQ(run->text.substr(0, run->text.find('\n')),
-              "Device: Sanmos Group FR-TEC Raptor MACH 2 (VID 11C0, PID 5606)");
+    ASSERT_NE(runs.name, nullptr);
+    EXPECT_EQ(runs.name->text, "Device: Sanmos Group FR-TEC Raptor MACH 2 (VID 11C0, PID 5606)");
     EXPECT_EQ(winsim::frame_height(state.hwnd), 770);
     EXPECT_EQ(state.start_button_rect.top, 630);
     // What is clicked is where the button is drawn.

@@ -39,8 +39,8 @@ static_assert(sizeof(element_names) / sizeof(element_names[0]) == static_cast<si
 const RECT& drawn_in(const view_layout& l, view_element e) {
     switch (e) {
         case view_element::state_text: return l.state_text;
-        case view_element::device_text:
-        case view_element::device_counts: return l.device_text;
+        case view_element::device_text: return l.device_text;
+        case view_element::device_counts: return l.device_counts;
         case view_element::rate_line: return l.rate_line;
         case view_element::start_button: return l.start_button;
         case view_element::last_result: return l.last_result;
@@ -68,6 +68,7 @@ TEST(view_layout, up_to_32_rows_everything_stands_where_it_always_has) {
         // Beside the meter (it reaches y = 480) the device text stops 10 px short of its frame.
         const LONG right = r <= 3 ? 730 : 760;
         EXPECT_TRUE(is_rect(l.device_text, {20, 170 + 80 * r, right, 250 + 80 * r}));
+        EXPECT_TRUE(is_rect(l.device_counts, {20, 190 + 80 * r, right, 250 + 80 * r}));
         EXPECT_TRUE(is_rect(l.rate_line, {20, 210 + 80 * r, right, 230 + 80 * r}));
         EXPECT_TRUE(is_rect(l.start_button, {300, 550, 500, 590}));
         EXPECT_TRUE(is_rect(l.last_result, {20, 600, 760, 630}));
@@ -116,6 +117,7 @@ TEST(view_layout, from_33_rows_the_button_follows_the_device_text_and_the_window
         SCOPED_TRACE(c.rows);
         const view_layout l = compute_view_layout(c.rows);
         EXPECT_TRUE(is_rect(l.device_text, {20, c.device_top, 760, c.device_top + 80}));
+        EXPECT_TRUE(is_rect(l.device_counts, {20, c.device_top + 20, 760, c.device_top + 80}));
         EXPECT_TRUE(is_rect(l.rate_line, {20, c.device_top + 40, 760, c.device_top + 60}));
         EXPECT_TRUE(is_rect(l.start_button, {300, c.button_top, 500, c.button_top + 40}));
         EXPECT_TRUE(is_rect(l.last_result, {20, c.button_top + 50, 760, c.button_top + 80}));

@@ -27,7 +27,7 @@ constexpr COLORREF source_green = 0xC8FFC8;
 constexpr COLORREF target_magenta = 0xFFC8FF;
 constexpr COLORREF meter_grey = 0xC8C8C8;
 constexpr COLORREF button_face = 0xDCDCDC;
-constexpr UINT device_format = DT_NOPREFIX | DT_END_ELLIPSIS;
+constexpr UINT device_format = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
 bool same_rect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -216,8 +216,8 @@ TEST_F(ViewPaintTest, TwentyXInputRowsFillThreeGridRows) {
     EXPECT_TRUE(area_is(RECT{340, 260, 630, 310}, background));
     EXPECT_TRUE(area_is(RECT{20, 340, 70, 390}, background));
     // Beside the meter the device text stops 10 px short of its frame.
-    expect_text({"Device: XInput Controller (user 0)\nInputs: 20 (20 buttons, 0 values)", {20, 410, 730, 490},
-                 device_format, black, -16, FW_NORMAL});
+    expect_text({"Device: XInput Controller (user 0)", {20, 410, 730, 490}, device_format, black, -16, FW_NORMAL});
+    expect_text({"Inputs: 20 (20 buttons, 0 values)", {20, 430, 730, 490}, device_format, black, -16, FW_NORMAL});
     expect_text({"00000000000000000000", {20, 20, 760, 50}, 0, black, -16, FW_NORMAL});
 }
 
@@ -232,8 +232,8 @@ TEST_F(ViewPaintTest, SixtyFourRowsGrowTheWindowAndMoveTheButtonUnderTheDeviceTe
     for (int i = 0; i < 64; ++i) {
         expect_tile(i, white);
     }
-    expect_text({"Device: Test Pad\nInputs: 64 (64 buttons, 0 values)", {20, 810, 760, 890}, device_format, black,
-                 -16, FW_NORMAL});
+    expect_text({"Device: Test Pad", {20, 810, 760, 890}, device_format, black, -16, FW_NORMAL});
+    expect_text({"Inputs: 64 (64 buttons, 0 values)", {20, 830, 760, 890}, device_format, black, -16, FW_NORMAL});
     expect_text({"Start Input Test", {300, 870, 500, 910}, DT_CENTER | DT_VCENTER | DT_SINGLELINE, black, -16,
                  FW_NORMAL});
     EXPECT_TRUE(area_is(RECT{301, 871, 499, 909}, button_face));
@@ -452,8 +452,8 @@ TEST_F(ViewPaintTest, RunningPanelShowsTheCountdownAndTheCountInsteadOfTheButton
         EXPECT_EQ(find_text_at(RECT{20, 600, 760, 630}), nullptr);
         EXPECT_TRUE(area_is(RECT{300, 550, 500, 590}, background));
         // The panel hands back black and the main font: the device text after it shows it.
-        expect_text({"Device: Test Pad\nInputs: 8 (8 buttons, 0 values)", {20, 250, 730, 330}, device_format, black,
-                     -16, FW_NORMAL});
+        expect_text({"Device: Test Pad", {20, 250, 730, 330}, device_format, black, -16, FW_NORMAL});
+        expect_text({"Inputs: 8 (8 buttons, 0 values)", {20, 270, 730, 330}, device_format, black, -16, FW_NORMAL});
     }
 }
 

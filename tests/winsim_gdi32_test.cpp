@@ -296,7 +296,7 @@ TEST_F(GdiTest, CalcRectMeasuresWithFixedMetricsAndDrawsNothing) {
     DeleteObject(font);
 }
 
-TEST_F(GdiTest, DrawTextShowsWhatWindowsShowsPrefixesClippingAndEllipsis) {
+TEST_F(GdiTest, DrawTextShowsWhatWindowsShowsPrefixesClippingAndTheEllipsis) {
     HWND window = fake_window(2);
     HDC win = winsim::internal::window_dc(window, 300, 200);
     HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -320,8 +320,10 @@ TEST_F(GdiTest, DrawTextShowsWhatWindowsShowsPrefixesClippingAndEllipsis) {
         {"abcdefgh", DT_NOCLIP, {10, 0, 45, 20}, "abcdefgh", {10, 0, 74, 16}},
         {"abcdefgh", DT_CENTER, {0, 0, 32, 20}, "cdef", {0, 0, 32, 16}},
         {"lost", 0, {0, 50, 100, 50}, nullptr, {}},
-        // The ellipsis goes at the end of each line that does not fit, inside the rectangle.
-        {"abcdefghijkl\nshort", DT_END_ELLIPSIS, {0, 0, 64, 40}, "abcde...\nshort", {0, 0, 64, 32}},
+        // The ellipsis ends the text's last line if it does not fit, inside the rectangle; an
+        // earlier line is only clipped (as Wine draws it).
+        {"abcdefghijkl\nshort", DT_END_ELLIPSIS, {0, 0, 64, 40}, "abcdefgh\nshort", {0, 0, 64, 32}},
+        {"short\nabcdefghijkl", DT_END_ELLIPSIS, {0, 0, 64, 40}, "short\nabcde...", {0, 0, 64, 32}},
         {"abcdefgh", DT_END_ELLIPSIS | DT_SINGLELINE, {0, 0, 64, 20}, "abcdefgh", {0, 0, 64, 16}},
         {"a&&b&cdefghij", DT_END_ELLIPSIS, {0, 0, 48, 20}, "a&b...", {0, 0, 48, 16}},
         {"abcdef", DT_END_ELLIPSIS | DT_RIGHT, {0, 0, 20, 20}, "...", {0, 0, 20, 16}},

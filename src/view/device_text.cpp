@@ -33,7 +33,14 @@ void format_name(const monitor_state* state, char* out, size_t size) {
 
 }  // namespace
 
-void format_device_text(const monitor_state* state, char* out, size_t size) {
+void format_device_name_line(const monitor_state* state, char* out, size_t size) {
+    if (size == 0) return;
+    char name[device_name_size + 2 * device_string_size];
+    format_name(state, name, sizeof(name));
+    std::snprintf(out, size, "Device: %s", name);
+}
+
+void format_device_counts_line(const monitor_state* state, char* out, size_t size) {
     if (size == 0) return;
     int buttons = 0;
     int values = 0;
@@ -45,7 +52,5 @@ void format_device_text(const monitor_state* state, char* out, size_t size) {
             ++values;
         }
     }
-    char name[device_name_size + 2 * device_string_size];
-    format_name(state, name, sizeof(name));
-    std::snprintf(out, size, "Device: %s\nInputs: %d (%d buttons, %d values)", name, count, buttons, values);
+    std::snprintf(out, size, "Inputs: %d (%d buttons, %d values)", count, buttons, values);
 }

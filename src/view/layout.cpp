@@ -99,6 +99,7 @@ view_layout compute_view_layout(int rows) {
     const LONG device_right =
         device_top < meter_frame_rect.bottom ? meter_frame_rect.left - meter_clearance : text_right;
     l.device_text = rect(text_left, device_top, device_right, device_top + device_text_height);
+    l.device_counts = rect(text_left, device_top + line_height, device_right, l.device_text.bottom);
     const LONG rate_top = device_top + line_height * device_text_lines;
     l.rate_line = rect(text_left, rate_top, device_right, rate_top + line_height);
 
@@ -154,12 +155,11 @@ RECT layout_element_box(const view_layout& l, view_element element) {
         case view_element::device_text:
             // The ellipsis keeps the name inside the rectangle's width.
             return lines_of(l.device_text, 1);
-        case view_element::device_counts: {
+        case view_element::device_counts:
             // Short enough to pass under the rate text beside the meter.
-            const RECT second = rect(l.device_text.left, l.device_text.top + line_height, l.device_text.right,
-                                     l.device_text.top + line_height * device_text_lines);
-            return rect(second.left, second.top, second.left + device_counts_chars * char_width_bound, second.bottom);
-        }
+            return rect(l.device_counts.left, l.device_counts.top,
+                        l.device_counts.left + device_counts_chars * char_width_bound,
+                        l.device_counts.top + line_height);
         case view_element::rate_line:
             return lines_of(l.rate_line, 1);
         case view_element::start_button:

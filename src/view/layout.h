@@ -11,7 +11,8 @@ struct view_layout {
     LONG client_width;    // client area this layout needs: never below 800 x 700
     LONG client_height;
     RECT state_text;      // the 0/1 line
-    RECT device_text;     // the device text's DrawText rectangle
+    RECT device_text;     // the device text's DrawText rectangle (its first line, the name)
+    RECT device_counts;   // the device text's second line, one line lower in the same column
     RECT rate_line;       // one text line under the device text's two lines (report rate readout)
     RECT start_button;
     RECT last_result;     // 50 px under the button's top

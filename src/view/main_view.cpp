@@ -112,11 +112,16 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
 }
 
 void paint_device_info(monitor_state* state, HDC hdc) {
-    char text[1024];
-    format_device_text(state, text, sizeof(text));
+    const view_layout layout = compute_view_layout(state->input_count);
     // Names and paths are shown as they are: an "&" is a character here, never a mnemonic.
-    // A line too long for the rectangle ends in an ellipsis inside it.
-    draw_text(hdc, text, compute_view_layout(state->input_count).device_text, DT_NOPREFIX | DT_END_ELLIPSIS);
+    // DrawText puts an ellipsis only on a text's last line, so each line is a text of its own
+    // and ends in an ellipsis inside the rectangle when it is too long.
+    constexpr UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+    char line[1024];
+    format_device_name_line(state, line, sizeof(line));
+    draw_text(hdc, line, layout.device_text, format);
+    format_device_counts_line(state, line, sizeof(line));
+    draw_text(hdc, line, layout.device_counts, format);
 }
 
 void paint_selection_overlay(monitor_state* state, HDC hdc) {

@@ -325,17 +325,18 @@ pad_device_line() {
     printf '%s (VID %s, PID %s)' "$name" "$PAD_VID" "$PAD_PID"
 }
 
-# expect_device_text ROWS NAME BUTTONS VALUES: the device text under a grid of
-# ROWS inputs, compared over its two lines (below a tall grid the start button
-# follows under them).
+# expect_device_text ROWS NAME BUTTONS VALUES: the device text's two lines under
+# a grid of ROWS inputs, each drawn on its own line of the column.
 expect_device_text() {
     local rows=$1 name=$2 buttons=$3 values=$4
     local r=$(((rows + 7) / 8))
     local top=$((170 + 80 * r)) right=760
     # Beside the meter the text stops 10 px short of its frame.
     if [ "$r" -le 3 ]; then right=730; fi
-    expect_text "device text names '$name' and $rows inputs" 20 "$top" "$right" $((top + 80)) 20 "$top" "$right" \
-        $((top + 40)) 0x8800 -16 400 000000 "Device: $name\\nInputs: $rows ($buttons buttons, $values values)"
+    expect_text "device line names '$name'" 20 "$top" "$right" $((top + 80)) 20 "$top" "$right" $((top + 20)) \
+        0x8820 -16 400 000000 "Device: $name"
+    expect_text "second line counts $rows inputs" 20 $((top + 20)) "$right" $((top + 80)) 20 $((top + 20)) "$right" \
+        $((top + 40)) 0x8820 -16 400 000000 "Inputs: $rows ($buttons buttons, $values values)"
 }
 
 # screen_shot FILE: the main window as Wine shows it on the display, frame and all.

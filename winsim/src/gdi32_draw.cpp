@@ -338,8 +338,11 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     std::string shown;
     RECT extent{0, 0, 0, 0};
     bool any = false;
-    for (std::string& line : lines) {
-        if (format & DT_END_ELLIPSIS) end_with_ellipsis(line, box_width, glyph);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        std::string& line = lines[index];
+        // As Windows and Wine do it: only the text's last line gets the ellipsis; a longer
+        // line before it is cut at the rectangle's edge like any clipped text.
+        if ((format & DT_END_ELLIPSIS) && index + 1 == lines.size()) end_with_ellipsis(line, box_width, glyph);
         const int width = static_cast<int>(line.size()) * glyph;
         int x = rect->left;
         if (format & DT_CENTER) x = rect->left + (box_width - width) / 2;

@@ -172,7 +172,7 @@ struct font_info {
 bool get_font(HGDIOBJ font, font_info* out);
 
 struct text_run {
-    std::string text;  // what shows: mnemonic "&"s gone, clipped, ellipsis added; lines joined by "\n"
+    std::string text;  // what shows: mnemonic "&"s gone, clipped, the ellipsis added; lines joined by "\n"
     RECT rect;  // in the target surface's coordinates (after a blit: the window's client area)
     RECT extent;  // the character cells that show, with the fixed metrics below
     UINT format;
