@@ -42,6 +42,12 @@ protected:
         return dc;
     }
 
+    // The main font's face and size: glyphs 8 wide and 16 high in winsim's metrics.
+    static HFONT arial16() {
+        return CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+    }
+
     static void fill_rect(HDC dc, RECT r, COLORREF color) {
         HBRUSH brush = CreateSolidBrush(color);
         FillRect(dc, &r, brush);
@@ -262,8 +268,7 @@ TEST_F(GdiTest, BlitsCarryOnlyTheRunsInTheCopiedAreaAndFillsHideCoveredRuns) {
 TEST_F(GdiTest, CalcRectMeasuresWithFixedMetricsAndDrawsNothing) {
     HWND window = fake_window(2);
     HDC win = winsim::internal::window_dc(window, 300, 300);
-    HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+    HFONT font = arial16();
     HGDIOBJ old = SelectObject(win, font);
     struct measure_case {
         const char* text;
@@ -299,8 +304,7 @@ TEST_F(GdiTest, CalcRectMeasuresWithFixedMetricsAndDrawsNothing) {
 TEST_F(GdiTest, DrawTextShowsWhatWindowsShowsPrefixesClippingAndTheEllipsis) {
     HWND window = fake_window(2);
     HDC win = winsim::internal::window_dc(window, 300, 200);
-    HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+    HFONT font = arial16();
     HGDIOBJ old = SelectObject(win, font);
     struct draw_case {
         const char* text;

@@ -11,7 +11,8 @@ constexpr LONG min_client_width = 800;
 constexpr LONG min_client_height = 700;
 constexpr LONG bottom_margin = 20;  // below the lowest text, so the window never cuts a line
 
-// The main font is Arial at 16 px; a line of it is 19 px tall on Windows and under Wine.
+// The main font is Arial at 16 px; DrawText spaces its lines 18 px apart under Wine and 18 to
+// 19 px on Windows.
 constexpr LONG line_height = 20;
 // Arial's figures are 9 px wide at 16 px and its letters average well under that, so ten
 // pixels a character bounds the width of any of the view's lines.
@@ -29,9 +30,9 @@ constexpr LONG label_height = 20;
 constexpr LONG text_left = 20;
 constexpr LONG text_right = 760;
 constexpr RECT state_text_rect = {text_left, 20, text_right, 50};
-// The device text starts 20 px under the last grid row's tiles' pitch, two lines and a
-// spare line tall.
-constexpr LONG device_text_gap = 70;  // from the top of the row below the grid
+// The device text begins 70 px into the pitch of the grid row after the last one, and is two
+// lines and a spare one tall.
+constexpr LONG device_text_gap = 70;
 constexpr LONG device_text_height = 80;
 constexpr int device_text_lines = 2;
 // Where the meter stands beside the device text, the text stops this far short of it.
