@@ -37,7 +37,8 @@ void format_device_name_line(const monitor_state* state, char* out, size_t size)
     if (size == 0) return;
     char name[device_name_size + 2 * device_string_size];
     format_name(state, name, sizeof(name));
-    std::snprintf(out, size, "Device: %s", name);
+    // The rows stay on show after the controller went; the first word says so.
+    std::snprintf(out, size, "%s: %s", state->controller_removed ? "Disconnected" : "Device", name);
 }
 
 void format_device_counts_line(const monitor_state* state, char* out, size_t size) {

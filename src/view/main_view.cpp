@@ -24,8 +24,8 @@ constexpr COLORREF target_magenta = 0xFFC8FF;
 constexpr COLORREF idle_white = 0xFFFFFF;
 
 const char splash_title[] = "QZ Vantorel";
-// The program looks for a controller once, at start-up; a restart is the only way to a new one.
-const char splash_notice[] = "No controller found - connect one and restart";
+// A controller plugged in later takes over without a restart.
+const char splash_notice[] = "No controller found - connect one";
 
 COLORREF tile_color(const monitor_state* state, int index) {
     // An active input shows red even while it is the selection's source or target.

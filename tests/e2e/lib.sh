@@ -107,9 +107,11 @@ driver() { wine "$E2E_TOOLS/vdriver.exe" "$@" 2>>"$E2E_OUT/driver.err" | tr -d '
 # value KEY TEXT: the value of one key=value line.
 value() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | head -n1; }
 
-# Wine's services, with the scripted controller when a device list is given.
+# Wine's services, with the scripted controller when a device list is given;
+# with "unplugged" after it, the devices exist but none is plugged in yet.
 services_start() {
     local devices=$1 attempt
+    UNPLUGGED=${2:-}
     # Now and then Wine cannot start services.exe in a restarted prefix
     # ("failed to map the shared user data", then wineboot's "Couldn't start
     # services.exe"), and without winedevice.exe there is no controller. A new
@@ -126,45 +128,70 @@ services_start() {
     return 1
 }
 
+# read_pad_identity WAITDEV_OUTPUT: the pad's path and what Wine's HID stack
+# reports of it (IDs, product, maker), as the program reads them too.
+read_pad_identity() {
+    PAD_NAME=$(value device "$1")
+    PAD_VID=$(value vid "$1")
+    PAD_PID=$(value pid "$1")
+    PAD_PRODUCT=$(value product "$1")
+    PAD_MAKER=$(value manufacturer "$1")
+}
+
 # The preload must be in the environment of the prefix's wineserver and its
 # services, so that prefix's wineserver is stopped first.
 services_start_once() {
     local devices=$1
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
-    unset LD_PRELOAD VJOY_DEVICES VJOY_FIFO VJOY_STATUS
+    unset LD_PRELOAD VJOY_DEVICES VJOY_FIFO VJOY_STATUS VJOY_DETACHED
     if [ -n "$devices" ]; then
         export VJOY_FIFO="$E2E_OUT/vjoy.fifo" VJOY_STATUS="$E2E_OUT/vjoy.status" VJOY_DEVICES="$devices"
         rm -f "$VJOY_FIFO" "$VJOY_STATUS"
         mkfifo "$VJOY_FIFO"
         export LD_PRELOAD="$VJOY_SO"
+        if [ "$UNPLUGGED" = unplugged ]; then export VJOY_DETACHED=1; fi
     fi
     # Persistent, so the services and the pad outlive each program of a test.
     wineserver -p
-    if [ -n "$devices" ]; then
+    if [ -n "$devices" ] && [ "$UNPLUGGED" = unplugged ]; then
+        read_pad_identity ""
+        # Any program starts the services; the controller is ready once SDL is.
+        WINEDEBUG=err+all,fixme-all driver devices >/dev/null
+        wait_for "the virtual controller" 40 grep -q '^sdl ready' "$VJOY_STATUS"
+    elif [ -n "$devices" ]; then
         local usage=4
         case "$devices" in gamepad*) usage=5 ;; esac
         local out
         # The services start with this first program and keep its error
         # channel: winebus's complaints then land in driver.err.
         out=$(WINEDEBUG=err+all,fixme-all driver waitdev "$usage" 40000)
-        PAD_NAME=$(value device "$out")
+        read_pad_identity "$out"
         if [ -z "$PAD_NAME" ]; then return 1; fi
-        # What Wine's HID stack reports of the pad, as the program reads it too.
-        PAD_VID=$(value vid "$out")
-        PAD_PID=$(value pid "$out")
-        PAD_PRODUCT=$(value product "$out")
-        PAD_MAKER=$(value manufacturer "$out")
         # Wine rereads its raw-input device list at most every 2 s, and the
         # program looks for its controller once, at start-up.
         sleep 2.5
     else
-        PAD_NAME= PAD_VID= PAD_PID= PAD_PRODUCT= PAD_MAKER=
+        read_pad_identity ""
         driver devices >/dev/null
         # The same failure to start services.exe, seen from a start without a pad.
         wait_for "services.exe" 10 pgrep -x services.exe >/dev/null
     fi
 }
+
+# plug DEV / unplug DEV: the controller's device comes or goes, as at a USB
+# port; returns once the controller has done it.
+plug() { vjoy_change attach attached "$1"; }
+unplug() { vjoy_change detach detached "$1"; }
+
+vjoy_change() {
+    local before
+    before=$(grep -c "^$2 $3\b" "$VJOY_STATUS" 2>/dev/null)
+    pad_nowait "$1 $3"
+    wait_for "$2 $3" 10 vjoy_said_more "$2 $3" "${before:-0}"
+}
+
+vjoy_said_more() { [ "$(grep -c "^$1\b" "$VJOY_STATUS" 2>/dev/null)" -gt "$2" ]; }
 
 services_stop() {
     wineserver -k 2>/dev/null || true
@@ -325,18 +352,28 @@ pad_device_line() {
     printf '%s (VID %s, PID %s)' "$name" "$PAD_VID" "$PAD_PID"
 }
 
-# expect_device_text ROWS NAME BUTTONS VALUES: the device text's two lines under
-# a grid of ROWS inputs, each drawn on its own line of the column.
+# expect_device_text ROWS NAME BUTTONS VALUES [WORD]: the device text's two
+# lines under a grid of ROWS inputs, each drawn on its own line of the column;
+# the first starts with WORD (Device, or Disconnected once the controller has
+# gone).
 expect_device_text() {
-    local rows=$1 name=$2 buttons=$3 values=$4
+    local rows=$1 name=$2 buttons=$3 values=$4 word=${5:-Device}
     local r=$(((rows + 7) / 8))
     local top=$((170 + 80 * r)) right=760
     # Beside the meter the text stops 10 px short of its frame.
     if [ "$r" -le 3 ]; then right=730; fi
-    expect_text "device line names '$name'" 20 "$top" "$right" $((top + 80)) 20 "$top" "$right" $((top + 20)) \
-        0x8820 -16 400 000000 "Device: $name"
+    expect_text "device line reads '$word: $name'" 20 "$top" "$right" $((top + 80)) 20 "$top" "$right" \
+        $((top + 20)) 0x8820 -16 400 000000 "$word: $name"
     expect_text "second line counts $rows inputs" 20 $((top + 20)) "$right" $((top + 80)) 20 $((top + 20)) "$right" \
         $((top + 40)) 0x8820 -16 400 000000 "Inputs: $rows ($buttons buttons, $values values)"
+}
+
+# expect_tiles_within SECONDS DESCRIPTION N PATTERN: for what follows a plug,
+# which Wine's device list takes up to 2 s to show.
+expect_tiles_within() {
+    local secs=$1
+    shift
+    if wait_for "$1" "$secs" tiles_are "$2" "$3"; then pass "$1"; else fail "$1: expected $3, got $(tiles "$2")"; fi
 }
 
 # screen_shot FILE: the main window as Wine shows it on the display, frame and all.
