@@ -8,3 +8,6 @@ void register_raw_input(monitor_state* state);
 // Releases what the record owns (font, preparsed data, XInput library, the view's back buffer and
 // fonts); safe to repeat.
 void release_resources(monitor_state* state);
+// Makes the main window's client area tall enough for the view of the rows discovery found
+// (after every discovery); it never shrinks or widens the window.
+void fit_main_window(monitor_state* state);

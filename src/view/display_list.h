@@ -21,7 +21,8 @@ enum view_slot : int {
     slot_button,
     slot_button_caption,
     slot_armed_prompt,
-    slot_device_text,
+    slot_device_text,    // its first line, the device's name
+    slot_device_counts,  // its second line, the inputs counted
     slot_state_text,
     slot_splash_title,
     slot_splash_notice,

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "input/hid_rules.h"
+#include "view/device_text.h"
 #include "view/frame_clock.h"
+#include "view/layout.h"
 #include "view/paint_tools.h"
 #include "view/test_panel.h"
 
@@ -18,9 +20,6 @@ constexpr COLORREF source_green = 0xC8FFC8;
 constexpr COLORREF target_magenta = 0xFFC8FF;
 constexpr COLORREF idle_white = 0xFFFFFF;
 
-constexpr int tiles_per_row = 8;
-constexpr int tile_pitch = 80;
-constexpr RECT state_text_rect = {20, 20, 760, 50};
 
 // Every place of the list can bring its old and new rectangle and one of its own.
 constexpr int max_repaint_rects = 3 * view_slot_count;
@@ -28,13 +27,6 @@ constexpr int max_repaint_rects = 3 * view_slot_count;
 const char splash_title[] = "QZ Vantorel";
 // A controller plugged in later takes over without a restart.
 const char splash_notice[] = "No controller found - connect one";
-
-RECT input_label_rect(int index) {
-    const int column = index % tiles_per_row;
-    const int line = index / tiles_per_row;
-    return RECT{20 + tile_pitch * column, 155 + tile_pitch * line, 70 + tile_pitch * column,
-                175 + tile_pitch * line};
-}
 
 COLORREF tile_color(const monitor_state* state, int index) {
     // An active input shows red even while it is the selection's source or target.
@@ -83,7 +75,7 @@ void build_view(monitor_state* state, display_list* frame, const RECT& client) {
         // After the tiles, so the characters agree with the tiles of this same frame.
         char states[max_inputs + 1];
         std::snprintf(states, sizeof(states), "%.*s", max_inputs, state->input_state_text);
-        put_text(frame, slot_state_text, state_text_rect, states, 0, black, state->font);
+        put_text(frame, slot_state_text, compute_view_layout(count).state_text, states, 0, black, state->font);
     } else {
         paint_splash(state, frame, client.right, client.bottom);
     }
@@ -231,32 +223,30 @@ void delete_font(HFONT* font) {
 
 }  // namespace
 
-RECT input_tile_rect(int index) {
-    const int column = index % tiles_per_row;
-    const int line = index / tiles_per_row;
-    return RECT{20 + tile_pitch * column, 100 + tile_pitch * line, 70 + tile_pitch * column,
-                150 + tile_pitch * line};
-}
-
 void paint_input_tile(monitor_state* state, display_list* frame, int index) {
     if (index < 0 || index >= state->input_count || index >= max_inputs) {
         return;
     }
-    put_fill(frame, tile_slot(index), input_tile_rect(index), tile_color(state, index), true);
+    const view_layout layout = compute_view_layout(state->input_count);
+    put_fill(frame, tile_slot(index), layout_tile_rect(layout, index), tile_color(state, index), true);
     char name[input_name_size];
     copy_name(name, state->inputs[index]);
     HFONT font = state->view.label_font != nullptr ? state->view.label_font : state->font;
-    put_text(frame, label_slot(index), input_label_rect(index), name, DT_CENTER, black, font);
+    put_text(frame, label_slot(index), layout_label_rect(layout, index), name, DT_CENTER, black, font);
     state->input_state_text[index] = state->inputs[index].state != 0 ? '1' : '0';
 }
 
 void paint_device_info(monitor_state* state, display_list* frame) {
-    char text[512];
-    std::snprintf(text, sizeof(text), "%s: %.*s\nButtons: %d", state->controller_removed ? "Disconnected" : "Device",
-                  device_name_size - 1, state->device_name, state->input_count);
-    const int grid_rows = (state->input_count + 7) / tiles_per_row;
-    put_text(frame, slot_device_text, RECT{20, 170 + tile_pitch * grid_rows, 760, 250 + tile_pitch * grid_rows},
-             text, 0, black, state->font);
+    const view_layout layout = compute_view_layout(state->input_count);
+    // Names and paths are shown as they are: an "&" is a character here, never a mnemonic.
+    // DrawText puts an ellipsis only on a text's last line, so each line is a text of its own
+    // and ends in an ellipsis inside the rectangle when it is too long.
+    constexpr UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+    char line[1024];
+    format_device_name_line(state, line, sizeof(line));
+    put_text(frame, slot_device_text, layout.device_text, line, format, black, state->font);
+    format_device_counts_line(state, line, sizeof(line));
+    put_text(frame, slot_device_counts, layout.device_counts, line, format, black, state->font);
 }
 
 void paint_selection_overlay(monitor_state* state, display_list* frame) {

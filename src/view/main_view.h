@@ -23,5 +23,3 @@ void release_view_resources(monitor_state* state);
 void paint_input_tile(monitor_state* state, display_list* frame, int index);
 void paint_device_info(monitor_state* state, display_list* frame);
 void paint_selection_overlay(monitor_state* state, display_list* frame);
-// Tile rectangle of input row `index`; the mapping selection's hit test uses the same one.
-RECT input_tile_rect(int index);

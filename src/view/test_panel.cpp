@@ -5,6 +5,7 @@
 #include "actuation/actuation_test.h"
 #include "actuation/score_rules.h"
 #include "view/frame_clock.h"
+#include "view/layout.h"
 #include "view/meter.h"
 #include "view/paint_tools.h"
 
@@ -16,34 +17,29 @@ namespace {
 constexpr COLORREF meter_grey = 0xC8C8C8;
 constexpr COLORREF button_face = 0xDCDCDC;
 
-constexpr RECT top_rate_rect = {660, 55, 820, 75};
-constexpr RECT meter_frame_rect = {740, meter_top, 780, meter_bottom};
-constexpr RECT rate_text_rect = {680, 270, 735, 290};
-constexpr RECT armed_prompt_rect = {20, 80, 760, 110};
-constexpr RECT countdown_rect = {620, 20, 780, 70};
-constexpr RECT live_count_rect = {20, 80, 600, 110};
-
 // Ticks wrap every 49.7 days; the unsigned difference stays right across the wrap.
 uint32_t elapsed_since_start(const monitor_state* state) {
     return static_cast<uint32_t>(GetTickCount() - state->test_start_tick);
 }
 
+view_layout layout_of(const monitor_state* state) { return compute_view_layout(state->input_count); }
+
 void paint_running(monitor_state* state, display_list* frame, uint32_t elapsed) {
+    const view_layout layout = layout_of(state);
     char countdown[64];
     format_countdown(countdown, sizeof(countdown), test_length_ms - elapsed);
     char count_line[64];
     std::snprintf(count_line, sizeof(count_line), "Testing input %d... Count: %d", state->test_input,
                   state->test_count);
-    put_text(frame, slot_countdown, countdown_rect, countdown, DT_RIGHT, red, state->font);
-    put_text(frame, slot_live_count, live_count_rect, count_line, DT_CENTER, black, state->font);
+    put_text(frame, slot_countdown, layout.countdown, countdown, DT_RIGHT, red, state->font);
+    put_text(frame, slot_live_count, layout.live_count, count_line, DT_CENTER, black, state->font);
 }
 
 void paint_last_result(const monitor_state* state, display_list* frame) {
     char line[128];
     std::snprintf(line, sizeof(line), "Last test: %d actuations in 5 seconds (%.1f per second)",
                   state->last_test_count, static_cast<double>(result_rate(state->last_test_count)));
-    const LONG top = state->start_button_rect.top;
-    put_text(frame, slot_last_result, RECT{20, top + 50, 760, top + 80}, line, DT_CENTER, red, state->font);
+    put_text(frame, slot_last_result, layout_of(state).last_result, line, DT_CENTER, red, state->font);
 }
 
 }  // namespace
@@ -73,16 +69,17 @@ void paint_test_panel(monitor_state* state, display_list* frame) {
     }
     paint_start_button(state, frame);
     if (state->test_ready) {
-        put_text(frame, slot_armed_prompt, armed_prompt_rect, "Press any button or move joystick to start test...",
-                 DT_CENTER, black, state->font);
+        put_text(frame, slot_armed_prompt, layout_of(state).armed_prompt,
+                 "Press any button or move joystick to start test...", DT_CENTER, black, state->font);
     }
 }
 
 void paint_speed_meter(monitor_state* state, display_list* frame) {
     char text[32];
     format_top_rate(text, sizeof(text), state->best_rate);
-    put_text(frame, slot_top_rate, top_rate_rect, text, DT_CENTER, black, state->font);
-    put_fill(frame, slot_meter_frame, meter_frame_rect, meter_grey, true);
+    const view_layout layout = layout_of(state);
+    put_text(frame, slot_top_rate, layout.top_rate, text, DT_CENTER, black, state->font);
+    put_fill(frame, slot_meter_frame, layout.meter_frame, meter_grey, true);
 
     // A test that another message has just ended is measured once more, as the frame that
     // ends a test measures it.
@@ -94,14 +91,15 @@ void paint_speed_meter(monitor_state* state, display_list* frame) {
     const meter_bar bar = meter_bar_for(state->smoothed_rate, state->best_rate);
     if (bar.drawn) {
         // A top of 480 is an empty rectangle: it draws nothing.
-        put_fill(frame, slot_meter_bar, RECT{742, bar.top, 778, meter_bottom}, bar.color, false);
+        put_fill(frame, slot_meter_bar, layout_meter_bar(layout, bar.top), bar.color, false);
     }
     format_rate(text, sizeof(text), state->smoothed_rate);
-    put_text(frame, slot_rate_text, rate_text_rect, text, DT_RIGHT, black, state->font);
+    put_text(frame, slot_rate_text, layout.rate_text, text, DT_RIGHT, black, state->font);
 }
 
 void paint_start_button(monitor_state* state, display_list* frame) {
-    const RECT& button = state->start_button_rect;
+    // Discovery gives start_button_rect the same place, so the click and the picture agree.
+    const RECT button = layout_of(state).start_button;
     put_fill(frame, slot_button, button, button_face, true);
     put_text(frame, slot_button_caption, button, "Start Input Test", DT_CENTER | DT_VCENTER | DT_SINGLELINE, black,
              state->font);
