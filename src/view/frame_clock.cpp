@@ -12,8 +12,8 @@ namespace {
 constexpr uint8_t idle_ticks_before_stop = 4;
 
 bool frame_timer_needed(const monitor_state* state) {
-    // An XInput pad sends no raw input of its own: the timer is its poll. A device change that
-    // is still settling is looked at again from the timer too.
+    // An XInput pad is polled on the timer, since its state can come after the raw input that
+    // announced it; a device change that is still settling is looked at again from it too.
     return state->view.pacer.dirty || main_view_animating(state) || state->input_source == input_source::xinput ||
            state->device_change_pending || state->arrival_pending;
 }
