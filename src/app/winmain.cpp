@@ -2,6 +2,7 @@
 
 #include "actuation/score_table.h"
 #include "app/diag.h"
+#include "app/program_icon.h"
 #include "app/shell.h"
 #include "input/discovery.h"
 #include "mapping/mapping_table.h"
@@ -30,6 +31,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
     wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = main_window_proc;
     wc.hInstance = instance;
+    const program_icons icons = load_program_icons(instance);
+    wc.hIcon = icons.icon;
+    wc.hIconSm = icons.small_icon;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     wc.lpszClassName = class_name;

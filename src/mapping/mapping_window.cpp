@@ -1,5 +1,6 @@
 #include "mapping/mapping_window.h"
 
+#include "app/program_icon.h"
 #include "mapping/mapping_table.h"
 #include "view/main_view.h"
 
@@ -106,6 +107,9 @@ void create_mapping_window(monitor_state* state) {
     wc.style = 0;
     wc.lpfnWndProc = mapping_window_proc;
     wc.hInstance = instance;
+    const program_icons icons = load_program_icons(instance);
+    wc.hIcon = icons.icon;
+    wc.hIconSm = icons.small_icon;
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     wc.lpszClassName = mapping_class_name;

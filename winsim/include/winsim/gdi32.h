@@ -45,6 +45,10 @@
 #define DT_NOCLIP 0x00000100
 #define DT_CALCRECT 0x00000400
 
+// Device capabilities.
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+
 #define CLR_INVALID 0xFFFFFFFF
 #define GDI_ERROR 0xFFFFFFFFL
 #define HGDI_ERROR ((HANDLE)(LONG_PTR)-1)
@@ -61,6 +65,7 @@ DWORD GetSysColor(int index);
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision,
                   DWORD quality, DWORD pitch_and_family, LPCWSTR face_name);
+int GetDeviceCaps(HDC hdc, int index);
 int SetBkMode(HDC hdc, int mode);
 int GetBkMode(HDC hdc);
 COLORREF SetTextColor(HDC hdc, COLORREF color);
