@@ -50,6 +50,7 @@ int usage()
         "  dark HWND L T R B [max] [source]     pixels with every channel below max (default 96)\n"
         "  tiles HWND N [source]                colour class of tiles 0..N-1 (R W G M or ?)\n"
         "  gui HWND                             GDI/USER objects and memory of the window's process\n"
+        "  dpi HWND                             the window's DPI and awareness, the system DPI\n"
         "  devices                              the raw-input device list\n"
         "  waitdev USAGE timeout_ms             wait for a HID device of page 1 and this usage\n"
         "  launch EXE CLASS timeout_ms          start EXE, ms until its CLASS window is visible\n"
@@ -491,6 +492,34 @@ int cmd_tiles(int argc, char **argv)
     return 0;
 }
 
+// The per-monitor DPI functions came with Windows 10 1607, so they are looked up by name.
+template <typename Fn>
+Fn user32_entry(const char *name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+}
+
+// What the window system says of a window's scale: its DPI, its DPI awareness (0 unaware,
+// 1 system, 2 per monitor) and the system DPI.
+int cmd_dpi(int argc, char **argv)
+{
+    if (argc < 3) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    typedef UINT(WINAPI * dpi_for_window_fn)(HWND);
+    typedef HANDLE(WINAPI * window_context_fn)(HWND);
+    typedef int(WINAPI * awareness_fn)(HANDLE);
+    const auto dpi_for_window = user32_entry<dpi_for_window_fn>("GetDpiForWindow");
+    const auto window_context = user32_entry<window_context_fn>("GetWindowDpiAwarenessContext");
+    const auto awareness = user32_entry<awareness_fn>("GetAwarenessFromDpiAwarenessContext");
+    HDC screen = GetDC(nullptr);
+    const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    std::printf("dpi=%u\nawareness=%d\nsystem_dpi=%d\n", dpi_for_window ? dpi_for_window(hwnd) : 0u,
+                window_context && awareness ? awareness(window_context(hwnd)) : -1, system_dpi);
+    return 0;
+}
+
 int cmd_gui(int argc, char **argv)
 {
     if (argc < 3) return usage();
@@ -844,6 +873,7 @@ int main(int argc, char **argv)
     if (cmd == "dark") return cmd_dark(argc, argv);
     if (cmd == "tiles") return cmd_tiles(argc, argv);
     if (cmd == "gui") return cmd_gui(argc, argv);
+    if (cmd == "dpi") return cmd_dpi(argc, argv);
     if (cmd == "devices") return cmd_devices();
     if (cmd == "waitdev") return cmd_waitdev(argc, argv);
     if (cmd == "launch") return cmd_launch(argc, argv);

@@ -53,6 +53,50 @@ test_window() {
     check_true "no score file without a test" test ! -e "$APP_DIR/top_scores.bin"
 }
 
+# The exe's resources as the PE holds them, read by MinGW's windres (no Wine needed), and what
+# Wine makes of them: the manifest's per-monitor awareness, the icon in the caption it draws.
+test_resources() {
+    begin resources
+    local rc version
+    rc=$(x86_64-w64-mingw32-windres -i "$VANTOREL_EXE" -O rc 2>&1)
+    # The one place the version is given: the project's version in CMake.
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$(dirname "$VANTOREL_EXE")/CMakeCache.txt")
+    rc_has() { grep -qF -- "$1" <<<"$rc"; }
+    check_true "a version in the build's CMake cache ($version)" [ -n "$version" ]
+    check_true "manifest as RT_MANIFEST 1" rc_has '1 24 /* RT_MANIFEST */'
+    check_true "manifest: per-monitor v2 awareness" rc_has '>PerMonitorV2, PerMonitor</dpiAwareness>'
+    check_true "manifest: true/pm for older systems" rc_has '>true/pm</dpiAware>'
+    check_true "manifest: Common Controls 6" rc_has 'name=""Microsoft.Windows.Common-Controls"" version=""6.0.0.0""'
+    check_true "manifest: Windows 10 and 11" rc_has '<supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""/>'
+    check_true "manifest: the project's version" rc_has "version=\"\"$version.0\"\""
+    check_true "version resource 1" rc_has '1 VERSIONINFO'
+    check_true "FILEVERSION from the project's version" rc_has " FILEVERSION ${version//./, }, 0"
+    check_true "PRODUCTVERSION from the project's version" rc_has " PRODUCTVERSION ${version//./, }, 0"
+    check_true "FileVersion text" rc_has "VALUE \"FileVersion\", \"$version\""
+    check_true "ProductVersion text" rc_has "VALUE \"ProductVersion\", \"$version\""
+    check_true "ProductName Vantorel" rc_has 'VALUE "ProductName", "Vantorel"'
+    check_true "a FileDescription" grep -qE 'VALUE "FileDescription", "[^"]+"' <<<"$rc"
+    check_true "LegalCopyright names the project" grep -qE 'VALUE "LegalCopyright", "[^"]*Vantorel project"' <<<"$rc"
+    check_true "icon group 1" rc_has '1 14 /* RT_GROUP_ICON */'
+    # windres lists each image's width and height as octal escapes (256 is written as 0).
+    local entry
+    for entry in '16:\020\020' '32:\040\040' '48:\060\060' '256:\000\000'; do
+        check_true "a ${entry%%:*} px icon" rc_has "\"${entry#*:}\\000\\000\", 1, 32,"
+    done
+
+    app_start "$E2E_OUT/resources" || return
+    local dpi
+    dpi=$(driver dpi "$APP_HWND")
+    check_eq "the manifest makes the window per-monitor DPI aware" 2 "$(value awareness "$dpi")"
+    check_eq "at 96 DPI" 96 "$(value dpi "$dpi")"
+    # Wine draws the caption, with the class's small icon at its left: its red tile shows.
+    screen_shot "$SHOTS/resources-frame.png"
+    local red
+    red=$(convert "$SHOTS/resources-frame.png" -crop 40x40+0+0 +repage txt:- 2>/dev/null | grep -ci '#E22822')
+    check_true "the caption shows the program's icon ($red red pixels)" [ "${red:-0}" -ge 9 ]
+    app_close
+}
+
 test_splash() {
     begin splash
     app_start "$E2E_OUT/splash" || return
@@ -418,6 +462,7 @@ main() {
     prefix_create
     services_start "" || exit 1
     selected window && test_window
+    selected resources && test_resources
     selected splash && test_splash
     selected mapping-window && test_mapping_window
     services_stop
