@@ -155,6 +155,84 @@ TEST_F(MappingWindowTest, FirstMCreatesTheWindowBesideTheMainWindow) {
     EXPECT_EQ(label(), "OFF");
 }
 
+// The control table at 96 DPI, as the window's client coordinates.
+const RECT controls_at_96[] = {
+    {280, 10, 296, 26}, {300, 10, 380, 40}, {10, 40, 390, 70}, {10, 80, 195, 110}, {205, 80, 390, 110},
+};
+
+void expect_controls_at(HWND window, UINT dpi) {
+    SCOPED_TRACE(testing::Message() << dpi << " DPI");
+    const std::vector<HWND> children = winsim::child_windows(window);
+    ASSERT_EQ(children.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        winsim::window_info c;
+        ASSERT_TRUE(winsim::get_window(children[i], &c));
+        const RECT& r = controls_at_96[i];
+        const int d = static_cast<int>(dpi);
+        EXPECT_EQ(c.window_rect.left, MulDiv(r.left, d, 96)) << c.id;
+        EXPECT_EQ(c.window_rect.top, MulDiv(r.top, d, 96)) << c.id;
+        EXPECT_EQ(c.window_rect.right - c.window_rect.left, MulDiv(r.right - r.left, d, 96)) << c.id;
+        EXPECT_EQ(c.window_rect.bottom - c.window_rect.top, MulDiv(r.bottom - r.top, d, 96)) << c.id;
+    }
+}
+
+TEST_F(MappingWindowTest, TheWindowAndItsControlsAreScaledToItsOwnDpi) {
+    for (UINT dpi : {120u, 144u, 192u}) {
+        winsim::reset();
+        state = {};
+        winsim::set_system_dpi(dpi);
+        ASSERT_NE(test_support::open_main_window(&state), nullptr);
+        fill_rows(12);
+        init_mapping(&state.mapping);
+        state.dpi = GetDpiForWindow(state.hwnd);
+        press_m();
+        ASSERT_NE(state.mapping_hwnd, nullptr);
+        RECT main_frame;
+        GetWindowRect(state.hwnd, &main_frame);
+        winsim::window_info info;
+        ASSERT_TRUE(winsim::get_window(state.mapping_hwnd, &info));
+        EXPECT_EQ(info.window_rect.left, main_frame.right + MulDiv(10, static_cast<int>(dpi), 96));
+        EXPECT_EQ(info.window_rect.top, main_frame.top);
+        EXPECT_EQ(info.window_rect.right - info.window_rect.left, MulDiv(400, static_cast<int>(dpi), 96));
+        EXPECT_EQ(info.window_rect.bottom - info.window_rect.top, MulDiv(300, static_cast<int>(dpi), 96));
+        expect_controls_at(state.mapping_hwnd, dpi);
+        release_resources(&state);
+    }
+}
+
+TEST_F(MappingWindowTest, OpenedOnAMonitorOfAnotherDpiThanTheMainWindowItTakesThatMonitors) {
+    // The main window at 96 DPI; the monitor the new window lands on is at 144.
+    state.dpi = 96;
+    winsim::set_system_dpi(144);
+    press_m();
+    ASSERT_NE(state.mapping_hwnd, nullptr);
+    EXPECT_EQ(GetDpiForWindow(state.mapping_hwnd), 144u);
+    RECT frame;
+    GetWindowRect(state.mapping_hwnd, &frame);
+    EXPECT_EQ(frame.right - frame.left, 600);
+    EXPECT_EQ(frame.bottom - frame.top, 450);
+    expect_controls_at(state.mapping_hwnd, 144);
+}
+
+TEST_F(MappingWindowTest, MovedToAMonitorOfAnotherDpiItTakesTheSuggestedFrameAndRescalesItsControls) {
+    press_m();
+    RECT client_96;
+    GetClientRect(state.mapping_hwnd, &client_96);
+    for (UINT dpi : {144u, 120u}) {
+        winsim::set_window_dpi(state.mapping_hwnd, dpi);
+        // The suggestion scales the client area; the window took it.
+        RECT client;
+        GetClientRect(state.mapping_hwnd, &client);
+        EXPECT_EQ(client.right, MulDiv(client_96.right, static_cast<int>(dpi), 96));
+        EXPECT_EQ(client.bottom, MulDiv(client_96.bottom, static_cast<int>(dpi), 96));
+        expect_controls_at(state.mapping_hwnd, dpi);
+    }
+    // The main window stays as it was: the mapping window follows its own monitor.
+    EXPECT_EQ(GetDpiForWindow(state.hwnd), 96u);
+    command(1001);
+    EXPECT_EQ(label(), "ON");
+}
+
 TEST_F(MappingWindowTest, MHidesAndShowsAndTheCloseBoxOnlyHides) {
     press_m();
     HWND window = state.mapping_hwnd;

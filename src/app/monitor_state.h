@@ -112,4 +112,6 @@ struct monitor_state {
     mapping_state mapping;
     HWND mapping_hwnd;
     uint8_t mapping_window_shown;
+    // The main window's DPI: every size and font of the view is its 96-DPI figure scaled to it.
+    UINT dpi;
 };

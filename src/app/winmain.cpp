@@ -6,6 +6,8 @@
 #include "app/shell.h"
 #include "input/discovery.h"
 #include "mapping/mapping_table.h"
+#include "view/dpi.h"
+#include "view/paint_tools.h"
 
 namespace {
 
@@ -56,8 +58,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
     state->hwnd = hwnd;
 
     register_raw_input(state);
-    state->font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+    state->dpi = window_dpi(hwnd);
+    state->font = view::create_main_font(state->dpi);
     discover_controller(state);
     init_mapping(&state->mapping);
     state->mapping_window_shown = 0;

@@ -8,8 +8,11 @@
 constexpr UINT base_dpi = 96;
 
 // A length, coordinate or font height given at 96 DPI, at `dpi`: MulDiv rounds to the nearest
-// pixel, halves away from zero (so -16 at 150% is -24, and 70 at 125% is 88).
-inline int scale_to_dpi(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), static_cast<int>(base_dpi)); }
+// pixel, halves away from zero (so -16 at 150% is -24, and 70 at 125% is 88). A DPI of 0, that
+// of a record whose window does not exist yet, counts as 96.
+inline int scale_to_dpi(int length, UINT dpi) {
+    return dpi == 0 ? length : MulDiv(length, static_cast<int>(dpi), static_cast<int>(base_dpi));
+}
 
 inline RECT scale_rect_to_dpi(const RECT& r, UINT dpi) {
     return RECT{scale_to_dpi(r.left, dpi), scale_to_dpi(r.top, dpi), scale_to_dpi(r.right, dpi),

@@ -58,18 +58,20 @@ void copy_name(char (&out)[input_name_size], const input_entry& row) {
     std::snprintf(out, sizeof(out), "%.*s", input_name_size - 1, row.name);
 }
 
-void paint_splash(HDC dc, int width, int height) {
+void paint_splash(HDC dc, int width, int height, UINT dpi) {
     SetTextColor(dc, black);
-    HFONT title_font = create_arial(48, FW_BOLD);
+    HFONT title_font = create_arial(48, FW_BOLD, dpi);
     HGDIOBJ kept = select_font(dc, title_font);
-    draw_text(dc, splash_title, RECT{0, -10, width, height / 2}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    HFONT notice_font = create_arial(32, FW_NORMAL);
+    // The title's rectangle reaches 10 px above the client area, the notice's 10 px above the middle.
+    const int overhang = scale_to_dpi(10, dpi);
+    draw_text(dc, splash_title, RECT{0, -overhang, width, height / 2}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    HFONT notice_font = create_arial(32, FW_NORMAL, dpi);
     HGDIOBJ before_notice = select_font(dc, notice_font);
     if (kept == nullptr) {
         // The title font was never made, so the font before the notice is the one to return to.
         kept = before_notice;
     }
-    draw_text(dc, splash_notice, RECT{0, height / 2 - 10, width, height}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    draw_text(dc, splash_notice, RECT{0, height / 2 - overhang, width, height}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     // Back to the main font first: a font is never deleted while it is selected.
     restore_font(dc, kept);
     if (title_font != nullptr) {
@@ -115,7 +117,7 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
     char name[input_name_size];
     copy_name(name, state->inputs[index]);
     SetBkMode(hdc, TRANSPARENT);
-    HFONT label_font = create_arial(-12, FW_NORMAL);
+    HFONT label_font = create_arial(-12, FW_NORMAL, state->dpi);
     HGDIOBJ kept = select_font(hdc, label_font);
     draw_text(hdc, name, input_label_rect(index), DT_CENTER);
     restore_font(hdc, kept);
@@ -191,7 +193,7 @@ void paint_main_view(monitor_state* state, HDC hdc) {
     if (count > 0) {
         paint_grid(state, dc, count);
     } else {
-        paint_splash(dc, width, height);
+        paint_splash(dc, width, height, state->dpi);
     }
     if (state->mapping_window_shown) {
         paint_selection_overlay(state, dc);
