@@ -155,11 +155,29 @@ int channel(uint32_t p, int shift)
     return static_cast<int>((p >> shift) & 0xFFu);
 }
 
-// Tile i of the main view, as the program lays out its grid.
-RECT tile_rect(int i)
+// The per-monitor DPI functions came with Windows 10 1607, so they are looked up by name.
+template <typename Fn>
+Fn user32_entry(const char *name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+}
+
+// The DPI the window is drawn at (96 where the system cannot say).
+int dpi_of(HWND hwnd)
+{
+    typedef UINT(WINAPI * dpi_for_window_fn)(HWND);
+    const auto dpi_for_window = user32_entry<dpi_for_window_fn>("GetDpiForWindow");
+    const UINT dpi = dpi_for_window ? dpi_for_window(hwnd) : 0;
+    return dpi != 0 ? static_cast<int>(dpi) : 96;
+}
+
+// Tile i of the main view, as the program lays out its grid: 96-DPI places scaled to the
+// window's DPI with MulDiv's rounding.
+RECT tile_rect(int i, int dpi)
 {
     const int col = i % 8, row = i / 8;
-    RECT r = {20 + 80 * col, 100 + 80 * row, 70 + 80 * col, 150 + 80 * row};
+    RECT r = {MulDiv(20 + 80 * col, dpi, 96), MulDiv(100 + 80 * row, dpi, 96), MulDiv(70 + 80 * col, dpi, 96),
+              MulDiv(150 + 80 * row, dpi, 96)};
     return r;
 }
 
@@ -176,17 +194,18 @@ char classify(uint32_t p)
 
 // A tile counts as a colour only when its whole inside (frame excluded) is that
 // colour; a label or a half-drawn frame shows up as '?'.
-char classify_tile(const image &img, int i)
+char classify_tile(const image &img, int i, int dpi)
 {
-    RECT r = tile_rect(i);
+    RECT r = tile_rect(i, dpi);
+    const int middle = MulDiv(25, dpi, 96);
     if (r.right > img.width || r.bottom > img.height) return '-';
     const uint32_t c = img.at(r.left + 1, r.top + 1);
     for (int y = r.top + 1; y < r.bottom - 1; ++y)
         for (int x = r.left + 1; x < r.right - 1; ++x)
             if (img.at(x, y) != c) return '?';
     // The frame is one black pixel wide on every side.
-    if (img.at(r.left, r.top + 25) != 0 || img.at(r.right - 1, r.top + 25) != 0 ||
-        img.at(r.left + 25, r.top) != 0 || img.at(r.left + 25, r.bottom - 1) != 0)
+    if (img.at(r.left, r.top + middle) != 0 || img.at(r.right - 1, r.top + middle) != 0 ||
+        img.at(r.left + middle, r.top) != 0 || img.at(r.left + middle, r.bottom - 1) != 0)
         return '?';
     return classify(c);
 }
@@ -324,7 +343,7 @@ int cmd_clicktiles(int argc, char **argv)
     if (!capture_or_report(hwnd, nullptr, img)) return 1;
     const int n = std::min(64, std::max(0, parse_int(argv[6])));
     std::string t;
-    for (int i = 0; i < n; ++i) t += classify_tile(img, i);
+    for (int i = 0; i < n; ++i) t += classify_tile(img, i, dpi_of(hwnd));
     std::printf("tiles=%s\n", t.c_str());
     return 0;
 }
@@ -484,19 +503,13 @@ int cmd_tiles(int argc, char **argv)
 {
     if (argc < 4) return usage();
     image img;
-    if (!capture_or_report(parse_hwnd(argv[2]), argc > 4 ? argv[4] : nullptr, img)) return 1;
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!capture_or_report(hwnd, argc > 4 ? argv[4] : nullptr, img)) return 1;
     const int n = std::min(64, std::max(0, parse_int(argv[3])));
     std::string s;
-    for (int i = 0; i < n; ++i) s += classify_tile(img, i);
+    for (int i = 0; i < n; ++i) s += classify_tile(img, i, dpi_of(hwnd));
     std::printf("tiles=%s\n", s.c_str());
     return 0;
-}
-
-// The per-monitor DPI functions came with Windows 10 1607, so they are looked up by name.
-template <typename Fn>
-Fn user32_entry(const char *name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
 }
 
 // What the window system says of a window's scale: its DPI, its DPI awareness (0 unaware,

@@ -456,6 +456,65 @@ test_long() {
     services_stop
 }
 
+# At 150% (Wine's LogPixels at 144) the 18-row joystick's view is drawn at 1.5 times its size:
+# a 1200 by 1050 client area, every tile at its scaled place, labels and texts drawn at the
+# scaled font heights (sharp, not a stretched 800 by 700 bitmap), the mapping window scaled.
+test_hidpi() {
+    begin hidpi
+    prefix_set_dpi 144
+    if ! services_start joystick:12:2:1; then
+        fail "virtual joystick"
+        prefix_set_dpi 96
+        return
+    fi
+    app_start "$E2E_OUT/hidpi" || { services_stop; prefix_set_dpi 96; return; }
+    local n=18 h=$APP_HWND
+    check_eq "the window is at 144 DPI" 144 "$(value dpi "$(driver dpi "$h")")"
+    check_eq "client area 1200 by 1050" "1200 1050" "$(value client "$(driver info "$h")")"
+    expect_tiles "at rest every tile white, each at its scaled place" $n "$(pattern $n)"
+    # Tile 0 is {30, 150, 105, 225} at 150%, tile 17 {150, 390, 225, 465}: frame, face and the
+    # grey around them.
+    check_true "tile 0: frame at its top-left (30, 150)" pixel_is "$h" 30 150 000000
+    check_true "tile 0: frame at its bottom-right (104, 224)" pixel_is "$h" 104 224 000000
+    check_true "tile 0: face inside (103, 223)" pixel_is "$h" 103 223 ffffff
+    check_true "tile 0: grey left of it (29, 160)" pixel_is "$h" 29 160 f0f0f0
+    check_true "tile 0: grey right of it (105, 160)" pixel_is "$h" 105 160 f0f0f0
+    check_true "tile 17: frame at (150, 390)" pixel_is "$h" 150 390 000000
+    check_true "tile 17: face at (151, 391)" pixel_is "$h" 151 391 ffffff
+    check_true "tile 17: grey below it (160, 465)" pixel_is "$h" 160 465 f0f0f0
+    pad "button 0 2 1"
+    expect_tiles "button 3 lights BTN3" $n "$(pattern $n 2)"
+    check_true "tile 2 red at (300, 180)" pixel_is "$h" 300 180 ff0000
+    # Text drawn at 150% font heights, pixel for pixel as GDI draws them at that size.
+    expect_text "label BTN3 in Arial 18 under its tile" 270 233 345 263 270 233 345 263 0x1 -18 400 000000 BTN3
+    expect_text "state characters in Arial 24" 30 30 1140 75 30 30 900 75 0 -24 400 000000 \
+        "$(state_text $n 2)"
+    driver shot "$h" "$SHOTS/hidpi.ppm" >/dev/null
+    convert "$SHOTS/hidpi.ppm" "$SHOTS/hidpi.png" 2>/dev/null
+    screen_shot "$SHOTS/hidpi-screen.png"
+    pad "button 0 2 0"
+
+    driver key "$h" M >/dev/null
+    local map
+    map=$(value hwnd "$(driver find MappingWindow "Button Mappings" 10000)")
+    if [ -n "$map" ]; then
+        local main_win map_win
+        main_win=$(value window "$(driver info "$h")")
+        map_win=$(value window "$(driver info "$map")")
+        # shellcheck disable=SC2086
+        set -- $main_win $map_win
+        check_eq "mapping window 15 px right of the main window" $(($3 + 15)) "$5"
+        check_eq "mapping window 600 by 450" "600 450" "$(($7 - $5)) $(($8 - $6))"
+        check_eq "mapping window at 144 DPI" 144 "$(value dpi "$(driver dpi "$map")")"
+        check_eq "its indicator red at its scaled place (432, 27)" ff0000 "$(value rgb "$(driver pixel "$map" 432 27)")"
+    else
+        fail "M opens the mapping window"
+    fi
+    app_close
+    services_stop
+    prefix_set_dpi 96
+}
+
 main() {
     trap e2e_cleanup EXIT
     xvfb_start || exit 1
@@ -471,6 +530,8 @@ main() {
     selected actuation && test_actuation
     selected mapping && test_mapping
     selected long && test_long
+    # Last: it changes the prefix's display scale, which the other tests keep at 96 DPI.
+    selected hidpi && test_hidpi
 
     echo
     if [ "$E2E_FAILED" -gt 0 ]; then
