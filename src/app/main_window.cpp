@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "actuation/actuation_test.h"
+#include "app/view_scroll.h"
 #include "input/sampling.h"
 #include "mapping/mapping_window.h"
 #include "view/main_view.h"
@@ -94,13 +95,26 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
-        handle_click(state, msg, wparam, lparam);
+        handle_click(state, msg, wparam, client_to_view(state, lparam));
         return 0;
-    case WM_LBUTTONDOWN:
-        handle_click(state, msg, wparam, lparam);
+    case WM_LBUTTONDOWN: {
+        // The button and the tiles are where the view has them, however far it is scrolled.
+        const LPARAM at = client_to_view(state, lparam);
+        handle_click(state, msg, wparam, at);
         if (state->mapping.selecting) {
-            handle_mapping_click(state, msg, wparam, lparam);
+            handle_mapping_click(state, msg, wparam, at);
         }
+        return 0;
+    }
+    case WM_SIZE:
+        // A new client height is a new page of the view.
+        set_view_height(state, state->view_height);
+        return 0;
+    case WM_VSCROLL:
+        scroll_view_by_bar(state, wparam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        scroll_view_by_wheel(state, wparam);
         return 0;
     default:
         return DefWindowProcW(hwnd, msg, wparam, lparam);

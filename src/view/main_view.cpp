@@ -148,7 +148,9 @@ void paint_selection_overlay(monitor_state* state, HDC hdc) {
     // The panel stands at the view's top-left corner whatever the window's own position.
     const int width = panel.right - panel.left;
     const int height = panel.bottom - panel.top;
-    fill_solid(hdc, RECT{0, 0, width, height}, background);
+    // At the top of what the window shows, however far the view is scrolled.
+    const int top = state->view_scroll_y > 0 ? state->view_scroll_y : 0;
+    fill_solid(hdc, RECT{0, top, width, top + height}, background);
 
     const int source = mapping.selected_source;
     if (source < 0 || source >= state->input_count) {
@@ -168,7 +170,9 @@ void paint_selection_overlay(monitor_state* state, HDC hdc) {
         std::snprintf(prompt, sizeof(prompt), "Source: %s\nSelect target to swap with", source_name);
     }
     SetBkMode(hdc, TRANSPARENT);
-    draw_text(hdc, prompt, RECT{10, 10, width - 10, 60}, DT_CENTER | DT_VCENTER);
+    const int margin = scale_to_dpi(10, state->dpi);
+    draw_text(hdc, prompt, RECT{margin, top + margin, width - margin, top + scale_to_dpi(60, state->dpi)},
+              DT_CENTER | DT_VCENTER);
 }
 
 void paint_main_view(monitor_state* state, HDC hdc) {
@@ -176,15 +180,20 @@ void paint_main_view(monitor_state* state, HDC hdc) {
     GetClientRect(state->hwnd, &client);
     const int width = client.right;
     const int height = client.bottom;
+    // A view taller than the window is drawn whole and shown from where it is scrolled to.
+    const int view_height = state->view_height > height ? state->view_height : height;
+    const int scroll = state->view_scroll_y < 0 ? 0
+                       : state->view_scroll_y > view_height - height ? view_height - height
+                                                                     : state->view_scroll_y;
 
     HDC memory = CreateCompatibleDC(hdc);
-    HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(hdc, width, height) : nullptr;
+    HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(hdc, width, view_height) : nullptr;
     HGDIOBJ kept_bitmap = bitmap != nullptr ? SelectObject(memory, bitmap) : nullptr;
     // Without a back buffer the frame is drawn straight into the window: one frame may
     // flicker, but the tiles, the state characters and a running test's end still happen.
     HDC dc = kept_bitmap != nullptr ? memory : hdc;
 
-    fill_solid(dc, client, background);
+    fill_solid(dc, RECT{0, 0, width, view_height}, background);
     HGDIOBJ kept_font = select_font(dc, state->font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, black);
@@ -193,14 +202,14 @@ void paint_main_view(monitor_state* state, HDC hdc) {
     if (count > 0) {
         paint_grid(state, dc, count);
     } else {
-        paint_splash(dc, width, height, state->dpi);
+        paint_splash(dc, width, view_height, state->dpi);
     }
     if (state->mapping_window_shown) {
         paint_selection_overlay(state, dc);
     }
 
     if (dc == memory) {
-        BitBlt(hdc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+        BitBlt(hdc, 0, 0, width, height, memory, 0, scroll, SRCCOPY);
     }
     // The main font belongs to the record; it only leaves the context here.
     restore_font(dc, kept_font);
