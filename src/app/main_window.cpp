@@ -5,6 +5,7 @@
 #include "input/sampling.h"
 #include "mapping/mapping_window.h"
 #include "view/main_view.h"
+#include "view/paint_tools.h"
 
 namespace {
 
@@ -20,6 +21,24 @@ LRESULT on_paint(monitor_state* state, HWND hwnd) {
     paint_main_view(state, hdc);
     EndPaint(hwnd, &ps);
     return 0;
+}
+
+// The window now sits on a monitor of another DPI (or its monitor's scale changed): the fonts
+// are made again at the new size, the window takes the frame the system suggests for it, and
+// the whole view is drawn again at the new scale.
+void on_dpi_changed(monitor_state* state, UINT dpi, const RECT& suggested) {
+    state->dpi = dpi;
+    // A font that cannot be made leaves the old one in use: text at the old size beats none.
+    HFONT font = view::create_main_font(dpi);
+    if (font != nullptr) {
+        if (state->font != nullptr) {
+            DeleteObject(state->font);
+        }
+        state->font = font;
+    }
+    MoveWindow(state->hwnd, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, TRUE);
+    InvalidateRect(state->hwnd, nullptr, FALSE);
 }
 
 }  // namespace
@@ -109,6 +128,9 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
     case WM_SIZE:
         // A new client height is a new page of the view.
         set_view_height(state, state->view_height);
+        return 0;
+    case WM_DPICHANGED:
+        on_dpi_changed(state, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
         return 0;
     case WM_VSCROLL:
         scroll_view_by_bar(state, wparam);
