@@ -112,6 +112,15 @@ struct monitor_state {
     mapping_state mapping;
     HWND mapping_hwnd;
     uint8_t mapping_window_shown;
+    // The chosen controller went away: its rows stay, all off, until a controller comes.
+    uint8_t controller_removed;
+    // A device came or went at device_change_tick; until it has settled, the frame timer looks
+    // again every little while (device_probe_tick: the last look).
+    uint8_t device_change_pending;
+    // A device arrived while no controller was in use: the looks search for one.
+    uint8_t arrival_pending;
+    uint32_t device_change_tick;
+    uint32_t device_probe_tick;
     // The main window's DPI: every size and font of the view is its 96-DPI figure scaled to it.
     UINT dpi;
     // The view's height at that DPI and how far it is scrolled (0 while the window holds it all);
