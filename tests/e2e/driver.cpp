@@ -1023,7 +1023,7 @@ int cmd_follow(int argc, char **argv)
         image img;
         seen.clear();
         if (capture(hwnd, nullptr, img))
-            for (int i = 0; i < n; ++i) seen += classify_tile(img, i);
+            for (int i = 0; i < n; ++i) seen += classify_tile(img, i, dpi_of(hwnd));
         const double ms = now_ms() - changed;
         if (seen == want || ms > limit_ms) {
             std::printf("ms=%.1f\ntiles=%s\n", ms, seen.c_str());
