@@ -347,7 +347,8 @@ int cmd_clicktiles(int argc, char **argv)
     if (!capture_or_report(hwnd, nullptr, img)) return 1;
     const int n = std::min(64, std::max(0, parse_int(argv[6])));
     std::string t;
-    for (int i = 0; i < n; ++i) t += classify_tile(img, i, dpi_of(hwnd));
+    const int dpi = dpi_of(hwnd);
+    for (int i = 0; i < n; ++i) t += classify_tile(img, i, dpi);
     std::printf("tiles=%s\n", t.c_str());
     return 0;
 }
@@ -511,7 +512,8 @@ int cmd_tiles(int argc, char **argv)
     if (!capture_or_report(hwnd, argc > 4 ? argv[4] : nullptr, img)) return 1;
     const int n = std::min(64, std::max(0, parse_int(argv[3])));
     std::string s;
-    for (int i = 0; i < n; ++i) s += classify_tile(img, i, dpi_of(hwnd));
+    const int dpi = dpi_of(hwnd);
+    for (int i = 0; i < n; ++i) s += classify_tile(img, i, dpi);
     std::printf("tiles=%s\n", s.c_str());
     return 0;
 }
@@ -1019,11 +1021,12 @@ int cmd_follow(int argc, char **argv)
         return 1;
     }
     std::string seen;
+    const int dpi = dpi_of(hwnd);
     for (;;) {
         image img;
         seen.clear();
         if (capture(hwnd, nullptr, img))
-            for (int i = 0; i < n; ++i) seen += classify_tile(img, i, dpi_of(hwnd));
+            for (int i = 0; i < n; ++i) seen += classify_tile(img, i, dpi);
         const double ms = now_ms() - changed;
         if (seen == want || ms > limit_ms) {
             std::printf("ms=%.1f\ntiles=%s\n", ms, seen.c_str());
