@@ -1004,6 +1004,7 @@ int cmd_follow(int argc, char **argv)
     }
     std::printf("watching\n");
     std::fflush(stdout);
+    const int dpi = dpi_of(hwnd);  // asked before the clock starts
     const double start = now_ms();
     double changed = -1;
     while (now_ms() - start < wait_ms) {
@@ -1021,7 +1022,6 @@ int cmd_follow(int argc, char **argv)
         return 1;
     }
     std::string seen;
-    const int dpi = dpi_of(hwnd);
     for (;;) {
         image img;
         seen.clear();
