@@ -1002,9 +1002,9 @@ int cmd_follow(int argc, char **argv)
         FreeLibrary(lib);
         return 1;
     }
+    const int dpi = dpi_of(hwnd);  // asked before the watch begins
     std::printf("watching\n");
     std::fflush(stdout);
-    const int dpi = dpi_of(hwnd);  // asked before the clock starts
     const double start = now_ms();
     double changed = -1;
     while (now_ms() - start < wait_ms) {
