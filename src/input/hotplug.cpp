@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/diag.h"
+#include "app/shell.h"
 #include "input/discovery.h"
 #include "input/hid_rules.h"
 #include "mapping/mapping_window.h"
@@ -148,6 +149,8 @@ void rediscover_controller(monitor_state* state) {
     std::memset(&state->xinput_state, 0, sizeof(state->xinput_state));
     state->controller_removed = 0;
     discover_controller(state);
+    // A larger controller needs a taller view.
+    fit_main_window(state);
 }
 
 bool handle_device_change(monitor_state* state, WPARAM change, HANDLE device) {
