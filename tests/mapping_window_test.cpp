@@ -375,7 +375,7 @@ TEST_F(MappingWindowTest, TheHitTestTakesATilesLeftAndTopEdgesButNotItsRightAndB
 TEST_F(MappingWindowTest, WithSixtyFourRowsATileClickNeverArmsTheTestNorAButtonClickSelectsATile) {
     // Discovery places the button below a grid of eight rows, under the device text.
     fill_rows(64);
-    state.start_button_rect = compute_view_layout(64).start_button;
+    state.start_button_rect = compute_view_layout(64, 96).start_button;
     press_m();
     command(1002);
     click_tile(5);

@@ -59,7 +59,7 @@ const RECT& drawn_in(const view_layout& l, view_element e) {
 TEST(view_layout, up_to_32_rows_everything_stands_where_it_always_has) {
     for (int rows : {1, 8, 20, 24, 25, 32}) {
         SCOPED_TRACE(rows);
-        const view_layout l = compute_view_layout(rows);
+        const view_layout l = compute_view_layout(rows, 96);
         const LONG r = (rows + 7) / 8;
         EXPECT_EQ(l.grid_rows, r);
         EXPECT_EQ(l.client_width, 800);
@@ -95,7 +95,7 @@ TEST(view_layout, tiles_sit_eight_to_a_row_on_an_80_pixel_pitch) {
         {63, {580, 660, 630, 710}, {580, 715, 630, 735}},
     };
     for (int rows : {8, 64}) {
-        const view_layout l = compute_view_layout(rows);
+        const view_layout l = compute_view_layout(rows, 96);
         for (const auto& c : cases) {
             EXPECT_TRUE(is_rect(layout_tile_rect(l, c.index), c.tile)) << c.index;
             EXPECT_TRUE(is_rect(layout_label_rect(l, c.index), c.label)) << c.index;
@@ -115,7 +115,7 @@ TEST(view_layout, from_33_rows_the_button_follows_the_device_text_and_the_window
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rows);
-        const view_layout l = compute_view_layout(c.rows);
+        const view_layout l = compute_view_layout(c.rows, 96);
         EXPECT_TRUE(is_rect(l.device_text, {20, c.device_top, 760, c.device_top + 80}));
         EXPECT_TRUE(is_rect(l.device_counts, {20, c.device_top + 20, 760, c.device_top + 80}));
         EXPECT_TRUE(is_rect(l.rate_line, {20, c.device_top + 40, 760, c.device_top + 60}));
@@ -133,16 +133,16 @@ TEST(view_layout, from_33_rows_the_button_follows_the_device_text_and_the_window
 }
 
 TEST(view_layout, rows_outside_the_table_are_laid_out_as_its_ends) {
-    EXPECT_EQ(compute_view_layout(-5).rows, 0);
-    EXPECT_EQ(compute_view_layout(-5).grid_rows, 0);
-    EXPECT_EQ(compute_view_layout(1000).rows, 64);
-    EXPECT_TRUE(is_rect(compute_view_layout(1000).start_button, compute_view_layout(64).start_button));
+    EXPECT_EQ(compute_view_layout(-5, 96).rows, 0);
+    EXPECT_EQ(compute_view_layout(-5, 96).grid_rows, 0);
+    EXPECT_EQ(compute_view_layout(1000, 96).rows, 64);
+    EXPECT_TRUE(is_rect(compute_view_layout(1000, 96).start_button, compute_view_layout(64, 96).start_button));
 }
 
 TEST(view_layout, nothing_covers_anything_else_and_everything_is_inside_the_client_area) {
     for (int rows : {0, 1, 8, 32, 33, 40, 48, 52, 56, 64}) {
         SCOPED_TRACE("rows " + std::to_string(rows));
-        const view_layout l = compute_view_layout(rows);
+        const view_layout l = compute_view_layout(rows, 96);
         const RECT client = {0, 0, l.client_width, l.client_height};
 
         struct element {

@@ -197,8 +197,8 @@ TEST_F(DisplayTest, TheMonitorHasAWorkArea) {
     MONITORINFO info = {};
     info.cbSize = sizeof(info);
     ASSERT_TRUE(GetMonitorInfoW(monitor, &info));
-    EXPECT_EQ(info.rcWork.bottom, 1040);
-    EXPECT_EQ(info.rcMonitor.bottom, 1080);
+    EXPECT_EQ(info.rcWork.bottom, 1160);
+    EXPECT_EQ(info.rcMonitor.bottom, 1200);
     EXPECT_EQ(info.dwFlags, static_cast<DWORD>(MONITORINFOF_PRIMARY));
 
     winsim::set_monitor(RECT{0, 0, 1366, 768}, RECT{0, 0, 1366, 728});

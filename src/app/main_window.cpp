@@ -7,6 +7,7 @@
 #include "input/hotplug.h"
 #include "input/sampling.h"
 #include "mapping/mapping_window.h"
+#include "view/layout.h"
 #include "view/main_view.h"
 #include "view/paint_tools.h"
 
@@ -39,8 +40,14 @@ void on_dpi_changed(monitor_state* state, UINT dpi, const RECT& suggested) {
         }
         state->font = font;
     }
+    const view_layout layout = current_view_layout(state);
+    // The button's place is what a click tests against.
+    state->start_button_rect = layout.start_button;
+    // WM_SIZE reads the view's height for the scroll bar's page: it must be the new one.
+    state->view_height = layout.client_height;
     MoveWindow(state->hwnd, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, TRUE);
+    set_view_height(state, layout.client_height);
     InvalidateRect(state->hwnd, nullptr, FALSE);
 }
 

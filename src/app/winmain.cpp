@@ -44,8 +44,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
         return 1;
     }
 
-    // The smallest view; fit_main_window makes room for the controller once it is known.
-    const view_layout smallest = compute_view_layout(0);
+    // The smallest view at 96 DPI: the window's own DPI is known once it exists, and
+    // fit_main_window then sizes it for that DPI and for the controller.
+    const view_layout smallest = compute_view_layout(0, base_dpi);
     RECT frame = {0, 0, smallest.client_width, smallest.client_height};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     HWND hwnd = CreateWindowExW(0, class_name, window_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,

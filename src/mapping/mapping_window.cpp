@@ -105,7 +105,7 @@ void begin_selection(monitor_state* state, mapping_type operation) {
 }
 
 int tile_at(const monitor_state* state, POINT pt) {
-    const view_layout layout = compute_view_layout(state->input_count);
+    const view_layout layout = current_view_layout(state);
     for (int i = 0; i < rows_in_use(state); ++i) {
         const RECT tile = layout_tile_rect(layout, i);
         if (PtInRect(&tile, pt)) {

@@ -24,6 +24,12 @@ constexpr COLORREF source_green = 0xC8FFC8;
 constexpr COLORREF target_magenta = 0xFFC8FF;
 constexpr COLORREF idle_white = 0xFFFFFF;
 
+// At 96 DPI: how far the splash's title rectangle reaches above the client area (and the
+// notice's above its middle), and the selection prompt's margins and its bottom.
+constexpr int splash_overhang = 10;
+constexpr int prompt_margin = 10;
+constexpr int prompt_bottom = 60;
+
 const char splash_title[] = "QZ Vantorel";
 // A controller plugged in later takes over without a restart.
 const char splash_notice[] = "No controller found - connect one";
@@ -54,8 +60,7 @@ void paint_splash(HDC dc, int width, int height, UINT dpi) {
     SetTextColor(dc, black);
     HFONT title_font = create_arial(48, FW_BOLD, dpi);
     HGDIOBJ kept = select_font(dc, title_font);
-    // The title's rectangle reaches 10 px above the client area, the notice's 10 px above the middle.
-    const int overhang = scale_to_dpi(10, dpi);
+    const int overhang = scale_to_dpi(splash_overhang, dpi);
     draw_text(dc, splash_title, RECT{0, -overhang, width, height / 2}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     HFONT notice_font = create_arial(32, FW_NORMAL, dpi);
     HGDIOBJ before_notice = select_font(dc, notice_font);
@@ -82,7 +87,7 @@ void paint_grid(monitor_state* state, HDC dc, int count) {
     paint_test_panel(state, dc);
     paint_device_info(state, dc);
     // After the tiles, so the characters agree with the tiles of this same paint.
-    draw_text(dc, state->input_state_text, compute_view_layout(count).state_text, 0);
+    draw_text(dc, state->input_state_text, current_view_layout(state).state_text, 0);
 }
 
 }  // namespace
@@ -95,7 +100,7 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
     if (index < 0 || index >= state->input_count || index >= max_inputs) {
         return;
     }
-    const view_layout layout = compute_view_layout(state->input_count);
+    const view_layout layout = current_view_layout(state);
     const RECT tile = layout_tile_rect(layout, index);
     fill_solid(hdc, tile, tile_color(state, index));
     view::frame_black(hdc, tile);
@@ -115,7 +120,7 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
 }
 
 void paint_device_info(monitor_state* state, HDC hdc) {
-    const view_layout layout = compute_view_layout(state->input_count);
+    const view_layout layout = current_view_layout(state);
     // Names and paths are shown as they are: an "&" is a character here, never a mnemonic.
     // DrawText puts an ellipsis only on a text's last line, so each line is a text of its own
     // and ends in an ellipsis inside the rectangle when it is too long.
@@ -161,8 +166,8 @@ void paint_selection_overlay(monitor_state* state, HDC hdc) {
         std::snprintf(prompt, sizeof(prompt), "Source: %s\nSelect target to swap with", source_name);
     }
     SetBkMode(hdc, TRANSPARENT);
-    const int margin = scale_to_dpi(10, state->dpi);
-    draw_text(hdc, prompt, RECT{margin, top + margin, width - margin, top + scale_to_dpi(60, state->dpi)},
+    const int margin = scale_to_dpi(prompt_margin, state->dpi);
+    draw_text(hdc, prompt, RECT{margin, top + margin, width - margin, top + scale_to_dpi(prompt_bottom, state->dpi)},
               DT_CENTER | DT_VCENTER);
 }
 

@@ -17,8 +17,8 @@ constexpr int vscroll_width_96 = 17;
 
 struct display_state {
     UINT system_dpi = USER_DEFAULT_SCREEN_DPI;
-    RECT monitor = {0, 0, 1920, 1080};
-    RECT work_area = {0, 0, 1920, 1040};
+    RECT monitor = {0, 0, 1920, 1200};
+    RECT work_area = {0, 0, 1920, 1160};
     bool per_monitor_api = true;
     std::map<WORD, bool> icons;                                 // resource ids the module holds
     std::map<std::pair<WORD, std::pair<int, int>>, int> shared;  // (id, size) -> handle number

@@ -153,7 +153,7 @@ void set_system_dpi(UINT dpi);
 // new / old and its frame at the new DPI. winsim sends nothing to the children.
 void set_window_dpi(HWND hwnd, UINT dpi);
 // The one monitor: its rectangle and its work area (the rectangle less the taskbar), screen
-// coordinates. {0, 0, 1920, 1080} and {0, 0, 1920, 1040} unless a test sets them.
+// coordinates. {0, 0, 1920, 1200} and {0, 0, 1920, 1160} unless a test sets them.
 void set_monitor(const RECT& monitor, const RECT& work_area);
 // Windows before 10 1607: user32 exports no GetDpiForWindow, GetSystemMetricsForDpi or
 // AdjustWindowRectExForDpi (GetProcAddress finds none). They are there unless a test says not.
