@@ -372,6 +372,31 @@ TEST_F(MappingWindowTest, TheHitTestTakesATilesLeftAndTopEdgesButNotItsRightAndB
     }
 }
 
+TEST_F(MappingWindowTest, AtAHigherDpiTheHitTestIsTheScaledTiles) {
+    struct probe {
+        UINT dpi;
+        int x, y;
+        int source;
+    };
+    // Tile 9 at 96 DPI is {100, 180, 150, 230}; at 150% {150, 270, 225, 345}, at 125%
+    // {125, 225, 188, 288}, at 200% {200, 360, 300, 460}.
+    const probe probes[] = {
+        {144, 150, 270, 9}, {144, 224, 344, 9}, {144, 225, 300, -1}, {144, 149, 300, -1},
+        {144, 125, 205, -1},  // tile 9's centre at 96 DPI: between tiles here
+        {120, 125, 225, 9},   {120, 187, 287, 9}, {120, 188, 250, -1}, {120, 150, 288, -1},
+        {192, 200, 360, 9},   {192, 299, 459, 9}, {192, 300, 400, -1}, {192, 250, 359, -1},
+    };
+    fill_rows(64);
+    press_m();
+    for (const probe& p : probes) {
+        SCOPED_TRACE(testing::Message() << p.dpi << " DPI at " << p.x << "," << p.y);
+        state.dpi = p.dpi;
+        command(1003);
+        click(p.x, p.y);
+        EXPECT_EQ(state.mapping.selected_source, p.source);
+    }
+}
+
 TEST_F(MappingWindowTest, WithSixtyFourRowsATileClickNeverArmsTheTestNorAButtonClickSelectsATile) {
     // Discovery places the button below a grid of eight rows, under the device text.
     fill_rows(64);

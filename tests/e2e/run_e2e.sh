@@ -628,7 +628,12 @@ test_hidpi() {
         check_eq "mapping window 15 px right of the main window" $(($3 + 15)) "$5"
         check_eq "mapping window 600 by 450" "600 450" "$(($7 - $5)) $(($8 - $6))"
         check_eq "mapping window at 144 DPI" 144 "$(value dpi "$(driver dpi "$map")")"
-        check_eq "its indicator red at its scaled place (432, 27)" ff0000 "$(value rgb "$(driver pixel "$map" 432 27)")"
+        driver shot "$map" "$SHOTS/hidpi-mapping.ppm" >/dev/null
+        if wait_for "red indicator" 5 pixel_is "$map" 432 27 ff0000; then
+            pass "its indicator red at its scaled place (432, 27)"
+        else
+            fail "its indicator red at its scaled place (432, 27): $(driver pixel "$map" 432 27)"
+        fi
     else
         fail "M opens the mapping window"
     fi
