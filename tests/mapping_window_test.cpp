@@ -170,10 +170,11 @@ void expect_controls_at(HWND window, UINT dpi) {
         ASSERT_TRUE(winsim::get_window(children[i], &c));
         const RECT& r = controls_at_96[i];
         const int d = static_cast<int>(dpi);
+        // Edges scaled, so that shared ones stay shared.
         EXPECT_EQ(c.window_rect.left, MulDiv(r.left, d, 96)) << c.id;
         EXPECT_EQ(c.window_rect.top, MulDiv(r.top, d, 96)) << c.id;
-        EXPECT_EQ(c.window_rect.right - c.window_rect.left, MulDiv(r.right - r.left, d, 96)) << c.id;
-        EXPECT_EQ(c.window_rect.bottom - c.window_rect.top, MulDiv(r.bottom - r.top, d, 96)) << c.id;
+        EXPECT_EQ(c.window_rect.right, MulDiv(r.right, d, 96)) << c.id;
+        EXPECT_EQ(c.window_rect.bottom, MulDiv(r.bottom, d, 96)) << c.id;
     }
 }
 

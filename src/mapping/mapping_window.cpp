@@ -45,14 +45,20 @@ monitor_state* state_of(HWND hwnd) {
     return reinterpret_cast<monitor_state*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
 }
 
+// A control's rectangle at a DPI: its edges are scaled, not its size, so that edges the
+// controls share at 96 DPI (the right ends of the toggle and of "Swap Inputs") stay shared.
+RECT control_rect(const control_layout& c, UINT dpi) {
+    return scale_rect_to_dpi(RECT{c.x, c.y, c.x + c.width, c.y + c.height}, dpi);
+}
+
 // The window and its controls at a DPI: the figures above are their 96-DPI places and sizes.
 // The system scales the frame of a per-monitor aware window, never the children inside it.
 void place_controls(HWND window, UINT dpi) {
     for (const control_layout& c : controls) {
         HWND control = GetDlgItem(window, c.id);
         if (control != nullptr) {
-            MoveWindow(control, scale_to_dpi(c.x, dpi), scale_to_dpi(c.y, dpi), scale_to_dpi(c.width, dpi),
-                       scale_to_dpi(c.height, dpi), TRUE);
+            const RECT r = control_rect(c, dpi);
+            MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
         }
     }
 }
@@ -149,11 +155,10 @@ void create_mapping_window(monitor_state* state) {
 
     HWND indicator = nullptr;
     for (const control_layout& c : controls) {
-        HWND control = CreateWindowExA(0, c.class_name, c.text, WS_CHILD | WS_VISIBLE | c.extra_style,
-                                       scale_to_dpi(c.x, expected_dpi), scale_to_dpi(c.y, expected_dpi),
-                                       scale_to_dpi(c.width, expected_dpi), scale_to_dpi(c.height, expected_dpi),
-                                       state->mapping_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
-                                       instance, nullptr);
+        const RECT r = control_rect(c, expected_dpi);
+        HWND control = CreateWindowExA(0, c.class_name, c.text, WS_CHILD | WS_VISIBLE | c.extra_style, r.left, r.top,
+                                       r.right - r.left, r.bottom - r.top, state->mapping_hwnd,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
         if (c.id == id_indicator) {
             indicator = control;
         }

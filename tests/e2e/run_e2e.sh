@@ -628,12 +628,13 @@ test_hidpi() {
         check_eq "mapping window 15 px right of the main window" $(($3 + 15)) "$5"
         check_eq "mapping window 600 by 450" "600 450" "$(($7 - $5)) $(($8 - $6))"
         check_eq "mapping window at 144 DPI" 144 "$(value dpi "$(driver dpi "$map")")"
-        driver shot "$map" "$SHOTS/hidpi-mapping.ppm" >/dev/null
-        if wait_for "red indicator" 5 pixel_is "$map" 432 27 ff0000; then
-            pass "its indicator red at its scaled place (432, 27)"
-        else
-            fail "its indicator red at its scaled place (432, 27): $(driver pixel "$map" 432 27)"
-        fi
+        # Its controls at their 96-DPI places times 1.5 (the window reaches past the right of
+        # the virtual screen, so their rectangles are read, not their pixels).
+        local c
+        for c in "1005:420 15 444 39" "1006:450 15 570 60" "1001:15 60 585 105" "1002:15 120 293 165" \
+            "1003:308 120 585 165"; do
+            check_eq "control ${c%%:*} at its scaled place" "${c#*:}" "$(value rect "$(driver child "$map" "${c%%:*}")")"
+        done
     else
         fail "M opens the mapping window"
     fi
