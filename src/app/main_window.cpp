@@ -31,6 +31,10 @@ LRESULT on_paint(monitor_state* state, HWND hwnd) {
 // are made again at the new size, the window takes the frame the system suggests for it, and
 // the whole view is drawn again at the new scale.
 void on_dpi_changed(monitor_state* state, UINT dpi, const RECT& suggested) {
+    // The view stays at the same place of itself, in pixels of the new DPI.
+    if (state->dpi != 0 && dpi != 0) {
+        state->view_scroll_y = MulDiv(state->view_scroll_y, static_cast<int>(dpi), static_cast<int>(state->dpi));
+    }
     state->dpi = dpi;
     // A font that cannot be made leaves the old one in use: text at the old size beats none.
     HFONT font = view::create_main_font(dpi);
@@ -149,6 +153,10 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         set_view_height(state, state->view_height);
         return 0;
     case WM_DPICHANGED:
+        // The system always suggests a frame; without one there is nothing to take.
+        if (lparam == 0) {
+            return DefWindowProcW(hwnd, msg, wparam, lparam);
+        }
         on_dpi_changed(state, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
         return 0;
     case WM_VSCROLL:

@@ -231,6 +231,9 @@ LRESULT CALLBACK mapping_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
     case WM_DPICHANGED: {
         // Moved to a monitor of another DPI: the suggested frame, and the controls scaled inside it.
         const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+        if (suggested == nullptr) {
+            return DefWindowProcA(hwnd, msg, wparam, lparam);
+        }
         MoveWindow(hwnd, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, TRUE);
         place_controls(hwnd, HIWORD(wparam));

@@ -44,6 +44,7 @@ int usage()
         "  click HWND X Y                       post a left click at client X,Y\n"
         "  clicktiles HWND X Y DELAY_MS N       post a click, wait, then classify tiles 0..N-1\n"
         "  bmclick HWND ID                      send BM_CLICK to a child button\n"
+        "  wheel HWND DELTA [N]                 post N WM_MOUSEWHEEL of DELTA over the window\n"
         "  key HWND VK                          post WM_KEYDOWN/WM_KEYUP (VK decimal or a letter)\n"
         "  close HWND                           post WM_CLOSE\n"
         "  resize HWND W H                      make the client area W by H\n"
@@ -355,6 +356,24 @@ int cmd_clicktiles(int argc, char **argv)
     const int dpi = dpi_of(hwnd);
     for (int i = 0; i < n; ++i) t += classify_tile(img, i, dpi);
     std::printf("tiles=%s\n", t.c_str());
+    return 0;
+}
+
+// A turn of the mouse wheel over the window's middle, N notches of DELTA (120 is one notch
+// away from the user; negative toward).
+int cmd_wheel(int argc, char **argv)
+{
+    if (argc < 4) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    const int delta = parse_int(argv[3]);
+    const int n = argc > 4 ? parse_int(argv[4]) : 1;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    const LPARAM at = point_lparam((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int i = 0; i < n; ++i)
+        PostMessageA(hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<unsigned>(delta & 0xFFFF) << 16), at);
+    std::printf("wheel=%d\n", delta * n);
     return 0;
 }
 
@@ -1079,6 +1098,7 @@ int main(int argc, char **argv)
     if (cmd == "click") return cmd_click(argc, argv);
     if (cmd == "clicktiles") return cmd_clicktiles(argc, argv);
     if (cmd == "bmclick") return cmd_bmclick(argc, argv);
+    if (cmd == "wheel") return cmd_wheel(argc, argv);
     if (cmd == "key") return cmd_key(argc, argv);
     if (cmd == "close") return cmd_close(argc, argv);
     if (cmd == "resize") return cmd_resize(argc, argv);

@@ -643,6 +643,58 @@ test_hidpi() {
     prefix_set_dpi 96
 }
 
+# 64 rows at 150% make a view of 1515 px, taller than the 1200 px screen: the window is as
+# tall as the screen allows, a scroll bar stands beside the 1200 px wide view, the wheel
+# scrolls it, and the tiles and the button are where the scrolled view has them.
+test_hidpi_long() {
+    begin hidpi-long
+    prefix_set_dpi 144
+    if ! services_start joystick:56:4:1; then
+        fail "virtual joystick"
+        prefix_set_dpi 96
+        return
+    fi
+    app_start "$E2E_OUT/hidpi-long" || { services_stop; prefix_set_dpi 96; return; }
+    local n=64 h=$APP_HWND info
+    info=$(driver info "$h")
+    # shellcheck disable=SC2086
+    set -- $(value client "$info") $(value window "$info")
+    local client_w=$1 client_h=$2 bottom=$6
+    check_eq "the view keeps its width beside the scroll bar" 1200 "$client_w"
+    check_true "the window ends within the screen ($bottom)" [ "$bottom" -le 1200 ]
+    check_true "shorter than the view, so it scrolls ($client_h)" [ "$client_h" -lt 1515 ]
+    check_true "a vertical scroll bar (style $(value style "$info"))" \
+        [ $((0x$(value style "$info") & 0x00200000)) -ne 0 ]
+    expect_tiles "the top of the view: all tiles white" 24 "$(pattern 24)"
+    # Down to the end: the wheel stops where the view's bottom meets the window's.
+    driver wheel "$h" -120 30 >/dev/null
+    local scroll=$((1515 - client_h))
+    # Tile 55 (BTN56) is {870, 870, 945, 945} in the view, tile 63 {870, 990, 945, 1065}.
+    if wait_for "scrolled to the end" 5 pixel_is "$h" 871 $((990 - scroll)) 000000; then
+        pass "scrolled to the end: tile 63's frame at y $((990 - scroll))"
+    else
+        fail "scrolled to the end: $(driver pixel "$h" 871 $((990 - scroll)))"
+    fi
+    pad "button 0 55 1"
+    if wait_for "BTN56 red" 5 pixel_is "$h" 900 $((900 - scroll)) ff0000; then
+        pass "BTN56 lights its tile where the scrolled view has it"
+    else
+        fail "BTN56 lights its tile: $(driver pixel "$h" 900 $((900 - scroll)))"
+    fi
+    pad "button 0 55 0"
+    # The start button {450, 1305, 750, 1365} of the view, clicked where it shows.
+    driver click "$h" 600 $((1335 - scroll)) >/dev/null
+    if wait_for "armed" 5 grep -q "Start button clicked" "$APP_DIR/stdout.txt"; then
+        pass "a click on the scrolled button arms the test"
+    else
+        fail "a click on the scrolled button arms the test"
+    fi
+    screen_shot "$SHOTS/hidpi-long-screen.png"
+    app_close
+    services_stop
+    prefix_set_dpi 96
+}
+
 main() {
     trap e2e_cleanup EXIT
     xvfb_start || exit 1
@@ -661,8 +713,9 @@ main() {
     selected rows-64 && test_tall_view 56
     selected hotplug-joystick && test_hotplug_joystick
     selected hotplug-xinput && test_hotplug_xinput
-    # Last: it changes the prefix's display scale, which the other tests keep at 96 DPI.
+    # Last: they change the prefix's display scale, which the other tests keep at 96 DPI.
     selected hidpi && test_hidpi
+    selected hidpi-long && test_hidpi_long
 
     echo
     if [ "$E2E_FAILED" -gt 0 ]; then
