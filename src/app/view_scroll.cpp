@@ -34,6 +34,10 @@ void scroll_to(monitor_state* state, int y) {
 
 void set_view_height(monitor_state* state, LONG height) {
     state->view_height = height;
+    // A minimised window has no client area to page through; its restoring brings a new size.
+    if (client_height(state) <= 0) {
+        return;
+    }
     // A range of 0..height-1 with a page of the client's height: the bar shows only while the
     // page is the shorter, and then keeps the position within the last page.
     SCROLLINFO si = {};
@@ -41,7 +45,7 @@ void set_view_height(monitor_state* state, LONG height) {
     si.fMask = SIF_RANGE | SIF_PAGE;
     si.nMin = 0;
     si.nMax = height > 0 ? height - 1 : 0;
-    si.nPage = static_cast<UINT>(client_height(state) > 0 ? client_height(state) : 0);
+    si.nPage = static_cast<UINT>(client_height(state));
     SetScrollInfo(state->hwnd, SB_VERT, &si, TRUE);
     // Showing or hiding the bar changes only the width, so the page above still holds.
     scroll_to(state, state->view_scroll_y);

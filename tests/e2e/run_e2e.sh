@@ -578,18 +578,30 @@ expect_text_within() {
     fi
 }
 
+# scaled_start DPI DEVICES DIR: the prefix at that display scale, its services with the
+# controller, and the program in DIR. scaled_stop closes it and puts the prefix back at 96 DPI.
+scaled_start() {
+    prefix_set_dpi "$1"
+    if ! services_start "$2"; then
+        fail "virtual joystick"
+        prefix_set_dpi 96
+        return 1
+    fi
+    app_start "$3" || { services_stop; prefix_set_dpi 96; return 1; }
+}
+
+scaled_stop() {
+    app_close
+    services_stop
+    prefix_set_dpi 96
+}
+
 # At 150% (Wine's LogPixels at 144) the 18-row joystick's view is drawn at 1.5 times its size:
 # a 1200 by 1050 client area, every tile at its scaled place, labels and texts drawn at the
 # scaled font heights (sharp, not a stretched 800 by 700 bitmap), the mapping window scaled.
 test_hidpi() {
     begin hidpi
-    prefix_set_dpi 144
-    if ! services_start joystick:12:2:1; then
-        fail "virtual joystick"
-        prefix_set_dpi 96
-        return
-    fi
-    app_start "$E2E_OUT/hidpi" || { services_stop; prefix_set_dpi 96; return; }
+    scaled_start 144 joystick:12:2:1 "$E2E_OUT/hidpi" || return
     local n=18 h=$APP_HWND
     check_eq "the window is at 144 DPI" 144 "$(value dpi "$(driver dpi "$h")")"
     check_eq "client area 1200 by 1050" "1200 1050" "$(value client "$(driver info "$h")")"
@@ -638,9 +650,7 @@ test_hidpi() {
     else
         fail "M opens the mapping window"
     fi
-    app_close
-    services_stop
-    prefix_set_dpi 96
+    scaled_stop
 }
 
 # 64 rows at 150% make a view of 1515 px, taller than the 1200 px screen: the window is as
@@ -648,13 +658,7 @@ test_hidpi() {
 # scrolls it, and the tiles and the button are where the scrolled view has them.
 test_hidpi_long() {
     begin hidpi-long
-    prefix_set_dpi 144
-    if ! services_start joystick:56:4:1; then
-        fail "virtual joystick"
-        prefix_set_dpi 96
-        return
-    fi
-    app_start "$E2E_OUT/hidpi-long" || { services_stop; prefix_set_dpi 96; return; }
+    scaled_start 144 joystick:56:4:1 "$E2E_OUT/hidpi-long" || return
     local n=64 h=$APP_HWND info
     info=$(driver info "$h")
     # shellcheck disable=SC2086
@@ -690,9 +694,7 @@ test_hidpi_long() {
         fail "a click on the scrolled button arms the test"
     fi
     screen_shot "$SHOTS/hidpi-long-screen.png"
-    app_close
-    services_stop
-    prefix_set_dpi 96
+    scaled_stop
 }
 
 main() {
