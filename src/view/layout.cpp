@@ -146,6 +146,9 @@ RECT element_box_at_96(const view_layout& l, view_element element);
 
 }  // namespace
 
+// The list below names every rectangle of the layout; one added to it must be scaled there too.
+static_assert(sizeof(view_layout) == 5 * sizeof(LONG) + 13 * sizeof(RECT), "every rectangle of view_layout is scaled");
+
 view_layout compute_view_layout(int rows, UINT dpi) {
     view_layout l = layout_at_96(rows);
     if (dpi == 0 || dpi == base_dpi) return l;
