@@ -4,6 +4,7 @@
 
 #include "input/hid_rules.h"
 #include "view/device_text.h"
+#include "view/dpi.h"
 #include "view/frame_clock.h"
 #include "view/layout.h"
 #include "view/paint_tools.h"
@@ -23,6 +24,12 @@ constexpr COLORREF idle_white = 0xFFFFFF;
 
 // Every place of the list can bring its old and new rectangle and one of its own.
 constexpr int max_repaint_rects = 3 * view_slot_count;
+
+// At 96 DPI: how far the splash's title rectangle reaches above the client area (and the
+// notice's above its middle), and the selection prompt's margins and its bottom.
+constexpr int splash_overhang = 10;
+constexpr int prompt_margin = 10;
+constexpr int prompt_bottom = 60;
 
 const char splash_title[] = "QZ Vantorel";
 // A controller plugged in later takes over without a restart.
@@ -56,8 +63,9 @@ void paint_splash(const monitor_state* state, display_list* frame, int width, in
     HFONT title = v.splash_title_font != nullptr ? v.splash_title_font : state->font;
     HFONT notice = v.splash_notice_font != nullptr ? v.splash_notice_font : title;
     const UINT centred = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
-    put_text(frame, slot_splash_title, RECT{0, -10, width, height / 2}, splash_title, centred, black, title);
-    put_text(frame, slot_splash_notice, RECT{0, height / 2 - 10, width, height}, splash_notice, centred, black,
+    const int overhang = scale_to_dpi(splash_overhang, state->dpi);
+    put_text(frame, slot_splash_title, RECT{0, -overhang, width, height / 2}, splash_title, centred, black, title);
+    put_text(frame, slot_splash_notice, RECT{0, height / 2 - overhang, width, height}, splash_notice, centred, black,
              notice);
 }
 
@@ -75,7 +83,7 @@ void build_view(monitor_state* state, display_list* frame, const RECT& client) {
         // After the tiles, so the characters agree with the tiles of this same frame.
         char states[max_inputs + 1];
         std::snprintf(states, sizeof(states), "%.*s", max_inputs, state->input_state_text);
-        put_text(frame, slot_state_text, compute_view_layout(count).state_text, states, 0, black, state->font);
+        put_text(frame, slot_state_text, current_view_layout(state).state_text, states, 0, black, state->font);
     } else {
         paint_splash(state, frame, client.right, client.bottom);
     }
@@ -201,24 +209,47 @@ bool ensure_back_buffer(monitor_state* state, LONG width, LONG height) {
     return true;
 }
 
-// Made once and kept until exit; one that cannot be made is tried again at the next frame.
-void ensure_view_fonts(view_cache* v) {
-    if (v->label_font == nullptr) {
-        v->label_font = create_arial(-12, FW_NORMAL);
-    }
-    if (v->splash_title_font == nullptr) {
-        v->splash_title_font = create_arial(48, FW_BOLD);
-    }
-    if (v->splash_notice_font == nullptr) {
-        v->splash_notice_font = create_arial(32, FW_NORMAL);
-    }
-}
-
 void delete_font(HFONT* font) {
     if (*font != nullptr) {
         DeleteObject(*font);
         *font = nullptr;
     }
+}
+
+// Made once for the window's DPI and kept until exit or until the DPI changes; one that cannot
+// be made is tried again at the next frame.
+void ensure_view_fonts(monitor_state* state) {
+    view_cache& v = state->view;
+    if (v.fonts_dpi != state->dpi) {
+        delete_font(&v.label_font);
+        delete_font(&v.splash_title_font);
+        delete_font(&v.splash_notice_font);
+        v.fonts_dpi = state->dpi;
+        v.redraw_all = 1;
+    }
+    if (v.label_font == nullptr) {
+        v.label_font = create_arial(-12, FW_NORMAL, state->dpi);
+    }
+    if (v.splash_title_font == nullptr) {
+        v.splash_title_font = create_arial(48, FW_BOLD, state->dpi);
+    }
+    if (v.splash_notice_font == nullptr) {
+        v.splash_notice_font = create_arial(32, FW_NORMAL, state->dpi);
+    }
+}
+
+// The whole view in its own coordinates: as wide as the client area, and as tall as the view
+// when the window is shorter than it (the window then shows the band it is scrolled to).
+RECT view_area(const monitor_state* state, const RECT& client) {
+    return RECT{0, 0, client.right, state->view_height > client.bottom ? state->view_height : client.bottom};
+}
+
+int view_scroll(const monitor_state* state, const RECT& client) {
+    const LONG most = view_area(state, client).bottom - client.bottom;
+    if (state->view_scroll_y < 0) {
+        return 0;
+    }
+    return state->view_scroll_y > most ? static_cast<int>(most) : state->view_scroll_y;
 }
 
 }  // namespace
@@ -227,7 +258,7 @@ void paint_input_tile(monitor_state* state, display_list* frame, int index) {
     if (index < 0 || index >= state->input_count || index >= max_inputs) {
         return;
     }
-    const view_layout layout = compute_view_layout(state->input_count);
+    const view_layout layout = current_view_layout(state);
     put_fill(frame, tile_slot(index), layout_tile_rect(layout, index), tile_color(state, index), true);
     char name[input_name_size];
     copy_name(name, state->inputs[index]);
@@ -237,7 +268,7 @@ void paint_input_tile(monitor_state* state, display_list* frame, int index) {
 }
 
 void paint_device_info(monitor_state* state, display_list* frame) {
-    const view_layout layout = compute_view_layout(state->input_count);
+    const view_layout layout = current_view_layout(state);
     // Names and paths are shown as they are: an "&" is a character here, never a mnemonic.
     // DrawText puts an ellipsis only on a text's last line, so each line is a text of its own
     // and ends in an ellipsis inside the rectangle when it is too long.
@@ -258,10 +289,12 @@ void paint_selection_overlay(monitor_state* state, display_list* frame) {
     if (!GetClientRect(state->mapping_hwnd, &panel)) {
         return;
     }
-    // The panel stands at the view's top-left corner whatever the window's own position.
+    // The panel stands at the view's top-left corner whatever the window's own position, at
+    // the top of what the window shows, however far the view is scrolled.
     const int width = panel.right - panel.left;
     const int height = panel.bottom - panel.top;
-    put_fill(frame, slot_overlay_panel, RECT{0, 0, width, height}, background, false);
+    const int top = state->view_scroll_y > 0 ? state->view_scroll_y : 0;
+    put_fill(frame, slot_overlay_panel, RECT{0, top, width, top + height}, background, false);
 
     const int source = mapping.selected_source;
     if (source < 0 || source >= state->input_count) {
@@ -280,8 +313,10 @@ void paint_selection_overlay(monitor_state* state, display_list* frame) {
     } else {
         std::snprintf(prompt, sizeof(prompt), "Source: %s\nSelect target to swap with", source_name);
     }
-    put_text(frame, slot_overlay_prompt, RECT{10, 10, width - 10, 60}, prompt, DT_CENTER | DT_VCENTER, black,
-             state->font);
+    const int margin = scale_to_dpi(prompt_margin, state->dpi);
+    put_text(frame, slot_overlay_prompt,
+             RECT{margin, top + margin, width - margin, top + scale_to_dpi(prompt_bottom, state->dpi)}, prompt,
+             DT_CENTER | DT_VCENTER, black, state->font);
 }
 
 void render_view(monitor_state* state) {
@@ -290,11 +325,12 @@ void render_view(monitor_state* state) {
     pacer_painted(&v.pacer, GetTickCount());
     RECT client = {};
     GetClientRect(state->hwnd, &client);
-    ensure_view_fonts(&v);
-    const bool fresh = client.right > 0 && client.bottom > 0 && ensure_back_buffer(state, client.right, client.bottom);
+    ensure_view_fonts(state);
+    const RECT area = view_area(state, client);
+    const bool fresh = area.right > 0 && area.bottom > 0 && ensure_back_buffer(state, area.right, area.bottom);
 
     display_list next;
-    build_view(state, &next, client);
+    build_view(state, &next, area);
     if (v.back_dc == nullptr) {
         // No back buffer (none could be made, or nothing to make it for): WM_PAINT draws the
         // whole frame straight into the window.
@@ -307,18 +343,21 @@ void render_view(monitor_state* state) {
     bool redraw[view_slot_count];
     int count = 0;
     if (fresh || v.redraw_all) {
-        rects[0] = client;
+        rects[0] = area;
         count = 1;
         for (int s = 0; s < view_slot_count; ++s) {
             redraw[s] = next.items[s].kind != item_kind::none;
         }
     } else {
-        count = collect_repaint(v.shown, next, client, rects, max_repaint_rects, redraw);
+        count = collect_repaint(v.shown, next, area, rects, max_repaint_rects, redraw);
     }
     v.redraw_all = 0;
     draw_frame_parts(v.back_dc, next, rects, count, redraw, &v.back_first_font);
+    // The window shows the view from where it is scrolled to.
+    const int scroll = view_scroll(state, client);
     for (int i = 0; i < count; ++i) {
-        InvalidateRect(state->hwnd, &rects[i], FALSE);
+        const RECT shown = {rects[i].left, rects[i].top - scroll, rects[i].right, rects[i].bottom - scroll};
+        InvalidateRect(state->hwnd, &shown, FALSE);
     }
     v.shown = next;
     if (count > 0) {
@@ -335,22 +374,23 @@ bool view_frame_waiting(const monitor_state* state) {
     // to show.
     RECT client = {};
     GetClientRect(state->hwnd, &client);
-    return client.right == v.back_width && client.bottom == v.back_height;
+    const RECT area = view_area(state, client);
+    return area.right == v.back_width && area.bottom == v.back_height;
 }
 
 void paint_main_view(monitor_state* state, HDC hdc, const RECT& area) {
     view_cache& v = state->view;
     v.frame_waiting = 0;
+    RECT client = {};
+    GetClientRect(state->hwnd, &client);
     if (v.back_dc != nullptr) {
         BitBlt(hdc, area.left, area.top, area.right - area.left, area.bottom - area.top, v.back_dc, area.left,
-               area.top, SRCCOPY);
+               area.top + view_scroll(state, client), SRCCOPY);
         return;
     }
     // Straight into the window: one frame may flicker, but it shows all there is.
-    RECT client = {};
-    GetClientRect(state->hwnd, &client);
     HGDIOBJ first_font = nullptr;
-    draw_whole_frame(hdc, v.shown, client, &first_font);
+    draw_whole_frame(hdc, v.shown, view_area(state, client), &first_font);
 }
 
 void repaint_whole_view(monitor_state* state) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/win32.h"
 #include "view/display_list.h"
 #include "view/paint_pacing.h"
 
@@ -30,6 +31,7 @@ struct view_cache {
     HFONT label_font;
     HFONT splash_title_font;
     HFONT splash_notice_font;
+    UINT fonts_dpi;  // the DPI they were made for
 
     display_list shown;  // what the back buffer shows
 };

@@ -17,6 +17,10 @@ BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID mem);
 DWORD GetTickCount();
 void Sleep(DWORD ms);
 
+// (a * b) / c in 64 bits, rounded to the nearest integer (halves away from zero); -1 when c is
+// 0 or the result does not fit in an int.
+int MulDiv(int a, int b, int c);
+
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
