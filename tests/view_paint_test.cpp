@@ -926,6 +926,30 @@ TEST_F(PartialFrameTest, EachFrameEqualsAWholeFrameOfTheSameRecord) {
     EXPECT_GT(winsim::frames_presented(state.hwnd) - frames_before, steps / 2);
 }
 
+TEST_F(PartialFrameTest, FramesOfAScrolledViewEqualWholeFramesToo) {
+    // 64 rows in a window shorter than their view, scrolled part of the way down.
+    fill_rows(64);
+    state.view_height = 900;
+    state.view_scroll_y = 150;
+    InvalidateRect(state.hwnd, nullptr, FALSE);
+    UpdateWindow(state.hwnd);
+    auto set = [&](int row, int32_t value) { state.inputs[row].state = value; };
+    step("a row near the bottom", [&] { set(60, 1); });
+    step("a row half scrolled out", [&] { set(1, 1); set(60, 0); });
+    step("scrolled further", [&] {
+        state.view_scroll_y = 200;
+        InvalidateRect(state.hwnd, nullptr, FALSE);
+    });
+    step("a row after the scroll", [&] { set(63, 1); });
+    step("selection panel at the top of what shows", [&] {
+        state.mapping_window_shown = 1;
+        show_mapping_window(&state);
+        state.mapping.selecting = 1;
+        state.mapping.pending_operation = mapping_type::duplicate;
+        state.mapping.selected_source = 9;
+    });
+}
+
 TEST_F(ViewPaintTest, AnUncoveredPartIsPaintedAgainFromTheKeptFrame) {
     fill_rows(20);
     state.inputs[3].state = 1;
