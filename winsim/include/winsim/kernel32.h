@@ -14,6 +14,10 @@ BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID mem);
 
 DWORD GetTickCount();
 void Sleep(DWORD ms);
+// The high-resolution counter: never fails on Windows XP and later, and its frequency is
+// fixed at boot, so it may be read once.
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
