@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "actuation/press_analysis.h"
+#include "input/report_rate.h"
 #include "platform/win32.h"
 
 enum class input_kind : int32_t {
@@ -112,4 +114,10 @@ struct monitor_state {
     mapping_state mapping;
     HWND mapping_hwnd;
     uint8_t mapping_window_shown;
+    // Measurements, shown on the view and never stored: the controller's report rate, the
+    // stamps of the running test's counted presses and what the last test's stamps showed.
+    report_rate_state report_rate;
+    press_stamps presses;
+    press_analysis last_analysis;
+    uint8_t last_analysis_valid;  // shown under the last result until the next test starts
 };

@@ -4,6 +4,7 @@
 
 #include "actuation/actuation_test.h"
 #include "input/hid_rules.h"
+#include "input/report_rate.h"
 #include "mapping/mapping_table.h"
 
 namespace {
@@ -60,6 +61,7 @@ void sample_xinput(monitor_state* state) {
     if (state->xinput_get_state(static_cast<DWORD>(state->xinput_user), &state->xinput_state) != ERROR_SUCCESS) {
         return;
     }
+    count_xinput_packet(&state->report_rate, state->xinput_state.dwPacketNumber);
     const XINPUT_GAMEPAD& pad = state->xinput_state.Gamepad;
     const int rows = rows_in_use(state);
     for (int i = 0; i < rows; ++i) {
@@ -150,6 +152,7 @@ DWORD decode_event(monitor_state* state, unsigned char* packet, UINT size, UINT 
     // The platform batches reports when they arrive faster than the window reads them; each
     // one is an edge the test must see, so each is decoded and mapped in turn.
     unsigned char* report = packet + raw_hid_reports_offset;
+    count_hid_reports(&state->report_rate, report, size_hid, count);
     for (DWORD k = 0; k < count; ++k, report += size_hid) {
         decode_report(state, report, size_hid);
         apply_mappings(state);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "view/measure_view.h"
 #include "view/meter.h"
 #include "view/paint_tools.h"
 #include "view/test_panel.h"
@@ -87,6 +88,7 @@ void paint_grid(monitor_state* state, HDC dc, int count) {
     }
     paint_test_panel(state, dc);
     paint_device_info(state, dc);
+    paint_report_rate(state, dc);
     // After the tiles, so the characters agree with the tiles of this same paint.
     draw_text(dc, state->input_state_text, state_text_rect, 0);
 }
@@ -101,7 +103,8 @@ RECT input_tile_rect(int index) {
 }
 
 bool main_view_animating(const monitor_state* state) {
-    return state->test_ready || state->test_running || !meter_at_rest(state->smoothed_rate, state->best_rate);
+    return state->test_ready || state->test_running || !meter_at_rest(state->smoothed_rate, state->best_rate) ||
+           (state->input_count > 0 && report_rate_moving(&state->report_rate));
 }
 
 void paint_input_tile(monitor_state* state, HDC hdc, int index) {

@@ -4,6 +4,7 @@
 
 #include "actuation/actuation_test.h"
 #include "actuation/score_rules.h"
+#include "view/measure_view.h"
 #include "view/meter.h"
 #include "view/paint_tools.h"
 
@@ -71,6 +72,7 @@ void paint_test_panel(monitor_state* state, HDC hdc) {
     }
     if (state->last_test_count > 0) {
         paint_last_result(state, hdc);
+        paint_press_figures(state, hdc);
     }
     paint_start_button(state, hdc);
     if (state->test_ready) {
