@@ -152,9 +152,12 @@ TEST_F(ReportRateTest, XInputCountsPacketNumberStepsFromTheFirstPoll) {
     EXPECT_EQ(summary.reports, 5u);
     EXPECT_EQ(summary.standard_hz, 0);
 
+    rate->shown = summary;
+    rate->shown_valid = 1;
     reset_report_rate(rate);
     EXPECT_EQ(read_report_rate(rate).xinput, 0);
     EXPECT_EQ(rate->reports.written, 0u);
+    EXPECT_TRUE(report_rate_moving(rate)) << "the 5 on the view is still to be replaced by 0";
     count_xinput_packet(rate, 7);
     EXPECT_EQ(rate->reports.written, 0u) << "after a reset the next number is a starting point again";
 }
@@ -176,10 +179,30 @@ TEST_F(ReportRateTest, XInputPollsOfThePadCountItsChanges) {
     }
     const report_rate_summary summary = read_report_rate(&st->report_rate);
     EXPECT_EQ(summary.reports, 30u);
+    winsim::advance(1000 - 4 * 30 + 4);
+    EXPECT_EQ(read_report_rate(&st->report_rate).reports, 29u) << "the first change is more than a second old";
     char line[96];
     format_report_rate(line, sizeof(line), summary);
     EXPECT_STREQ(line, "XInput: 30 changes/s (at least)");
     release_resources(st);
+    delete st;
+}
+
+TEST_F(ReportRateTest, AnXInputPadIsLabelledAsOneBeforeItsFirstChange) {
+    monitor_state* st = new monitor_state();
+    winsim::install_xinput("xinput1_4.dll");
+    winsim::set_pad(0, true);
+    ASSERT_NE(test_support::open_main_window(st), nullptr);
+    discover_controller(st);
+    ShowWindow(st->hwnd, SW_SHOW);
+    winsim::pump();
+    bool found = false;
+    for (const winsim::text_run& run : winsim::frame_texts(st->hwnd)) {
+        found = found || run.text == "XInput: 0 changes/s (at least)";
+    }
+    EXPECT_TRUE(found);
+    DestroyWindow(st->hwnd);
+    winsim::pump();
     delete st;
 }
 

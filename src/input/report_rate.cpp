@@ -164,4 +164,12 @@ bool report_rate_moving(const report_rate_state* rate) {
     return newest_stamp(rate->reports) > counter_now() - rate->frequency;
 }
 
-void reset_report_rate(report_rate_state* rate) { std::memset(rate, 0, sizeof(*rate)); }
+void reset_report_rate(report_rate_state* rate) {
+    // What the view last drew stays, so that the readout still counts as moving until it has
+    // drawn the 0/s that follows.
+    const report_rate_summary shown = rate->shown;
+    const uint8_t shown_valid = rate->shown_valid;
+    std::memset(rate, 0, sizeof(*rate));
+    rate->shown = shown;
+    rate->shown_valid = shown_valid;
+}

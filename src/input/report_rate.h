@@ -85,5 +85,6 @@ report_rate_summary read_report_rate(report_rate_state* rate);
 // Whether the readout would show anything other than what was last drawn without a report
 // arriving: true while the last second holds stamps, and once more to draw the 0/s.
 bool report_rate_moving(const report_rate_state* rate);
-// Forget everything counted: the controller went away, or a new one was chosen.
+// Forget everything counted: the controller went away, or a new one was chosen. The next
+// paint shows 0/s.
 void reset_report_rate(report_rate_state* rate);

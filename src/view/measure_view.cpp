@@ -26,7 +26,9 @@ RECT analysis_rect(const monitor_state* state) {
 }  // namespace
 
 void paint_report_rate(monitor_state* state, HDC hdc) {
-    const report_rate_summary summary = read_report_rate(&state->report_rate);
+    report_rate_summary summary = read_report_rate(&state->report_rate);
+    // An XInput pad is labelled as one before its first change is counted.
+    if (state->input_source == input_source::xinput) summary.xinput = 1;
     char line[96];
     format_report_rate(line, sizeof(line), summary);
     draw_text(hdc, line, rate_line_rect(state), 0);
