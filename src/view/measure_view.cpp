@@ -25,6 +25,19 @@ RECT analysis_rect(const monitor_state* state) {
 
 }  // namespace
 
+value_bar value_bar_for(const RECT& tile, float position, float rest) {
+    const auto clamp01 = [](float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; };  // NaN fails both
+    const LONG inside_left = tile.left + 1;
+    const LONG inside_width = tile.right - tile.left - 2;
+    const LONG bar_bottom = tile.bottom - 1;
+    value_bar bar;
+    const LONG filled = static_cast<LONG>(clamp01(position) * static_cast<float>(inside_width) + 0.5f);
+    bar.fill = RECT{inside_left, bar_bottom - 3, inside_left + filled, bar_bottom};
+    const LONG mark_x = inside_left + static_cast<LONG>(clamp01(rest) * static_cast<float>(inside_width - 1) + 0.5f);
+    bar.mark = RECT{mark_x, bar_bottom - 6, mark_x + 1, bar_bottom};
+    return bar;
+}
+
 void paint_report_rate(monitor_state* state, HDC hdc) {
     report_rate_summary summary = read_report_rate(&state->report_rate);
     // An XInput pad is labelled as one before its first change is counted.

@@ -6,3 +6,12 @@
 
 void paint_report_rate(monitor_state* state, HDC hdc);
 void paint_press_figures(monitor_state* state, HDC hdc);
+
+// The 3-pixel bar along a value tile's bottom edge, inside its frame: filled from the left up
+// to the value's place in its range, with a 1-pixel mark at the row's rest that stands a little
+// above the bar. Positions outside 0..1 (or not numbers) are held at the nearer end.
+struct value_bar {
+    RECT fill;  // empty (right == left) at position 0
+    RECT mark;
+};
+value_bar value_bar_for(const RECT& tile, float position, float rest);

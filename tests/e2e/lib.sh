@@ -307,8 +307,9 @@ expect_device_text() {
     local rows=$1 name=$2
     local r=$(((rows + 7) / 8))
     local top=$((170 + 80 * r))
-    # The meter's frame reaches into the right end of the text rectangle.
-    expect_text "device text names '$name' and $rows inputs" 20 "$top" 760 $((top + 80)) 20 "$top" 730 $((top + 80)) \
+    # The meter's frame reaches into the right end of the text rectangle, and
+    # the report-rate line follows the text's two lines.
+    expect_text "device text names '$name' and $rows inputs" 20 "$top" 760 $((top + 80)) 20 "$top" 730 $((top + 40)) \
         0 -16 400 000000 "Device: $name\\nButtons: $rows"
 }
 
