@@ -132,6 +132,25 @@ TEST_F(ShellTest, StartUpFailuresWriteTheirLineAndExitWithOne) {
     }
 }
 
+TEST_F(ShellTest, AFailingMessageLoopEndsWithItsLineAndExitCodeOne) {
+    winsim::add_hid_device(eight_button_joystick, "\\\\?\\HID#VID_1234&PID_5678#1");
+    int moves_dispatched = 0;
+    winsim::script([] {
+        // The message is taken; the call after it fails and leaves it in the loop's record.
+        winsim::post_mouse_move(main_window(), 5, 5);
+        winsim::fail_nth(winsim::api::GetMessageW, 1, ERROR_INVALID_HANDLE);
+    });
+    testing::internal::CaptureStdout();
+    const int code = winsim::run_winmain();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Message loop failed\n");
+    EXPECT_EQ(code, 1);
+    for (const winsim::delivered_message& m : winsim::message_log()) moves_dispatched += m.msg == WM_MOUSEMOVE;
+    EXPECT_EQ(moves_dispatched, 1) << "the stale message is not dispatched again";
+    EXPECT_FALSE(winsim::ran_dry());
+    EXPECT_EQ(winsim::live_heap_blocks(), 0u);
+    EXPECT_EQ(winsim::live_gdi_objects(), 0u);
+}
+
 TEST_F(ShellTest, MessagesBeforeCreateGoToTheDefaultProcedure) {
     script_close();
     ASSERT_EQ(winsim::run_winmain(), 0);

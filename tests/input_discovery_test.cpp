@@ -249,12 +249,42 @@ TEST_F(discovery, device_info_failure_passes_the_device_over_without_recording_i
     EXPECT_STREQ(st.device_name, "fine");
 }
 
-TEST_F(discovery, a_device_without_input_capabilities_ends_the_search_with_no_rows) {
+bytes leds_only_descriptor() {
     descriptor_builder output_only;
     output_only.application(0x01, 0x05).usage_page(0x08).usage(0x01).logical(0, 1).report_size(1).report_count(8)
         .output(test_support::input_variable).end_collection();
-    const HANDLE silent = winsim::add_hid_device(output_only.data(), "leds only")[0];
-    add_pad(buttons_only(4), "never examined");
+    return output_only.data();
+}
+
+// Input capabilities of pages that give no rows: vendor buttons and a vendor value.
+bytes vendor_only_descriptor() {
+    descriptor_builder vendor;
+    vendor.application(0x01, 0x04).usage_page(0xFF00).usage_min(1).usage_max(8).logical(0, 1).report_size(1)
+        .report_count(8).input(test_support::input_variable).usage(0x20).logical(0, 255).report_size(8)
+        .report_count(1).input(test_support::input_variable).end_collection();
+    return vendor.data();
+}
+
+TEST_F(discovery, a_device_that_yields_no_rows_gives_way_to_a_later_controller) {
+    for (const bytes& rowless : {leds_only_descriptor(), vendor_only_descriptor()}) {
+        winsim::reset();
+        std::memset(&st, 0, sizeof(st));
+        winsim::add_hid_device(rowless, "nothing to show");
+        const HANDLE usable = add_pad(buttons_only(4), "usable");
+        discover();
+        EXPECT_EQ(st.input_source, input_source::hid);
+        EXPECT_EQ(st.device_handle, usable);
+        EXPECT_STREQ(st.device_name, "usable");
+        EXPECT_EQ(row_names(st), numbered("BTN", 1, 4));
+        HIDP_CAPS caps;
+        ASSERT_EQ(HidP_GetCaps(st.preparsed_data, &caps), HIDP_STATUS_SUCCESS) << "the usable device's block";
+        EXPECT_EQ(caps.NumberInputButtonCaps, 1);
+    }
+}
+
+TEST_F(discovery, when_no_device_yields_rows_the_last_one_stays_recorded) {
+    winsim::add_hid_device(vendor_only_descriptor(), "vendor");
+    const HANDLE silent = winsim::add_hid_device(leds_only_descriptor(), "leds only")[0];
     discover();
     EXPECT_EQ(st.input_source, input_source::hid);
     EXPECT_EQ(st.device_handle, silent);

@@ -423,4 +423,20 @@ TEST_F(ScoreFileTest, FailedReplaceLeavesThePreviousFileWhole) {
     EXPECT_EQ(le32(read_file("top_scores.bin"), 0), 30u);
 }
 
+TEST_F(ScoreFileTest, TheNewTableIsOnTheDiskBeforeItReplacesTheOldOne) {
+    load_scores(&state);
+    record_score(&state, 20);
+    const std::vector<std::string> expected = {"commit top_scores.bin.tmp", "move top_scores.bin.tmp top_scores.bin"};
+    EXPECT_EQ(winsim::file_log(), expected);
+    const bytes previous = read_file("top_scores.bin");
+
+    // A table that could not be flushed to the disk does not take the old one's place.
+    winsim::fail_nth(winsim::api::commit, 1);
+    record_score(&state, 30);
+    EXPECT_EQ(winsim::file_log(), expected);
+    EXPECT_EQ(read_file("top_scores.bin"), previous);
+    EXPECT_FALSE(fs::exists("top_scores.bin.tmp"));
+    EXPECT_EQ(state.score_table.entries[0].count, 30);
+}
+
 }  // namespace

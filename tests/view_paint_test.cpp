@@ -182,8 +182,8 @@ TEST_F(ViewPaintTest, SplashShowsOnlyTheTitleAndTheNotice) {
     const UINT centred = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
     EXPECT_EQ(texts()[0].text, "QZ Vantorel");
     expect_text({"QZ Vantorel", {0, -10, 800, 350}, centred, black, 48, FW_BOLD});
-    EXPECT_EQ(texts()[1].text, "No controller found - connect one and restart");
-    expect_text({"No controller found - connect one and restart", {0, 340, 800, 700}, centred, black, 32, FW_NORMAL});
+    EXPECT_EQ(texts()[1].text, "No controller found - connect one");
+    expect_text({"No controller found - connect one", {0, 340, 800, 700}, centred, black, 32, FW_NORMAL});
 }
 
 TEST_F(ViewPaintTest, SplashFollowsTheClientSize) {
@@ -196,7 +196,7 @@ TEST_F(ViewPaintTest, SplashFollowsTheClientSize) {
     EXPECT_TRUE(area_is(RECT{0, 0, 901, 751}, background));
     // 751 / 2 truncates to 375.
     EXPECT_TRUE(same_rect(find_text("QZ Vantorel")->rect, RECT{0, -10, 901, 375}));
-    EXPECT_TRUE(same_rect(find_text("No controller found - connect one and restart")->rect, RECT{0, 365, 901, 751}));
+    EXPECT_TRUE(same_rect(find_text("No controller found - connect one")->rect, RECT{0, 365, 901, 751}));
 }
 
 // ---- Tiles and texts ----------------------------------------------------------------------
@@ -666,7 +666,7 @@ TEST_F(ViewPaintTest, SplashWithoutItsFontsUsesTheMainFont) {
     winsim::fail_from(winsim::api::CreateFontW, 1);
     paint();
     EXPECT_EQ(find_text("QZ Vantorel")->height, -16);
-    EXPECT_EQ(find_text("No controller found - connect one and restart")->height, -16);
+    EXPECT_EQ(find_text("No controller found - connect one")->height, -16);
     EXPECT_EQ(winsim::live_gdi_objects(), baseline);
     EXPECT_TRUE(winsim::gdi_misuses().empty()) << winsim::gdi_misuses().front();
 }

@@ -349,6 +349,22 @@ TEST_F(Kernel32FilesTest, MoveFailuresSetTheLastError) {
     EXPECT_EQ(winsim::calls(winsim::api::MoveFileExA), 3);
 }
 
+TEST_F(Kernel32FilesTest, CommitsAndMovesAreLoggedInOrder) {
+    FILE* f = std::fopen(path("a").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_GE(std::fputs("data", f), 0);
+    std::fflush(f);
+    EXPECT_EQ(_commit(_fileno(f)), 0);
+    winsim::fail_nth(winsim::api::commit, 1);
+    EXPECT_EQ(_commit(_fileno(f)), -1);
+    std::fclose(f);
+    EXPECT_EQ(_commit(_fileno(nullptr)), -1) << "no stream, no descriptor";
+    ASSERT_TRUE(MoveFileExA(path("a").c_str(), path("b").c_str(), 0));
+    const std::vector<std::string> expected = {"commit " + path("a"), "move " + path("a") + " " + path("b")};
+    EXPECT_EQ(winsim::file_log(), expected);
+    EXPECT_EQ(read("b"), "data");
+}
+
 TEST_F(Kernel32FilesTest, DeleteRemovesAndReportsAMissingFile) {
     write("a", "data");
     EXPECT_TRUE(DeleteFileA(path("a").c_str()));

@@ -383,6 +383,85 @@ TEST_F(RawInputTest, RegistrationIsOnePerUsageAndAllOrNothing) {
     EXPECT_FALSE(register_for(b, 0x04)) << "a destroyed window";
 }
 
+// ---- Arrivals and removals --------------------------------------------------------------------
+
+std::vector<winsim::delivered_message> device_changes() {
+    std::vector<winsim::delivered_message> out;
+    for (const winsim::delivered_message& m : winsim::message_log())
+        if (m.msg == WM_INPUT_DEVICE_CHANGE) out.push_back(m);
+    return out;
+}
+
+TEST_F(RawInputTest, DeviceChangesReachTheWindowThatAskedForThem) {
+    HWND notified = make_window();
+    HWND silent = make_window();
+    HANDLE present = winsim::add_hid_device(pad_descriptor(0x05), "present pad").at(0);
+    HANDLE other_usage = winsim::add_hid_device(pad_descriptor(0x04), "present stick").at(0);
+    winsim::add_keyboard("keyboard");
+    EXPECT_TRUE(device_changes().empty()) << "added before anyone registered: nothing posted";
+
+    // Registering with the flag brings an arrival for each device of that usage already there.
+    ASSERT_TRUE(register_for(notified, 0x05));
+    ASSERT_TRUE(register_for(silent, 0x04, RIDEV_INPUTSINK));
+    winsim::pump();
+    std::vector<winsim::delivered_message> seen = device_changes();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].hwnd, notified);
+    EXPECT_EQ(seen[0].wparam, WPARAM{GIDC_ARRIVAL});
+    EXPECT_EQ(reinterpret_cast<HANDLE>(seen[0].lparam), present);
+
+    winsim::clear_message_log();
+    HANDLE plugged = winsim::add_hid_device(pad_descriptor(0x05), "plugged pad").at(0);
+    winsim::add_hid_device(pad_descriptor(0x04), "plugged stick");  // the silent window's usage
+    winsim::remove_device(present);
+    winsim::remove_device(other_usage);
+    EXPECT_EQ(info_of(plugged).hid.usUsage, 0x05) << "an arrival's device is listed when it is announced";
+    // The removed device is gone before its notice is read: its handle names nothing.
+    RID_DEVICE_INFO info{};
+    info.cbSize = sizeof(info);
+    UINT size = sizeof(info);
+    EXPECT_EQ(GetRawInputDeviceInfoA(present, RIDI_DEVICEINFO, &info, &size), failed);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+    UINT count = 0;
+    ASSERT_EQ(GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)), 0u);
+    EXPECT_EQ(count, 3u) << "the keyboard and the two plugged devices";
+    winsim::pump();
+    seen = device_changes();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].wparam, WPARAM{GIDC_ARRIVAL});
+    EXPECT_EQ(reinterpret_cast<HANDLE>(seen[0].lparam), plugged);
+    EXPECT_EQ(seen[1].wparam, WPARAM{GIDC_REMOVAL});
+    EXPECT_EQ(reinterpret_cast<HANDLE>(seen[1].lparam), present);
+    for (const winsim::delivered_message& m : seen) EXPECT_EQ(m.hwnd, notified);
+}
+
+TEST_F(RawInputTest, AListingDelayAnnouncesFirstAndListsLater) {
+    HWND hwnd = make_window();
+    ASSERT_TRUE(register_for(hwnd, 0x04));
+    winsim::set_listing_delay(2000);
+    HANDLE stick = winsim::add_hid_device(pad_descriptor(0x04), "late stick").at(0);
+    winsim::pump();
+    ASSERT_EQ(device_changes().size(), 1u) << "announced at once";
+    UINT count = 7;
+    ASSERT_EQ(GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)), 0u);
+    EXPECT_EQ(count, 0u);
+    RID_DEVICE_INFO info{};
+    info.cbSize = sizeof(info);
+    UINT size = sizeof(info);
+    EXPECT_EQ(GetRawInputDeviceInfoA(stick, RIDI_DEVICEINFO, &info, &size), failed);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+    winsim::send_report(stick, {0x01, 0x00});
+    EXPECT_EQ(winsim::pending_raw_packets(), 0u) << "an unlisted device sends nothing yet";
+
+    winsim::advance(1999);
+    ASSERT_EQ(GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)), 0u);
+    EXPECT_EQ(count, 0u);
+    winsim::advance(1);
+    ASSERT_EQ(GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)), 0u);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(info_of(stick).hid.usUsage, 0x04);
+}
+
 // ---- Delivery ---------------------------------------------------------------------------------
 
 TEST_F(RawInputTest, ReportsReachOnlyTheWindowRegisteredForTheirUsage) {

@@ -275,6 +275,20 @@ TEST_F(User32Test, QuitComesOnceThePostedMessagesAreOutAndBeforeAnyPaint) {
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
 }
 
+TEST_F(User32Test, AFailedGetMessageLeavesTheMessageAsItWas) {
+    const HWND hwnd = top();
+    PostMessageW(hwnd, WM_USER, 1, 0);
+    PostMessageW(hwnd, WM_USER + 1, 2, 0);
+    MSG msg;
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    winsim::fail_nth(winsim::api::GetMessageW, 1, ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), -1);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER)) << "the stale message stays in the caller's record";
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1)) << "nothing was taken from the queue";
+}
+
 TEST_F(User32Test, PeekMessageLeavesWhatItDoesNotRemove) {
     const HWND hwnd = top();
     PostMessageW(hwnd, WM_USER, 5, 0);

@@ -31,6 +31,9 @@ void write_table(const score_table& table) {
     }
     bool written = std::fwrite(&table, sizeof(table), 1, file) == 1;
     written = std::fflush(file) == 0 && written;
+    // fflush only hands the bytes to the system. Until they are on the disk, a power loss just
+    // after the rename can leave an empty top_scores.bin on some file systems.
+    written = written && _commit(_fileno(file)) == 0;
     // fclose reports the last buffered write's failure, so it decides as much as fwrite.
     written = std::fclose(file) == 0 && written;
     if (!written ||

@@ -1,6 +1,8 @@
 #include "app/shell.h"
 
 #include "actuation/actuation_test.h"
+#include "input/discovery.h"
+#include "input/hotplug.h"
 #include "input/sampling.h"
 #include "mapping/mapping_window.h"
 #include "view/main_view.h"
@@ -43,14 +45,7 @@ void release_resources(monitor_state* state) {
         DeleteObject(state->font);
         state->font = nullptr;
     }
-    if (state->preparsed_data != nullptr) {
-        HeapFree(GetProcessHeap(), 0, state->preparsed_data);
-        state->preparsed_data = nullptr;
-    }
-    if (state->xinput_module != nullptr) {
-        FreeLibrary(state->xinput_module);
-        state->xinput_module = nullptr;
-    }
+    release_controller(state);
 }
 
 LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -74,14 +69,22 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         // The paint covers the whole client area from its back buffer; erasing would flicker.
         return 1;
     case WM_INPUT:
-        sample_input(state, reinterpret_cast<HRAWINPUT>(lparam));
+        // A removed controller has nothing to read (an absent XInput pad is slow to ask).
+        if (!state->controller_removed) {
+            sample_input(state, reinterpret_cast<HRAWINPUT>(lparam));
+        }
         InvalidateRect(hwnd, nullptr, FALSE);
         // The default procedure releases the input's data; the result stays 0.
         DefWindowProcW(hwnd, msg, wparam, lparam);
         return 0;
+    case WM_INPUT_DEVICE_CHANGE:
+        if (handle_device_change(state, wparam, reinterpret_cast<HANDLE>(lparam))) {
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return 0;
     case WM_TIMER:
         // Only while something moves by itself: the countdown, the meter's decay, a test's end.
-        if (main_view_animating(state)) {
+        if (hotplug_tick(state) || main_view_animating(state)) {
             InvalidateRect(hwnd, nullptr, FALSE);
         }
         return 0;

@@ -114,6 +114,15 @@ struct monitor_state {
     mapping_state mapping;
     HWND mapping_hwnd;
     uint8_t mapping_window_shown;
+    // The chosen controller went away: its rows stay, all off, until a controller comes.
+    uint8_t controller_removed;
+    // A device came or went at device_change_tick; until it has settled, the frame timer looks
+    // again every little while (device_probe_tick: the last look).
+    uint8_t device_change_pending;
+    // A device arrived while no controller was in use: the looks search for one.
+    uint8_t arrival_pending;
+    uint32_t device_change_tick;
+    uint32_t device_probe_tick;
     // Measurements, shown on the view and never stored: the controller's report rate, the
     // stamps of the running test's counted presses and what the last test's stamps showed.
     report_rate_state report_rate;

@@ -64,7 +64,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
     SetTimer(hwnd, frame_timer_id, frame_timer_ms, nullptr);
 
     MSG msg = {};
-    while (GetMessageW(&msg, nullptr, 0, 0)) {
+    int exit_code = 0;
+    for (;;) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            exit_code = static_cast<int>(msg.wParam);
+            break;
+        }
+        // -1 leaves msg as it was: dispatching it would replay a stale message forever.
+        if (got == -1) {
+            diag_line("Message loop failed\n");
+            exit_code = 1;
+            break;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -73,5 +85,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
     // The mapping window, if any, keeps a pointer to the record until the process ends; it
     // gets no more messages once the loop is over, so the record can go now.
     std::free(state);
-    return static_cast<int>(msg.wParam);
+    return exit_code;
 }

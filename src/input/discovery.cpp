@@ -187,32 +187,76 @@ bool read_device(monitor_state* state, HANDLE device) {
     return HidP_GetCaps(state->preparsed_data, &state->hid_caps) == HIDP_STATUS_SUCCESS;
 }
 
-void search_hid(monitor_state* state) {
+// The raw-input device list in a heap block, and the number of its entries that were filled;
+// null (and 0) when there is none.
+RAWINPUTDEVICELIST* fetch_device_list(UINT* filled) {
+    *filled = 0;
     UINT count = 0;
-    if (GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)) == raw_input_failed) return;
-    if (count == 0) return;
+    if (GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)) == raw_input_failed) return nullptr;
+    if (count == 0) return nullptr;
     auto* list = static_cast<RAWINPUTDEVICELIST*>(
         HeapAlloc(GetProcessHeap(), 0, sizeof(RAWINPUTDEVICELIST) * static_cast<size_t>(count)));
-    if (list == nullptr) return;
+    if (list == nullptr) return nullptr;
     UINT room = count;
     const UINT listed = GetRawInputDeviceList(list, &room, sizeof(RAWINPUTDEVICELIST));
-    if (listed != raw_input_failed && listed != 0) {
-        const UINT usable = listed < count ? listed : count;
-        for (UINT i = 0; i < usable; ++i) {
-            const HANDLE device = list[i].hDevice;
-            if (!is_hid_controller(device)) continue;
-            name_device(state, device);
-            if (!read_device(state, device)) continue;
-            // The first readable controller is the one, also when it yields no rows.
-            build_button_rows(state);
-            build_value_rows(state);
-            break;
-        }
+    if (listed != raw_input_failed) *filled = listed < count ? listed : count;
+    return list;
+}
+
+void search_hid(monitor_state* state) {
+    UINT usable = 0;
+    RAWINPUTDEVICELIST* list = fetch_device_list(&usable);
+    for (UINT i = 0; i < usable; ++i) {
+        const HANDLE device = list[i].hDevice;
+        if (!is_hid_controller(device)) continue;
+        name_device(state, device);
+        if (!read_device(state, device)) continue;
+        build_button_rows(state);
+        build_value_rows(state);
+        // A collection with nothing to show (vendor-page bits only, say) is no controller:
+        // one listed after it may well be.
+        if (state->input_count > 0) break;
     }
     heap_free(list);
 }
 
+// Microsoft's convention for XInput devices: "IG_" in the interface path.
+bool names_xinput_interface(const char* name) {
+    for (const char* p = name; p[0] != '\0' && p[1] != '\0' && p[2] != '\0'; ++p) {
+        if ((p[0] == 'I' || p[0] == 'i') && (p[1] == 'G' || p[1] == 'g') && p[2] == '_') return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+int count_listed_controllers(int* xinput_interfaces) {
+    *xinput_interfaces = 0;
+    UINT filled = 0;
+    RAWINPUTDEVICELIST* list = fetch_device_list(&filled);
+    int controllers = 0;
+    for (UINT i = 0; i < filled; ++i) {
+        if (!is_hid_controller(list[i].hDevice)) continue;
+        ++controllers;
+        char name[device_name_size];
+        std::memset(name, 0, sizeof(name));
+        UINT size = sizeof(name);
+        if (GetRawInputDeviceInfoA(list[i].hDevice, RIDI_DEVICENAME, name, &size) == raw_input_failed) continue;
+        name[sizeof(name) - 1] = '\0';
+        if (names_xinput_interface(name)) ++*xinput_interfaces;
+    }
+    heap_free(list);
+    return controllers;
+}
+
+void release_controller(monitor_state* state) {
+    heap_free(state->preparsed_data);
+    state->preparsed_data = nullptr;
+    if (state->xinput_module != nullptr) FreeLibrary(state->xinput_module);
+    state->xinput_module = nullptr;
+    state->xinput_get_state = nullptr;
+    state->xinput_set_state = nullptr;
+}
 
 void discover_controller(monitor_state* state) {
     std::memset(state->inputs, 0, sizeof(state->inputs));

@@ -241,3 +241,12 @@ void handle_mapping_click(monitor_state* state, UINT, WPARAM, LPARAM lparam) {
     SetWindowTextA(state->mapping_hwnd, mapping_title);
     InvalidateRect(state->hwnd, nullptr, FALSE);
 }
+
+void clear_mappings(monitor_state* state) {
+    init_mapping(&state->mapping);
+    if (state->mapping_hwnd == nullptr) {
+        return;
+    }
+    SetWindowTextA(state->mapping_hwnd, mapping_title);
+    show_indicator(state);
+}

@@ -18,6 +18,7 @@ extern "C" {
 #include <hidpi.h>
 }
 #include <xinput.h>
+#include <io.h>
 #include <time.h>
 #else
 #include "winsim/win32.h"

@@ -27,8 +27,8 @@ constexpr int tile_pitch = 80;
 constexpr RECT state_text_rect = {20, 20, 760, 50};
 
 const char splash_title[] = "QZ Vantorel";
-// The program looks for a controller once, at start-up; a restart is the only way to a new one.
-const char splash_notice[] = "No controller found - connect one and restart";
+// A controller plugged in later takes over without a restart.
+const char splash_notice[] = "No controller found - connect one";
 
 RECT input_label_rect(int index) {
     const int column = index % tiles_per_row;
@@ -131,8 +131,8 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
 
 void paint_device_info(monitor_state* state, HDC hdc) {
     char text[512];
-    std::snprintf(text, sizeof(text), "Device: %.*s\nButtons: %d", device_name_size - 1, state->device_name,
-                  state->input_count);
+    std::snprintf(text, sizeof(text), "%s: %.*s\nButtons: %d", state->controller_removed ? "Disconnected" : "Device",
+                  device_name_size - 1, state->device_name, state->input_count);
     const int grid_rows = (state->input_count + 7) / tiles_per_row;
     draw_text(hdc, text, RECT{20, 170 + tile_pitch * grid_rows, 760, 250 + tile_pitch * grid_rows}, 0);
 }

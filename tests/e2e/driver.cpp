@@ -62,6 +62,8 @@ int usage()
         "                                       read a left-aligned line that starts with PREFIX, one\n"
         "                                       character of CHARSET at a time, by drawing each candidate\n"
         "  rawwatch MS [quiet]                  print (or only count) the HID reports of joysticks and pads\n"
+        "  devwatch MS                          print the joystick and pad arrivals and removals as they come,\n"
+        "                                       what the platform then says of their handles, and XInput's users\n"
         "  xinput [watch_ms]                    XInputGetState of users 0 to 3 (then watch user 0)\n",
         stderr);
     return 2;
@@ -818,11 +820,10 @@ LRESULT CALLBACK watch_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-int cmd_rawwatch(int argc, char **argv)
+// A hidden window registered with `flags` for joystick and gamepad raw input; null (with the
+// error line written) when it cannot be had.
+HWND open_watch_window(DWORD flags)
 {
-    if (argc < 3) return usage();
-    const int ms = parse_int(argv[2]);
-    const bool quiet = argc > 3;
     WNDCLASSA wc;
     std::memset(&wc, 0, sizeof wc);
     wc.lpfnWndProc = watch_proc;
@@ -834,13 +835,23 @@ int cmd_rawwatch(int argc, char **argv)
     for (int i = 0; i < 2; ++i) {
         rid[i].usUsagePage = 1;
         rid[i].usUsage = static_cast<USHORT>(4 + i);
-        rid[i].dwFlags = RIDEV_INPUTSINK;
+        rid[i].dwFlags = flags;
         rid[i].hwndTarget = hwnd;
     }
     if (!hwnd || !RegisterRawInputDevices(rid, 2, sizeof rid[0])) {
         std::printf("error=cannot register raw input\n");
-        return 1;
+        return nullptr;
     }
+    return hwnd;
+}
+
+int cmd_rawwatch(int argc, char **argv)
+{
+    if (argc < 3) return usage();
+    const int ms = parse_int(argv[2]);
+    const bool quiet = argc > 3;
+    HWND hwnd = open_watch_window(RIDEV_INPUTSINK);
+    if (!hwnd) return 1;
     const double start = now_ms();
     long reports = 0;
     MSG msg;
@@ -871,6 +882,99 @@ int cmd_rawwatch(int argc, char **argv)
         DispatchMessageA(&msg);
     }
     std::printf("reports=%ld\n", reports);
+    DestroyWindow(hwnd);
+    return 0;
+}
+
+// What the platform says of a raw-input handle right now: the info call's result and
+// the name, and whether the device list still holds the handle.
+void describe_handle(HANDLE device)
+{
+    RID_DEVICE_INFO info;
+    std::memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    UINT size = sizeof info;
+    const UINT rc = GetRawInputDeviceInfoA(device, RIDI_DEVICEINFO, &info, &size);
+    const DWORD err = rc == static_cast<UINT>(-1) ? GetLastError() : 0;
+    char name[512] = "";
+    UINT chars = sizeof name;
+    GetRawInputDeviceInfoA(device, RIDI_DEVICENAME, name, &chars);
+    bool listed = false;
+    UINT count = 0;
+    GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST));
+    std::vector<RAWINPUTDEVICELIST> list(count + 8);
+    UINT room = static_cast<UINT>(list.size());
+    const UINT got = GetRawInputDeviceList(list.data(), &room, sizeof(RAWINPUTDEVICELIST));
+    for (UINT i = 0; got != static_cast<UINT>(-1) && i < got; ++i) listed = listed || list[i].hDevice == device;
+    std::printf(" info_rc=%d err=%lu usage=%u listed=%d name=%s", static_cast<int>(rc), static_cast<unsigned long>(err),
+                info.hid.usUsage, listed ? 1 : 0, name);
+}
+
+int cmd_devwatch(int argc, char **argv)
+{
+    if (argc < 3) return usage();
+    const int ms = parse_int(argv[2]);
+    HWND hwnd = open_watch_window(RIDEV_INPUTSINK | RIDEV_DEVNOTIFY);
+    if (!hwnd) return 1;
+    HMODULE lib = LoadLibraryA("xinput1_4.dll");
+    typedef DWORD(WINAPI * get_state_fn)(DWORD, void *);
+    get_state_fn get =
+        lib ? reinterpret_cast<get_state_fn>(reinterpret_cast<void *>(GetProcAddress(lib, "XInputGetState"))) : nullptr;
+    auto pads = [&] {
+        int mask = 0;
+        unsigned char st[16];
+        for (DWORD user = 0; get && user < 4; ++user)
+            if (get(user, st) == 0) mask |= 1 << user;
+        return mask;
+    };
+    const double start = now_ms();
+    int last_pads = pads();
+    std::printf("start pads=%d\n", last_pads);
+    std::fflush(stdout);
+    std::vector<HANDLE> removed;  // watched until the platform forgets them
+    double next_check = start;
+    MSG msg;
+    while (now_ms() - start < ms) {
+        if (now_ms() >= next_check) {
+            next_check = now_ms() + 100;
+            const int p = pads();
+            if (p != last_pads) {
+                std::printf("t=%.0f pads=%d\n", now_ms() - start, p);
+                std::fflush(stdout);
+                last_pads = p;
+            }
+            for (size_t i = 0; i < removed.size();) {
+                RID_DEVICE_INFO info;
+                std::memset(&info, 0, sizeof info);
+                info.cbSize = sizeof info;
+                UINT size = sizeof info;
+                if (GetRawInputDeviceInfoA(removed[i], RIDI_DEVICEINFO, &info, &size) == static_cast<UINT>(-1)) {
+                    std::printf("t=%.0f forgotten handle=%p err=%lu\n", now_ms() - start, removed[i],
+                                static_cast<unsigned long>(GetLastError()));
+                    std::fflush(stdout);
+                    removed.erase(removed.begin() + static_cast<std::ptrdiff_t>(i));
+                } else {
+                    ++i;
+                }
+            }
+        }
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            continue;
+        }
+        if (msg.message == WM_INPUT_DEVICE_CHANGE) {
+            HANDLE device = reinterpret_cast<HANDLE>(msg.lParam);
+            std::printf("t=%.0f change=%s handle=%p pads=%d", now_ms() - start,
+                        msg.wParam == GIDC_ARRIVAL ? "arrival" : msg.wParam == GIDC_REMOVAL ? "removal" : "other",
+                        device, pads());
+            describe_handle(device);
+            std::printf("\n");
+            std::fflush(stdout);
+            if (msg.wParam == GIDC_REMOVAL) removed.push_back(device);
+        }
+        DispatchMessageA(&msg);
+    }
+    if (lib) FreeLibrary(lib);
     DestroyWindow(hwnd);
     return 0;
 }
@@ -954,6 +1058,7 @@ int main(int argc, char **argv)
     if (cmd == "textmatch") return cmd_textmatch(argc, argv);
     if (cmd == "readtext") return cmd_readtext(argc, argv);
     if (cmd == "rawwatch") return cmd_rawwatch(argc, argv);
+    if (cmd == "devwatch") return cmd_devwatch(argc, argv);
     if (cmd == "xinput") return cmd_xinput(argc, argv);
     return usage();
 }

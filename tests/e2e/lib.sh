@@ -107,9 +107,11 @@ driver() { wine "$E2E_TOOLS/vdriver.exe" "$@" 2>>"$E2E_OUT/driver.err" | tr -d '
 # value KEY TEXT: the value of one key=value line.
 value() { printf '%s\n' "$2" | sed -n "s/^$1=//p" | head -n1; }
 
-# Wine's services, with the scripted controller when a device list is given.
+# Wine's services, with the scripted controller when a device list is given;
+# with "unplugged" after it, the devices exist but none is plugged in yet.
 services_start() {
     local devices=$1 attempt
+    UNPLUGGED=${2:-}
     # Now and then Wine cannot start services.exe in a restarted prefix
     # ("failed to map the shared user data", then wineboot's "Couldn't start
     # services.exe"), and without winedevice.exe there is no controller. A new
@@ -132,16 +134,22 @@ services_start_once() {
     local devices=$1
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
-    unset LD_PRELOAD VJOY_DEVICES VJOY_FIFO VJOY_STATUS
+    unset LD_PRELOAD VJOY_DEVICES VJOY_FIFO VJOY_STATUS VJOY_DETACHED
     if [ -n "$devices" ]; then
         export VJOY_FIFO="$E2E_OUT/vjoy.fifo" VJOY_STATUS="$E2E_OUT/vjoy.status" VJOY_DEVICES="$devices"
         rm -f "$VJOY_FIFO" "$VJOY_STATUS"
         mkfifo "$VJOY_FIFO"
         export LD_PRELOAD="$VJOY_SO"
+        if [ "$UNPLUGGED" = unplugged ]; then export VJOY_DETACHED=1; fi
     fi
     # Persistent, so the services and the pad outlive each program of a test.
     wineserver -p
-    if [ -n "$devices" ]; then
+    if [ -n "$devices" ] && [ "$UNPLUGGED" = unplugged ]; then
+        PAD_NAME=
+        # Any program starts the services; the controller is ready once SDL is.
+        WINEDEBUG=err+all,fixme-all driver devices >/dev/null
+        wait_for "the virtual controller" 40 grep -q '^sdl ready' "$VJOY_STATUS"
+    elif [ -n "$devices" ]; then
         local usage=4
         case "$devices" in gamepad*) usage=5 ;; esac
         local out
@@ -160,6 +168,20 @@ services_start_once() {
         wait_for "services.exe" 10 pgrep -x services.exe >/dev/null
     fi
 }
+
+# plug DEV / unplug DEV: the controller's device comes or goes, as at a USB
+# port; returns once the controller has done it.
+plug() { vjoy_change attach attached "$1"; }
+unplug() { vjoy_change detach detached "$1"; }
+
+vjoy_change() {
+    local before
+    before=$(grep -c "^$2 $3\b" "$VJOY_STATUS" 2>/dev/null)
+    pad_nowait "$1 $3"
+    wait_for "$2 $3" 10 vjoy_said_more "$2 $3" "${before:-0}"
+}
+
+vjoy_said_more() { [ "$(grep -c "^$1\b" "$VJOY_STATUS" 2>/dev/null)" -gt "$2" ]; }
 
 services_stop() {
     wineserver -k 2>/dev/null || true
@@ -303,14 +325,24 @@ expect_state_text() {
     expect_text "state characters read $2" 20 20 760 50 20 20 600 50 0 -16 400 000000 "$2"
 }
 
+# expect_device_text ROWS NAME [WORD]: the line starts with WORD (Device, or
+# Disconnected once the controller has gone).
 expect_device_text() {
-    local rows=$1 name=$2
+    local rows=$1 name=$2 word=${3:-Device}
     local r=$(((rows + 7) / 8))
     local top=$((170 + 80 * r))
     # The meter's frame reaches into the right end of the text rectangle, and
     # the report-rate line follows the text's two lines.
-    expect_text "device text names '$name' and $rows inputs" 20 "$top" 760 $((top + 80)) 20 "$top" 730 $((top + 40)) \
-        0 -16 400 000000 "Device: $name\\nButtons: $rows"
+    expect_text "device text reads '$word: $name' and $rows inputs" 20 "$top" 760 $((top + 80)) 20 "$top" 730 \
+        $((top + 40)) 0 -16 400 000000 "$word: $name\\nButtons: $rows"
+}
+
+# expect_tiles_within SECONDS DESCRIPTION N PATTERN: for what follows a plug,
+# which Wine's device list takes up to 2 s to show.
+expect_tiles_within() {
+    local secs=$1
+    shift
+    if wait_for "$1" "$secs" tiles_are "$2" "$3"; then pass "$1"; else fail "$1: expected $3, got $(tiles "$2")"; fi
 }
 
 # screen_shot FILE: the main window as Wine shows it on the display, frame and all.

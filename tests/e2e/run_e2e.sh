@@ -85,7 +85,7 @@ test_splash() {
     expect_text "title 'QZ Vantorel' in Arial 48 bold, centred" 0 -10 800 350 0 0 800 340 0x25 48 700 000000 \
         "QZ Vantorel"
     expect_text "notice line in Arial 32, centred" 0 340 800 700 0 350 800 700 0x25 32 400 000000 \
-        "No controller found - connect one and restart"
+        "No controller found - connect one"
     app_close
 }
 
@@ -493,6 +493,83 @@ test_measure_presses() {
     services_stop
 }
 
+# --- controllers plugged in and pulled out while it runs -------------------
+
+expect_splash_notice() {
+    expect_text "$1" 0 340 800 700 0 350 800 700 0x25 32 400 000000 "No controller found - connect one"
+}
+
+test_hotplug_joystick() {
+    begin hotplug-joystick
+    services_start joystick:12:2:1 unplugged || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/hotplug-joystick" || return
+    local n=18 name
+    expect_splash_notice "the splash asks for a controller"
+    local t0
+    t0=$(date +%s%N)
+    plug 0
+    expect_tiles_within 10 "plugged in: the splash turns into 18 tiles" $n "$(pattern $n)"
+    e2e_log "plug to tiles: $((($(date +%s%N) - t0) / 1000000)) ms"
+    name=$(value device "$(driver waitdev 4 10000)")
+    expect_device_text $n "$name"
+    pad "button 0 3 1"
+    expect_tiles "BTN4 lights" $n "$(pattern $n 3)"
+    unplug 0
+    expect_tiles "pulled out with BTN4 held: every tile white" $n "$(pattern $n)"
+    expect_state_text $n "$(state_text $n)"
+    expect_device_text $n "$name" Disconnected
+    screen_shot "$SHOTS/hotplug-disconnected.png"
+    plug 0
+    check_eq "the same interface path again" "$name" "$(value device "$(driver waitdev 4 10000)")"
+    expect_text_within 10 "plugged in again: the line reads Device again" $n "$name"
+    pad "button 0 3 1"
+    expect_tiles "BTN4 lights again" $n "$(pattern $n 3)"
+    pad "button 0 3 0"
+    app_close
+    check_eq "nothing on stdout" "" "$(cat "$APP_DIR/stdout.txt")"
+    services_stop
+}
+
+test_hotplug_xinput() {
+    begin hotplug-xinput
+    services_start gamepad unplugged || { fail "virtual pad"; return; }
+    app_start "$E2E_OUT/hotplug-xinput" || return
+    local n=20
+    expect_splash_notice "the splash asks for a controller"
+    local t0
+    t0=$(date +%s%N)
+    plug 0
+    expect_tiles_within 10 "plugged in: the splash turns into the 20 XInput tiles" $n "$(pattern $n)"
+    e2e_log "plug to tiles: $((($(date +%s%N) - t0) / 1000000)) ms"
+    expect_device_text $n "XInput Controller"
+    xpad "button 0 0 1"
+    expect_tiles "A lights A" $n "$(pattern $n 0)"
+    unplug 0
+    expect_tiles "pulled out with A held: every tile white" $n "$(pattern $n)"
+    expect_device_text $n "XInput Controller" Disconnected
+    plug 0
+    expect_text_within 10 "plugged in again: the line reads Device again" $n "XInput Controller"
+    xpad "button 0 0 1"
+    expect_tiles "A lights A again" $n "$(pattern $n 0)"
+    xpad "button 0 0 0"
+    app_close
+    check_eq "nothing on stdout" "" "$(cat "$APP_DIR/stdout.txt")"
+    services_stop
+}
+
+# expect_text_within SECONDS DESCRIPTION ROWS NAME: the device line reads
+# "Device: NAME" within SECONDS.
+expect_text_within() {
+    local secs=$1 what=$2 rows=$3 name=$4
+    local top=$((170 + 80 * ((rows + 7) / 8)))
+    if wait_for "$what" "$secs" text_shown 20 "$top" 760 $((top + 80)) 20 "$top" 730 $((top + 40)) 0 -16 400 000000 \
+        "Device: $name\\nButtons: $rows"; then
+        pass "$what"
+    else
+        fail "$what"
+    fi
+}
+
 main() {
     trap e2e_cleanup EXIT
     xvfb_start || exit 1
@@ -509,6 +586,8 @@ main() {
     selected long && test_long
     selected measure-rate && test_measure_rate
     selected measure-presses && test_measure_presses
+    selected hotplug-joystick && test_hotplug_joystick
+    selected hotplug-xinput && test_hotplug_xinput
 
     echo
     if [ "$E2E_FAILED" -gt 0 ]; then

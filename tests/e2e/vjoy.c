@@ -15,6 +15,7 @@
  *   VJOY_DEVICES  comma-separated list; "joystick:BUTTONS:AXES:HATS" or "gamepad"
  *   VJOY_FIFO     path of the command FIFO (made by the test)
  *   VJOY_STATUS   path of a file that this library appends status lines to
+ *   VJOY_DETACHED if set to 1, no device is attached until an attach command
  *
  * Commands, one per line (DEV is the device's place in VJOY_DEVICES):
  *   button DEV N 0|1      axis DEV N VALUE (-32768..32767)
@@ -28,6 +29,8 @@
  *                         turbo's steady beat whatever the update rate
  *   sync TAG              append "sync TAG" to the status file once every
  *                         change before it has been applied
+ *   attach DEV            plug the device in (again); "attached DEV ..."
+ *   detach DEV            unplug it; "detached DEV" once SDL has let it go
  *
  * Changes are queued and applied from the virtual device's Update callback,
  * which SDL calls once per joystick update, at most one change per control per
@@ -84,6 +87,11 @@ struct device {
 static struct {
     int (*AttachVirtualEx)(const SDL_VirtualJoystickDesc *);
     SDL_Joystick *(*Open)(int);
+    void (*Close)(SDL_Joystick *);
+    int (*DetachVirtual)(int);
+    int (*NumJoysticks)(void);
+    SDL_JoystickID (*InstanceID)(SDL_Joystick *);
+    SDL_JoystickID (*DeviceInstanceID)(int);
     int (*SetButton)(SDL_Joystick *, int, Uint8);
     int (*SetAxis)(SDL_Joystick *, int, Sint16);
     int (*SetHat)(SDL_Joystick *, int, Uint8);
@@ -287,55 +295,98 @@ static int bind_sdl(void *lib)
 {
     sdl.AttachVirtualEx = (int (*)(const SDL_VirtualJoystickDesc *))dlsym(lib, "SDL_JoystickAttachVirtualEx");
     sdl.Open = (SDL_Joystick * (*)(int)) dlsym(lib, "SDL_JoystickOpen");
+    sdl.Close = (void (*)(SDL_Joystick *))dlsym(lib, "SDL_JoystickClose");
+    sdl.DetachVirtual = (int (*)(int))dlsym(lib, "SDL_JoystickDetachVirtual");
+    sdl.NumJoysticks = (int (*)(void))dlsym(lib, "SDL_NumJoysticks");
+    sdl.InstanceID = (SDL_JoystickID(*)(SDL_Joystick *))dlsym(lib, "SDL_JoystickInstanceID");
+    sdl.DeviceInstanceID = (SDL_JoystickID(*)(int))dlsym(lib, "SDL_JoystickGetDeviceInstanceID");
     sdl.SetButton = (int (*)(SDL_Joystick *, int, Uint8))dlsym(lib, "SDL_JoystickSetVirtualButton");
     sdl.SetAxis = (int (*)(SDL_Joystick *, int, Sint16))dlsym(lib, "SDL_JoystickSetVirtualAxis");
     sdl.SetHat = (int (*)(SDL_Joystick *, int, Uint8))dlsym(lib, "SDL_JoystickSetVirtualHat");
     sdl.WasInit = (Uint32(*)(Uint32))dlsym(lib, "SDL_WasInit");
     sdl.GetError = (const char *(*)(void))dlsym(lib, "SDL_GetError");
-    return sdl.AttachVirtualEx && sdl.Open && sdl.SetButton && sdl.SetAxis && sdl.SetHat && sdl.WasInit &&
-           sdl.GetError;
+    return sdl.AttachVirtualEx && sdl.Open && sdl.Close && sdl.DetachVirtual && sdl.NumJoysticks && sdl.InstanceID &&
+           sdl.DeviceInstanceID && sdl.SetButton && sdl.SetAxis && sdl.SetHat && sdl.WasInit && sdl.GetError;
+}
+
+static void attach_one(int i)
+{
+    struct device *d = &devices[i];
+    if (__atomic_load_n(&d->joystick, __ATOMIC_ACQUIRE)) {
+        status("error attach %d: already attached", i);
+        return;
+    }
+    SDL_VirtualJoystickDesc desc;
+    memset(&desc, 0, sizeof desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = d->gamepad ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.naxes = (Uint16)d->axes;
+    desc.nbuttons = (Uint16)d->buttons;
+    desc.nhats = (Uint16)d->hats;
+    /* pid.codes' test vendor, so no driver of Wine's claims the device. */
+    desc.vendor_id = 0x1209;
+    desc.product_id = (Uint16)(0x7600 + i);
+    if (d->gamepad) {
+        desc.button_mask = (1u << d->buttons) - 1u;
+        desc.axis_mask = (1u << d->axes) - 1u;
+    }
+    desc.name = d->gamepad ? "Vantorel Test Pad" : "Vantorel Test Joystick";
+    desc.userdata = &device_slots[i];
+    desc.Update = update_device;
+    const int index = sdl.AttachVirtualEx(&desc);
+    if (index < 0) {
+        status("error attach %d: %s", i, sdl.GetError());
+        return;
+    }
+    SDL_Joystick *js = sdl.Open(index);
+    if (!js) {
+        status("error open %d: %s", i, sdl.GetError());
+        return;
+    }
+    if (d->gamepad) {
+        /* SDL carries triggers as full-range axes: at rest is -32768. */
+        sdl.SetAxis(js, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+        sdl.SetAxis(js, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    }
+    __atomic_store_n(&d->joystick, js, __ATOMIC_RELEASE);
+    status("attached %d %s buttons=%d axes=%d hats=%d index=%d", i, d->gamepad ? "gamepad" : "joystick",
+           d->buttons, d->axes, d->hats, index);
+}
+
+/* SDL detaches by device index, which shifts as devices come and go, so the
+ * index is looked up from the instance that this library opened. */
+static void detach_one(int i)
+{
+    struct device *d = &devices[i];
+    SDL_Joystick *js = __atomic_exchange_n(&d->joystick, NULL, __ATOMIC_ACQ_REL);
+    if (!js) {
+        status("error detach %d: not attached", i);
+        return;
+    }
+    const SDL_JoystickID id = sdl.InstanceID(js);
+    sdl.Close(js);
+    /* Changes still queued belong to the unplugged device: a replug starts at rest. */
+    pthread_mutex_lock(&queue_lock);
+    const int n = d->buttons + d->axes + d->hats;
+    for (int k = 0; k < n; ++k) d->rings[k].len = 0;
+    d->flood_end_ms = 0;
+    pthread_mutex_unlock(&queue_lock);
+    const int count = sdl.NumJoysticks();
+    for (int index = 0; index < count; ++index) {
+        if (sdl.DeviceInstanceID(index) != id) continue;
+        if (sdl.DetachVirtual(index) < 0) {
+            status("error detach %d: %s", i, sdl.GetError());
+            return;
+        }
+        status("detached %d", i);
+        return;
+    }
+    status("error detach %d: SDL no longer lists it", i);
 }
 
 static void attach_all(void)
 {
-    for (int i = 0; i < device_count; ++i) {
-        struct device *d = &devices[i];
-        SDL_VirtualJoystickDesc desc;
-        memset(&desc, 0, sizeof desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = d->gamepad ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_UNKNOWN;
-        desc.naxes = (Uint16)d->axes;
-        desc.nbuttons = (Uint16)d->buttons;
-        desc.nhats = (Uint16)d->hats;
-        /* pid.codes' test vendor, so no driver of Wine's claims the device. */
-        desc.vendor_id = 0x1209;
-        desc.product_id = (Uint16)(0x7600 + i);
-        if (d->gamepad) {
-            desc.button_mask = (1u << d->buttons) - 1u;
-            desc.axis_mask = (1u << d->axes) - 1u;
-        }
-        desc.name = d->gamepad ? "Vantorel Test Pad" : "Vantorel Test Joystick";
-        desc.userdata = &device_slots[i];
-        desc.Update = update_device;
-        const int index = sdl.AttachVirtualEx(&desc);
-        if (index < 0) {
-            status("error attach %d: %s", i, sdl.GetError());
-            continue;
-        }
-        SDL_Joystick *js = sdl.Open(index);
-        if (!js) {
-            status("error open %d: %s", i, sdl.GetError());
-            continue;
-        }
-        if (d->gamepad) {
-            /* SDL carries triggers as full-range axes: at rest is -32768. */
-            sdl.SetAxis(js, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
-            sdl.SetAxis(js, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
-        }
-        __atomic_store_n(&d->joystick, js, __ATOMIC_RELEASE);
-        status("attached %d %s buttons=%d axes=%d hats=%d index=%d", i, d->gamepad ? "gamepad" : "joystick",
-               d->buttons, d->axes, d->hats, index);
-    }
+    for (int i = 0; i < device_count; ++i) attach_one(i);
 }
 
 static void handle_line(char *line)
@@ -349,6 +400,11 @@ static void handle_line(char *line)
         return;
     }
     const int n = sscanf(line, "%15s %d %d %d", verb, &dev, &index, &value);
+    if (n >= 2 && dev >= 0 && dev < device_count && (strcmp(verb, "attach") == 0 || strcmp(verb, "detach") == 0)) {
+        if (verb[0] == 'a') attach_one(dev);
+        else detach_one(dev);
+        return;
+    }
     if (n < 3 || dev < 0 || dev >= device_count) {
         if (verb[0]) status("error bad command %s", line);
         return;
@@ -493,7 +549,8 @@ static void *controller_thread(void *arg)
     /* Let winebus finish its own set-up after SDL_Init before devices appear. */
     sleep_ms(300);
     status("sdl ready pid %d", (int)getpid());
-    attach_all();
+    const char *detached = getenv("VJOY_DETACHED");
+    if (!detached || strcmp(detached, "1") != 0) attach_all();
 
     const char *fifo = getenv("VJOY_FIFO");
     if (fifo) read_commands(fifo);

@@ -70,6 +70,7 @@ void reset_kernel32() {
     reset_clock();
     reset_heap();
     reset_modules();
+    reset_files();
 }
 
 }  // namespace internal

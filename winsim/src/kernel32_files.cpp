@@ -1,12 +1,35 @@
 // Replacing and removing files, on the host's file system in the working directory.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "internal.h"
+#include "kernel32_parts.h"
 
 namespace {
+
+std::vector<std::string> log;
+
+// The name a descriptor is open on, relative to the working directory when it lies in it.
+std::string descriptor_name(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+    char path[PATH_MAX];
+    const ssize_t n = readlink(link, path, sizeof(path) - 1);
+    if (n <= 0) return "?";
+    path[n] = '\0';
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof(cwd)) != nullptr) {
+        const size_t len = std::strlen(cwd);
+        if (std::strncmp(path, cwd, len) == 0 && path[len] == '/') return path + len + 1;
+    }
+    return path;
+}
 
 DWORD error_from_errno(int err) {
     switch (err) {
@@ -45,6 +68,7 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags) {
         SetLastError(error_from_errno(errno));
         return FALSE;
     }
+    log.push_back(std::string("move ") + existing + " " + replacement);
     return TRUE;
 }
 
@@ -59,3 +83,27 @@ BOOL DeleteFileA(LPCSTR name) {
     }
     return TRUE;
 }
+
+int _fileno(FILE* stream) { return stream ? fileno(stream) : -1; }
+
+int _commit(int fd) {
+    // The runtime reports a failure through errno, as EBADF for a descriptor that is not open.
+    if (winsim::should_fail(winsim::api::commit)) {
+        errno = EIO;
+        return -1;
+    }
+    if (fsync(fd) != 0) return -1;
+    log.push_back("commit " + descriptor_name(fd));
+    return 0;
+}
+
+namespace winsim {
+
+const std::vector<std::string>& file_log() { return log; }
+
+namespace internal {
+
+void reset_files() { log.clear(); }
+
+}  // namespace internal
+}  // namespace winsim

@@ -7,5 +7,6 @@ void reset_faults();
 void reset_clock();
 void reset_heap();
 void reset_modules();
+void reset_files();
 
 }  // namespace winsim::internal

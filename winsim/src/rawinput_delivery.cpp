@@ -99,6 +99,17 @@ void send_raw_packet(const std::vector<unsigned char>& packet) {
 
 size_t pending_raw_packets() { return packets.size(); }
 
+namespace internal {
+
+void announce_device_change(HANDLE handle, USHORT usage_page, USHORT usage, WPARAM change) {
+    const RAWINPUTDEVICE* reg = find_registration(usage_page, usage);
+    if (!reg || !(reg->dwFlags & RIDEV_DEVNOTIFY)) return;
+    HWND hwnd = target_of(*reg);
+    if (hwnd && window_alive(hwnd)) PostMessageW(hwnd, WM_INPUT_DEVICE_CHANGE, change, reinterpret_cast<LPARAM>(handle));
+}
+
+}  // namespace internal
+
 std::vector<RAWINPUTDEVICE> registered_raw_input() { return registrations; }
 
 namespace internal {
@@ -148,6 +159,13 @@ BOOL RegisterRawInputDevices(PCRAWINPUTDEVICE devices, UINT count, UINT entry_si
             *existing = d;  // one registration per usage: a later one replaces it
         } else {
             winsim::registrations.push_back(d);
+        }
+        // Windows posts an arrival for every device of the usage already present when a window
+        // asks for notifications (Wine 8.0 does not; later Wine does, after Windows' tests).
+        if (!(d.dwFlags & RIDEV_REMOVE) && (d.dwFlags & RIDEV_DEVNOTIFY)) {
+            for (const winsim::internal::raw_device* dev : winsim::internal::listed_raw_devices())
+                if (dev->usage_page == d.usUsagePage && dev->usage == d.usUsage)
+                    winsim::internal::announce_device_change(dev->handle, dev->usage_page, dev->usage, GIDC_ARRIVAL);
         }
     }
     return TRUE;

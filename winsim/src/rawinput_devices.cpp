@@ -19,6 +19,16 @@ constexpr UINT failed = static_cast<UINT>(-1);
 
 std::vector<internal::raw_device> devices;  // in the order added, as the device list gives them
 uintptr_t next_device = 0;
+DWORD listing_delay_ms = 0;
+
+bool listed(const internal::raw_device& dev) { return tick64() >= dev.listed_from; }
+
+// For the tests' own set-up calls, which may name a device before it is listed.
+internal::raw_device* any_device(HANDLE handle) {
+    for (internal::raw_device& dev : devices)
+        if (dev.handle == handle) return &dev;
+    return nullptr;
+}
 
 HANDLE new_device_handle() {
     // Handles keep counting across resets so that one kept from an earlier test names nothing.
@@ -33,6 +43,7 @@ HANDLE add_device(DWORD type, const char* name, USHORT page, USHORT usage) {
     dev.name = name ? name : "";
     dev.usage_page = page;
     dev.usage = usage;
+    dev.listed_from = tick64() + listing_delay_ms;
     devices.push_back(dev);
     return dev.handle;
 }
@@ -73,10 +84,16 @@ UINT fail_with(DWORD error) {
 }  // namespace
 
 HANDLE add_keyboard(const char* name) {
-    return add_device(RIM_TYPEKEYBOARD, name, generic_desktop, usage_keyboard);
+    HANDLE handle = add_device(RIM_TYPEKEYBOARD, name, generic_desktop, usage_keyboard);
+    internal::announce_device_change(handle, generic_desktop, usage_keyboard, GIDC_ARRIVAL);
+    return handle;
 }
 
-HANDLE add_mouse(const char* name) { return add_device(RIM_TYPEMOUSE, name, generic_desktop, usage_mouse); }
+HANDLE add_mouse(const char* name) {
+    HANDLE handle = add_device(RIM_TYPEMOUSE, name, generic_desktop, usage_mouse);
+    internal::announce_device_change(handle, generic_desktop, usage_mouse, GIDC_ARRIVAL);
+    return handle;
+}
 
 std::vector<HANDLE> add_hid_device(const std::vector<unsigned char>& descriptor, const char* name,
                                    DWORD vendor_id, DWORD product_id) {
@@ -104,19 +121,36 @@ std::vector<HANDLE> add_hid_device(const std::vector<unsigned char>& descriptor,
             if (id != 0) dev.uses_report_ids = true;
         handles.push_back(handle);
     }
+    // Announced once every collection exists, as the system has them all when it tells.
+    for (size_t i = 0; i < handles.size(); ++i)
+        internal::announce_device_change(handles[i], collections[i].usage_page, collections[i].usage, GIDC_ARRIVAL);
     return handles;
 }
 
+void remove_device(HANDLE device) {
+    for (auto it = devices.begin(); it != devices.end(); ++it) {
+        if (it->handle != device) continue;
+        const USHORT page = it->usage_page;
+        const USHORT usage = it->usage;
+        devices.erase(it);
+        // The device is gone before anyone hears of it: its handle already names nothing.
+        internal::announce_device_change(device, page, usage, GIDC_REMOVAL);
+        return;
+    }
+}
+
+void set_listing_delay(DWORD ms) { listing_delay_ms = ms; }
+
 void fail_device_info(HANDLE device, UINT command) {
-    if (internal::raw_device* dev = internal::find_raw_device(device)) dev->failing_commands.insert(command);
+    if (internal::raw_device* dev = any_device(device)) dev->failing_commands.insert(command);
 }
 
 void set_preparsed_data(HANDLE device, const std::vector<unsigned char>& block) {
-    if (internal::raw_device* dev = internal::find_raw_device(device)) dev->preparsed = block;
+    if (internal::raw_device* dev = any_device(device)) dev->preparsed = block;
 }
 
 ULONG input_report_length(HANDLE device) {
-    const internal::raw_device* dev = internal::find_raw_device(device);
+    const internal::raw_device* dev = any_device(device);
     return dev ? dev->input_report_length : 0;
 }
 
@@ -125,11 +159,21 @@ namespace internal {
 raw_device* find_raw_device(HANDLE handle) {
     if (!handle) return nullptr;
     for (raw_device& dev : devices)
-        if (dev.handle == handle) return &dev;
+        if (dev.handle == handle) return listed(dev) ? &dev : nullptr;
     return nullptr;
 }
 
-void reset_raw_devices() { devices.clear(); }
+std::vector<const raw_device*> listed_raw_devices() {
+    std::vector<const raw_device*> out;
+    for (const raw_device& dev : devices)
+        if (listed(dev)) out.push_back(&dev);
+    return out;
+}
+
+void reset_raw_devices() {
+    devices.clear();
+    listing_delay_ms = 0;
+}
 
 }  // namespace internal
 }  // namespace winsim
@@ -137,7 +181,8 @@ void reset_raw_devices() { devices.clear(); }
 UINT GetRawInputDeviceList(PRAWINPUTDEVICELIST list, PUINT count, UINT entry_size) {
     if (winsim::should_fail(winsim::api::GetRawInputDeviceList)) return winsim::failed;
     if (entry_size != sizeof(RAWINPUTDEVICELIST) || !count) return winsim::fail_with(ERROR_INVALID_PARAMETER);
-    UINT have = static_cast<UINT>(winsim::devices.size());
+    const std::vector<const winsim::internal::raw_device*> shown = winsim::internal::listed_raw_devices();
+    UINT have = static_cast<UINT>(shown.size());
     if (!list) {
         *count = have;
         return 0;
@@ -147,8 +192,8 @@ UINT GetRawInputDeviceList(PRAWINPUTDEVICELIST list, PUINT count, UINT entry_siz
         return winsim::fail_with(ERROR_INSUFFICIENT_BUFFER);
     }
     for (UINT i = 0; i < have; ++i) {
-        list[i].hDevice = winsim::devices[i].handle;
-        list[i].dwType = winsim::devices[i].type;
+        list[i].hDevice = shown[i]->handle;
+        list[i].dwType = shown[i]->type;
     }
     return have;
 }

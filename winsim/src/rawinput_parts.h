@@ -23,10 +23,19 @@ struct raw_device {
     bool uses_report_ids = false;
     ULONG input_report_length = 0;
     std::set<UINT> failing_commands;
+    // winsim tick from which the device list and the info calls know the device (see
+    // set_listing_delay); its arrival is announced when it is added.
+    uint64_t listed_from = 0;
 };
 
-// Null for a handle that names no device.
+// Null for a handle that names no device, or one not listed yet.
 raw_device* find_raw_device(HANDLE handle);
+// Every listed device, in the device list's order.
+std::vector<const raw_device*> listed_raw_devices();
+
+// WM_INPUT_DEVICE_CHANGE with `change` (GIDC_ARRIVAL or GIDC_REMOVAL) for the device, posted to
+// each window registered with RIDEV_DEVNOTIFY for its usage page and usage.
+void announce_device_change(HANDLE handle, USHORT usage_page, USHORT usage, WPARAM change);
 
 void reset_raw_devices();
 void reset_raw_delivery();

@@ -162,6 +162,8 @@ using winsim::user32::find_or_fail;
 using winsim::user32::window;
 
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max) {
+    // A failure leaves *msg as it was: a caller that dispatches it anyway replays a stale message.
+    if (winsim::should_fail(winsim::api::GetMessageW)) return -1;
     if (msg == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;

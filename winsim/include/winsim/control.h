@@ -52,6 +52,8 @@ enum class api {
     MoveFileExA,
     LoadLibraryA,
     SetTimer,
+    GetMessageW,
+    commit,  // the runtime's _commit
     count_
 };
 // The nth call of `which` from now on (1 = the next one) fails with `error` as last error.
@@ -62,6 +64,11 @@ int calls(api which);  // calls made since reset
 // For winsim's own implementations: counts a call and says whether it must fail (the last
 // error is then already set).
 bool should_fail(api which);
+
+// ---- Files -----------------------------------------------------------------------------------
+// What reached the disk, in order: "commit NAME" for a _commit of a descriptor open on NAME (the
+// file's name in the working directory), "move FROM TO" for a successful MoveFileExA.
+const std::vector<std::string>& file_log();
 
 // ---- Heap ----------------------------------------------------------------------------------
 size_t live_heap_blocks();
@@ -200,6 +207,9 @@ const std::vector<text_run>& frame_texts(HWND hwnd);
 int frame_blits(HWND hwnd);
 
 // ---- Raw Input devices -----------------------------------------------------------------------
+// A device added while a window is registered with RIDEV_DEVNOTIFY for its usage page and usage
+// is announced to it by a posted WM_INPUT_DEVICE_CHANGE (GIDC_ARRIVAL, the device's handle), as
+// is every device already present when a window registers with that flag.
 HANDLE add_keyboard(const char* name);
 HANDLE add_mouse(const char* name);
 // A HID device from its report descriptor. Windows makes one raw-input device per top-level
@@ -207,6 +217,15 @@ HANDLE add_mouse(const char* name);
 // one device, whose capabilities cannot be read).
 std::vector<HANDLE> add_hid_device(const std::vector<unsigned char>& descriptor, const char* name,
                                    DWORD vendor_id = 0x1234, DWORD product_id = 0x5678);
+// Unplugs a device: it leaves the device list, its handle names nothing (GetRawInputDeviceInfoA
+// fails with ERROR_INVALID_HANDLE), and then WM_INPUT_DEVICE_CHANGE (GIDC_REMOVAL, the handle)
+// is posted to a window registered with RIDEV_DEVNOTIFY for its usage. Data of WM_INPUT already
+// posted stays readable.
+void remove_device(HANDLE device);
+// Devices added from now on are announced at once but listed (GetRawInputDeviceList,
+// GetRawInputDeviceInfoA) only `ms` later on winsim's clock, as under Wine, whose cached device
+// list is reread at most every 2 s. 0 (the default after reset) lists them at once.
+void set_listing_delay(DWORD ms);
 // Makes GetRawInputDeviceInfoA(device, command, ...) fail (-1) for that device. Size queries (null
 // data) still answer, so the read after the caller has sized its buffer is the one that fails.
 void fail_device_info(HANDLE device, UINT command);

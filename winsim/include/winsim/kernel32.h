@@ -1,6 +1,8 @@
 // The kernel32 and C-runtime subset the program calls, declared from the documented API.
 #pragma once
 
+#include <cstdio>
+
 #include "winsim/types.h"
 
 #define HEAP_ZERO_MEMORY 0x00000008
@@ -31,6 +33,9 @@ BOOL FreeLibrary(HMODULE module);
 // Files: the program uses stdio for contents; replacing and removing go through these.
 BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
 BOOL DeleteFileA(LPCSTR name);
+// The runtime's descriptor of a stdio stream, and the flush of a descriptor's data to the disk.
+int _fileno(FILE* stream);
+int _commit(int fd);
 
 // The runtime's 64-bit calendar time (seconds since 1970), on winsim's clock.
 typedef int64_t __time64_t;
