@@ -18,6 +18,7 @@ namespace {
 
 using test_support::bytes;
 using test_support::descriptor_builder;
+using test_support::pad_path;
 using test_support::row_names;
 using test_support::synthetic_pad;
 
@@ -82,7 +83,7 @@ synthetic_pad buttons_only(int n) {
 TEST_F(discovery, pad_on_user_2_only_gives_the_20_xinput_rows) {
     winsim::install_xinput("xinput1_4.dll");
     winsim::set_pad(2, true);
-    add_pad(buttons_only(4), "a HID pad that XInput outranks");
+    add_pad(buttons_only(4), pad_path().c_str());  // a HID pad, which XInput outranks
     discover();
 
     EXPECT_EQ(st.input_source, input_source::xinput);
@@ -103,6 +104,11 @@ TEST_F(discovery, pad_on_user_2_only_gives_the_20_xinput_rows) {
         EXPECT_EQ(st.inputs[i].direction, dirs[i]) << i;
         EXPECT_EQ(st.inputs[i].logical_min, 0) << i;
     }
+    // XInput's ranges say where its values rest: triggers at 0, sticks centred.
+    for (int i = 10; i < 16; ++i) {
+        EXPECT_EQ(st.inputs[i].rest_known, 1) << i;
+        EXPECT_EQ(st.inputs[i].rest, i < 12 ? 0.0f : 0.5f) << i;
+    }
 }
 
 struct library_case {
@@ -116,7 +122,7 @@ class xinput_libraries : public discovery, public ::testing::WithParamInterface<
 TEST_P(xinput_libraries, binds_the_first_library_with_both_entry_points) {
     const library_case& c = GetParam();
     for (const auto& lib : c.installed) winsim::install_xinput(lib.first, lib.second.first, lib.second.second);
-    add_pad(buttons_only(2), "fallback");
+    add_pad(buttons_only(2), pad_path().c_str());
     discover();
 
     if (c.bound == nullptr) {
@@ -191,7 +197,7 @@ TEST_F(discovery, joystick_and_gamepad_collections_are_both_taken) {
         SetUp();
         synthetic_pad p = buttons_only(3);
         p.app_usage = usage;
-        const HANDLE h = add_pad(p, "pad");
+        const HANDLE h = add_pad(p, pad_path().c_str());
         discover();
         EXPECT_EQ(st.input_source, input_source::hid) << usage;
         EXPECT_EQ(st.device_handle, h);
@@ -203,13 +209,13 @@ TEST_F(discovery, joystick_and_gamepad_collections_are_both_taken) {
 
 TEST_F(discovery, first_device_failing_at_its_preparsed_data_gives_way_to_the_second) {
     winsim::add_keyboard("keyboard");
-    const HANDLE first = add_pad(buttons_only(2), "first");
-    const HANDLE second = add_pad(buttons_only(5), "second");
+    const HANDLE first = add_pad(buttons_only(2), pad_path(0x0001).c_str());
+    const HANDLE second = add_pad(buttons_only(5), pad_path(0x0002).c_str());
     winsim::fail_device_info(first, RIDI_PREPARSEDDATA);
     discover();
     EXPECT_EQ(st.input_source, input_source::hid);
     EXPECT_EQ(st.device_handle, second);
-    EXPECT_STREQ(st.device_name, "second");
+    EXPECT_STREQ(st.device_name, pad_path(0x0002).c_str());
     EXPECT_EQ(row_names(st), numbered("BTN", 1, 5));
 }
 
@@ -227,15 +233,15 @@ TEST_F(discovery, a_passed_over_block_is_released_before_the_next_is_allocated) 
 }
 
 TEST_F(discovery, when_no_device_can_be_read_the_last_named_one_stays_recorded) {
-    const HANDLE first = add_pad(buttons_only(2), "first");
-    const HANDLE second = add_pad(buttons_only(2), "second");
+    const HANDLE first = add_pad(buttons_only(2), pad_path(0x0001).c_str());
+    const HANDLE second = add_pad(buttons_only(2), pad_path(0x0002).c_str());
     winsim::set_preparsed_data(first, bytes(40, 0x5A));
     winsim::set_preparsed_data(second, bytes(48, 0x33));
     discover();
     EXPECT_EQ(st.input_source, input_source::hid);
     EXPECT_EQ(st.input_count, 0);
     EXPECT_EQ(st.device_handle, second);
-    EXPECT_STREQ(st.device_name, "second");
+    EXPECT_STREQ(st.device_name, pad_path(0x0002).c_str());
     // The last passed-over device's block is what the state holds, and it is the only one.
     EXPECT_NE(st.preparsed_data, nullptr);
 }
@@ -316,7 +322,7 @@ TEST_F(discovery, device_names_are_bounded_by_their_buffer) {
 TEST_F(discovery, raw_input_list_failures_mean_no_controller) {
     for (int nth : {1, 2}) {
         SetUp();
-        add_pad(buttons_only(2), "pad");
+        add_pad(buttons_only(2), pad_path().c_str());
         winsim::fail_nth(winsim::api::GetRawInputDeviceList, nth);
         discover();
         EXPECT_EQ(st.input_source, input_source::none) << nth;
@@ -343,13 +349,13 @@ TEST_F(discovery, every_allocation_failure) {
         SetUp();
         synthetic_pad p = buttons_only(3);
         p.axes = {0x30, 0x31};
-        add_pad(p, "pad");
+        add_pad(p, pad_path().c_str());
         winsim::fail_nth(winsim::api::HeapAlloc, c.nth);
         discover();
         EXPECT_EQ(st.input_source, c.source) << c.nth;
         EXPECT_EQ(row_names(st), c.rows) << c.nth;
         EXPECT_EQ(st.preparsed_data != nullptr, c.block_held) << c.nth;
-        EXPECT_STREQ(st.device_name, c.source == input_source::none ? "" : "pad") << c.nth;
+        EXPECT_STREQ(st.device_name, c.source == input_source::none ? "" : pad_path().c_str()) << c.nth;
     }
 }
 
@@ -360,7 +366,7 @@ TEST_F(discovery, buttons_then_axes_then_the_four_hat_rows) {
     p.buttons = 12;
     p.axes = {0x30, 0x31};
     p.hat = true;
-    add_pad(p, "pad");
+    add_pad(p, pad_path().c_str());
     discover();
     ASSERT_EQ(st.input_count, 18);
     EXPECT_EQ(row_names(st), numbered("BTN", 1, 12) + " AXIS48 AXIS49 UP RIGHT DOWN LEFT");
@@ -389,7 +395,7 @@ TEST_F(discovery, hat_rows_keep_the_capability_logical_minimum) {
         p.hat = true;
         p.hat_min = min;
         p.hat_max = min + 7;
-        add_pad(p, "pad");
+        add_pad(p, pad_path().c_str());
         discover();
         ASSERT_EQ(st.input_count, 7);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(st.inputs[i].logical_min, 0) << i;
@@ -402,7 +408,7 @@ TEST_F(discovery, a_hundred_buttons_fill_the_table) {
     p.buttons = 100;
     p.axes = {0x30};
     p.hat = true;
-    add_pad(p, "pad");
+    add_pad(p, pad_path().c_str());
     discover();
     EXPECT_EQ(st.input_count, 64);
     EXPECT_EQ(row_names(st), numbered("BTN", 1, 64));
@@ -412,7 +418,7 @@ TEST_F(discovery, a_value_range_gives_one_row) {
     descriptor_builder d;
     d.application(0x01, 0x04).usage_page(0x01).usage_min(0x30).usage_max(0x32).logical(0, 255).report_size(8)
         .report_count(3).input(test_support::input_variable).end_collection();
-    winsim::add_hid_device(d.data(), "range");
+    winsim::add_hid_device(d.data(), pad_path().c_str());
     discover();
     EXPECT_EQ(row_names(st), "AXIS48");
     EXPECT_EQ(st.inputs[0].code, 0x30);
@@ -444,7 +450,7 @@ TEST_F(discovery, a_hat_that_does_not_fit_is_left_out_whole) {
             .input(test_support::input_null_state).padding(4)
             .usage(0x30).logical(0, 255).report_size(8).report_count(1).input(test_support::input_variable)
             .end_collection();
-        winsim::add_hid_device(d.data(), "pad");
+        winsim::add_hid_device(d.data(), pad_path().c_str());
         discover();
         EXPECT_EQ(st.input_count, c.count) << c.buttons;
         std::string expected = numbered("BTN", 1, c.buttons);
@@ -459,7 +465,7 @@ TEST_F(discovery, single_usage_button_capabilities_give_one_row_each) {
     d.application(0x01, 0x05).usage_page(0x09).logical(0, 1).report_size(1).report_count(1);
     for (uint32_t usage : {3u, 7u, 12u}) d.usage(usage).input(test_support::input_variable);
     d.padding(5).end_collection();
-    winsim::add_hid_device(d.data(), "pad");
+    winsim::add_hid_device(d.data(), pad_path().c_str());
     discover();
     EXPECT_EQ(row_names(st), "BTN3 BTN7 BTN12");
 }
@@ -495,10 +501,11 @@ TEST(hid_button_usages, a_single_usage_capability_ignores_the_range_view) {
     }
 }
 
-TEST_F(discovery, only_button_page_buttons_and_generic_desktop_values_become_rows) {
-    // Sampling reads buttons from the Button page and values from Generic Desktop only, so a
-    // Consumer key, a vendor bit or a Simulation trigger would be a tile that never changes, or,
-    // for the vendor bit with usage 1, one that mirrors BTN1.
+TEST_F(discovery, button_page_buttons_and_stick_and_trigger_values_become_rows_with_their_ranges) {
+    // Sampling reads buttons from the Button page, so a Consumer key or a vendor bit would be a
+    // tile that never changes or, for the vendor bit with usage 1, one that mirrors BTN1. Values
+    // come from Generic Desktop and from Simulation Controls, where many pads put their triggers;
+    // a Consumer or vendor value is nothing a player moves.
     descriptor_builder d;
     d.application(0x01, 0x05)
         .usage_page(0x09).usage_min(1).usage_max(4).logical(0, 1).report_size(1).report_count(4)
@@ -506,11 +513,27 @@ TEST_F(discovery, only_button_page_buttons_and_generic_desktop_values_become_row
         .usage_page(0x0C).usage(0x224).report_count(1).input(test_support::input_variable)
         .usage_page(0xFF00).usage(0x01).report_count(3).input(test_support::input_variable)
         .usage_page(0x01).usage(0x30).logical(0, 255).report_size(8).report_count(1).input(test_support::input_variable)
-        .usage_page(0x02).usage(0xC5).input(test_support::input_variable)
+        .usage_page(0x02).usage(0xC5).logical(0, 1023).report_size(10).input(test_support::input_variable)
+        .usage_page(0x0C).usage(0xE0).input(test_support::input_variable)
+        .usage_page(0x01).usage(0x31).logical(-32768, 32767).report_size(16).input(test_support::input_variable)
+        .usage_page(0xFF00).usage(0x30).input(test_support::input_variable)
+        .usage_page(0x02).usage(0xBA).logical(-127, 127).report_size(8).input(test_support::input_variable)
         .end_collection();
-    winsim::add_hid_device(d.data(), "pad");
+    winsim::add_hid_device(d.data(), pad_path().c_str());
     discover();
-    EXPECT_EQ(row_names(st), "BTN1 BTN2 BTN3 BTN4 AXIS48");
+    ASSERT_EQ(row_names(st), "BTN1 BTN2 BTN3 BTN4 AXIS48 AXIS197 AXIS49 AXIS186");
+    struct kept {
+        int32_t page, min, max, bits;
+    };
+    const kept values[4] = {{1, 0, 255, 8}, {2, 0, 1023, 10}, {1, -32768, 32767, 16}, {2, -127, 127, 8}};
+    for (int i = 0; i < 4; ++i) {
+        const input_entry& row = st.inputs[4 + i];
+        EXPECT_EQ(row.usage_page, values[i].page) << row.name;
+        EXPECT_EQ(row.logical_min, values[i].min) << row.name;
+        EXPECT_EQ(row.logical_max, values[i].max) << row.name;
+        EXPECT_EQ(row.bit_size, values[i].bits) << row.name;
+        EXPECT_EQ(row.rest_known, 0) << row.name;
+    }
 }
 
 // ---- Real controllers ----------------------------------------------------------------------
@@ -522,14 +545,15 @@ struct fixture_rows {
 };
 
 // Decoded from each descriptor's items apart from winsim's parser: the first joystick or gamepad collection's Button-page
-// input usages in capability order, then its Generic Desktop input values. Windows lists the
+// input usages in capability order, then its Generic Desktop and Simulation Controls input values. Windows lists the
 // usages of one main item last first, so "X, Y, Z, Rz" in one item reads Rz, Z, Y, X.
 const fixture_rows real_controllers[] = {
     {"8bitdo_sn30_pro_plus_windows_bt.txt",
      "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 AXIS49 AXIS48 AXIS52 AXIS51 AXIS50 AXIS53 UP RIGHT DOWN "
      "LEFT",
      1},
-    {"asus_gamepad.txt", "BTN13 BTN15 BTN14 BTN8 BTN7 BTN5 BTN4 BTN2 BTN1 UP RIGHT DOWN LEFT AXIS53 AXIS50 AXIS49 AXIS48",
+    {"asus_gamepad.txt", "BTN13 BTN15 BTN14 BTN8 BTN7 BTN5 BTN4 BTN2 BTN1 UP RIGHT DOWN LEFT AXIS196 AXIS197 AXIS53 AXIS50 AXIS49 "
+     "AXIS48",
      0},
     {"frtec_raptor_mach2.txt",
      "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 BTN15 BTN16 BTN17 BTN18 BTN19 "
@@ -541,8 +565,8 @@ const fixture_rows real_controllers[] = {
     {"logitech_f310_dinput.txt",
      "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 AXIS53 AXIS50 AXIS49 AXIS48 UP RIGHT DOWN LEFT", 0},
     {"microsoft_xbox_one_s_bt.txt",
-     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 BTN15 AXIS49 AXIS48 AXIS53 AXIS50 UP "
-     "RIGHT DOWN LEFT",
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 BTN15 AXIS49 AXIS48 AXIS53 AXIS50 "
+     "AXIS197 AXIS196 UP RIGHT DOWN LEFT",
      1},
     {"nintendo_switch_pro_bt.txt",
      "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 BTN15 BTN16 UP RIGHT DOWN LEFT "
@@ -554,10 +578,11 @@ const fixture_rows real_controllers[] = {
      0},
     {"razer_raiju_mobile_bt.txt",
      "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 BTN15 AXIS53 AXIS50 AXIS49 AXIS48 "
-     "UP RIGHT DOWN LEFT",
+     "UP RIGHT DOWN LEFT AXIS196 AXIS197",
      0},
     {"saitek_06a3-ff0d_joystick.txt",
-     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 AXIS48 AXIS49 UP RIGHT DOWN LEFT", 0},
+     "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 AXIS48 AXIS49 AXIS186 AXIS187 UP RIGHT DOWN LEFT",
+     0},
     {"sony_dualsense_bt.txt",
      "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 BTN9 BTN10 BTN11 BTN12 BTN13 BTN14 AXIS53 AXIS50 AXIS49 AXIS48 UP RIGHT "
      "DOWN LEFT AXIS52 AXIS51",

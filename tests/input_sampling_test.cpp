@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -16,6 +17,8 @@
 #include "input/discovery.h"
 #include "input/hid_rules.h"
 #include "input/sampling.h"
+#include "input/xinput_binding.h"
+#include "app/shell.h"
 #include "mapping/mapping_table.h"
 #include "support/hid_fixture.h"
 #include "support/input_support.h"
@@ -33,18 +36,6 @@ using test_support::synthetic_pad;
 std::string text_of_states(const monitor_state& st) {
     std::string out;
     for (int i = 0; i < st.input_count; ++i) out += st.inputs[i].state ? '1' : '0';
-    return out;
-}
-
-std::string active_of(const monitor_state& st, bool hat_rows) {
-    std::string out;
-    for (int i = 0; i < st.input_count; ++i) {
-        const bool is_hat = st.inputs[i].kind == input_kind::value && st.inputs[i].code == hid_usage_hat_switch;
-        const bool wanted = hat_rows ? is_hat : st.inputs[i].kind == input_kind::button;
-        if (!wanted || st.inputs[i].state == 0) continue;
-        if (!out.empty()) out += ' ';
-        out += st.inputs[i].name;
-    }
     return out;
 }
 
@@ -179,6 +170,80 @@ TEST_F(xinput_sampling, rows_reach_the_armed_test_in_table_order) {
     EXPECT_EQ(st.test_count, 2);
 }
 
+TEST_F(xinput_sampling, rows_change_only_with_a_new_packet) {
+    XINPUT_GAMEPAD pad;
+    std::memset(&pad, 0, sizeof(pad));
+    start_test(&st);
+    pad.wButtons = XINPUT_GAMEPAD_B;
+    winsim::set_pad(1, true, pad);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(poll_xinput_pad(&st));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Test starting: input=1\n");
+    EXPECT_EQ(active_rows(st), "B");
+    EXPECT_EQ(st.test_count, 1);
+
+    // The same packet again, by the timer or by an event: the rows already show it. A row
+    // written meanwhile (as nothing but the pad does) stays as it is.
+    st.inputs[1].state = 0;
+    EXPECT_FALSE(poll_xinput_pad(&st));
+    sample_input(&st, nullptr);
+    EXPECT_EQ(active_rows(st), "");
+    st.inputs[1].state = 1;
+
+    // A stick moved inside its dead zone changes no state, but the row's value moved on.
+    pad.sThumbLX = 5000;
+    winsim::set_pad(1, true, pad);
+    EXPECT_TRUE(poll_xinput_pad(&st));
+    EXPECT_EQ(active_rows(st), "B");
+    EXPECT_EQ(st.inputs[12].raw_value, 5000);
+
+    // After the pad stopped answering, its next answer is taken whatever its packet number.
+    winsim::set_pad(1, false);
+    EXPECT_FALSE(poll_xinput_pad(&st));
+    winsim::set_pad(1, true, pad);
+    st.inputs[1].state = 0;
+    st.xinput_state.dwPacketNumber = st.xinput_state.dwPacketNumber + 2;
+    EXPECT_TRUE(poll_xinput_pad(&st));
+    EXPECT_EQ(active_rows(st), "B");
+    EXPECT_EQ(st.test_count, 2);  // the row rose again
+}
+
+TEST_F(xinput_sampling, value_rows_keep_their_raw_value_and_place) {
+    XINPUT_GAMEPAD pad;
+    std::memset(&pad, 0, sizeof(pad));
+    pad.bLeftTrigger = 255;
+    pad.bRightTrigger = 51;
+    pad.sThumbLX = -32768;
+    pad.sThumbLY = 32767;
+    pad.sThumbRX = 0;
+    pad.sThumbRY = -1;
+    poll(pad);
+    const int32_t raw[6] = {255, 51, -32768, 32767, 0, -1};
+    const float place[6] = {1.0f, 0.2f, 0.0f, 1.0f, 0.5f, 0.5f};
+    for (int i = 0; i < 6; ++i) {
+        const input_entry& row = st.inputs[10 + i];
+        EXPECT_EQ(row.raw_value, raw[i]) << row.name;
+        EXPECT_NEAR(row.position, place[i], 1e-4) << row.name;
+        EXPECT_EQ(row.rest, i < 2 ? 0.0f : 0.5f) << row.name;
+    }
+}
+
+TEST(xinput_poll, does_nothing_for_a_hid_controller_or_none) {
+    winsim::reset();
+    monitor_state* st = new monitor_state();
+    winsim::install_xinput("xinput1_4.dll");
+    winsim::set_pad(0, true);
+    load_xinput(st);  // bound, but the controller is not the pad
+    st->input_source = input_source::hid;
+    EXPECT_FALSE(poll_xinput_pad(st));
+    st->input_source = input_source::none;
+    EXPECT_FALSE(poll_xinput_pad(st));
+    EXPECT_EQ(winsim::xinput_get_state_calls(), 0);
+    release_resources(st);
+    delete st;
+    winsim::reset();
+}
+
 // ---- HID ------------------------------------------------------------------------------------
 
 class hid_sampling : public ::testing::Test {
@@ -195,8 +260,8 @@ protected:
         winsim::reset();
     }
 
-    HANDLE choose(const bytes& descriptor, const char* name = "pad") {
-        const std::vector<HANDLE> handles = winsim::add_hid_device(descriptor, name);
+    HANDLE choose(const bytes& descriptor, const std::string& name = test_support::pad_path()) {
+        const std::vector<HANDLE> handles = winsim::add_hid_device(descriptor, name.c_str());
         discover_controller(&st);
         init_mapping(&st.mapping);
         EXPECT_EQ(st.input_source, input_source::hid);
@@ -262,47 +327,28 @@ TEST_F(hid_sampling, the_hat_counts_from_its_logical_minimum) {
     }
 }
 
-TEST(hid_value_rule, axes_velocities_and_hats) {
-    struct rule_case {
-        int32_t code;
-        int32_t direction;
-        int32_t logical_min;
-        uint32_t value;
-        bool active;
-    };
-    const rule_case cases[] = {
-        {0x30, -1, 0, 128, false}, {0x30, -1, 0, 129, true},   {0x35, -1, 0, 0xFFFF, true},
-        {0x20, -1, 0, 0, true},    {0x20, -1, 0, 1, false},    {0x21, -1, 0, 0, true},
-        {0x21, -1, 0, 200, false}, {0x39, 0, 0, 0, true},      {0x39, 2, 0, 4, true},
-        {0x39, 0, 1, 0, false},    {0x39, 2, 1, 0, false},     {0x39, 4, 0, 0, false},
-        {0x39, 3, 16, 23, true},   {0x39, 0, -4, 0xFFFFFFFC, false},
-        {0x39, 1, 0x7FFFFFFF, 0x80000000u, true},  // no overflow at the top of the range
-    };
-    for (const rule_case& c : cases) {
-        EXPECT_EQ(hid_value_active(c.code, c.direction, c.logical_min, c.value), c.active)
-            << c.code << " dir " << c.direction << " min " << c.logical_min << " v " << c.value;
-    }
-}
-
-TEST_F(hid_sampling, axis_and_velocity_thresholds) {
+// Through a whole report: X (0..255) rests where its first report finds it, centred, and
+// lights on either side; the reserved usages 0x20 and 0x21 keep lighting at 0.
+TEST_F(hid_sampling, an_axis_lights_both_ways_from_its_rest_and_0x20_0x21_at_zero) {
     synthetic_pad pad;
     pad.axes = {0x30, 0x20, 0x21};
     const HANDLE h = choose(pad.descriptor());
     struct axis_case {
-        int x, vx, vy;
+        int x, u20, u21;
         const char* active;
     };
     const axis_case cases[] = {
         {128, 1, 1, ""},
-        {129, 1, 1, "AXIS48"},
+        {129, 1, 1, ""},
         {255, 0, 1, "AXIS48 AXIS32"},
-        {0, 1, 0, "AXIS33"},
-        {0, 255, 255, ""},
-        {0, 0, 0, "AXIS32 AXIS33"},
+        {0, 1, 0, "AXIS48 AXIS33"},
+        {96, 255, 255, "AXIS48"},
+        {100, 255, 255, ""},
+        {150, 0, 0, "AXIS32 AXIS33"},
     };
     for (const axis_case& c : cases) {
-        send(h, pad.report({}, {c.x, c.vx, c.vy}));
-        EXPECT_EQ(active_rows(st), c.active) << c.x << " " << c.vx << " " << c.vy;
+        send(h, pad.report({}, {c.x, c.u20, c.u21}));
+        EXPECT_EQ(active_rows(st), c.active) << c.x << " " << c.u20 << " " << c.u21;
     }
 }
 
@@ -331,7 +377,7 @@ TEST_F(hid_sampling, mappings_run_after_every_report_and_once_for_an_event_decod
     ASSERT_EQ(test_support::row_names(st), "BTN1 BTN2 BTN3 BTN4 AXIS48 AXIS49 AXIS50 AXIS51 AXIS52 AXIS53 AXIS54 AXIS55 AXIS56");
     synthetic_pad other_pad;
     other_pad.buttons = 4;
-    const HANDLE other = winsim::add_hid_device(other_pad.descriptor(), "other")[0];
+    const HANDLE other = winsim::add_hid_device(other_pad.descriptor(), test_support::pad_path(0x0002).c_str())[0];
     const int first = 4;
     const int steps = 8;
     test_support::make_mapping_chain(&st, first, steps);
@@ -392,7 +438,7 @@ TEST_F(hid_sampling, packets_that_do_not_hold_their_reports_are_refused) {
     const HANDLE h = choose(pad.descriptor());
     const DWORD length = winsim::input_report_length(h);
     ASSERT_EQ(length, 3u);  // ID byte 0, the buttons, X
-    const bytes released = {0x00, 0x00, 0x00};
+    const bytes released = {0x00, 0x00, 0x80};  // no button, X centred
     bytes header_only = test_support::raw_hid_packet(h, length, 1, {});
     header_only.resize(sizeof(RAWINPUTHEADER));
 
@@ -403,7 +449,7 @@ TEST_F(hid_sampling, packets_that_do_not_hold_their_reports_are_refused) {
     };
     const packet_case cases[] = {
         {"well formed", test_support::raw_hid_packet(h, length, 1, released), true},
-        {"longer reports than the device's", test_support::raw_hid_packet(h, 4, 1, {0, 0, 0, 0}), true},
+        {"longer reports than the device's", test_support::raw_hid_packet(h, 4, 1, {0, 0, 0x80, 0}), true},
         {"count 2, one report's bytes", test_support::raw_hid_packet(h, length, 2, released), false},
         {"size one byte too long", test_support::raw_hid_packet(h, length + 1, 1, released), false},
         {"product wraps to 0 in 32 bits", test_support::raw_hid_packet(h, 0x80000000u, 2, released), false},
@@ -435,8 +481,11 @@ TEST_F(hid_sampling, more_than_64_buttons_down_keeps_the_buttons_while_values_fo
     std::memset(&st.inputs[1], 0, sizeof(input_entry) * (max_inputs - 1));
     input_entry& axis = st.inputs[1];
     axis.kind = input_kind::value;
+    axis.usage_page = 0x01;
     axis.code = 0x30;
     axis.direction = -1;
+    axis.logical_max = 255;
+    axis.bit_size = 8;
     std::snprintf(axis.name, sizeof(axis.name), "AXIS48");
     st.input_count = 2;
     st.input_state_text[2] = '\0';
@@ -445,7 +494,7 @@ TEST_F(hid_sampling, more_than_64_buttons_down_keeps_the_buttons_while_values_fo
     for (int b = 1; b <= 70; ++b) seventy.push_back(b);
     send(h, pad.report(seventy, {200}));
     EXPECT_EQ(active_rows(st), "AXIS48");
-    send(h, pad.report({1}, {0}));
+    send(h, pad.report({1}, {128}));
     EXPECT_EQ(active_rows(st), "BTN1");
     send(h, pad.report(seventy, {255}));
     EXPECT_EQ(active_rows(st), "BTN1 AXIS48");
@@ -468,6 +517,7 @@ TEST_F(hid_sampling, a_button_beats_an_axis_rising_in_the_same_report) {
     pad.axes = {0x30};
     pad.hat = true;
     const HANDLE h = choose(pad.descriptor());
+    send(h, pad.report({}));  // the axis at rest
     start_test(&st);
     testing::internal::CaptureStdout();
     send(h, pad.report({3}, {255}, 2));
@@ -510,12 +560,16 @@ const recorded_case recordings[] = {
     {"sony_dualshock4_v2_bt.txt", {{"Press BUTTON_A", "BTN2"}, {"Press BUTTON_X", "BTN1"}}},
     // Its reports are the vendor report 0x30, which carries no HID usages at all.
     {"nintendo_switch_pro_bt.txt", {{"Press BUTTON_A", ""}, {"Press BUTTON_B", ""}}},
-    {"razer_raiju_mobile_bt.txt", {}},
+    // Each trigger also closes a digital switch, Button 9 on the left and 10 on the right.
+    {"razer_raiju_mobile_bt.txt", {{"Left trigger - quick press", "BTN9"}, {"Right trigger - quick press", "BTN10"}}},
 };
 
 class recorded_reports : public hid_sampling, public ::testing::WithParamInterface<recorded_case> {};
 
-TEST_P(recorded_reports, light_the_rows_their_meanings_name) {
+// Every row after every report, not only buttons and hats: the first report gives each value
+// its rest, so a report at rest lights nothing, and a stick or trigger moved either way from
+// it lights its own row alone.
+TEST_P(recorded_reports, light_exactly_the_rows_their_meanings_name) {
     const recorded_case& c = GetParam();
     const test_support::hid_fixture f = test_support::load_hid_fixture(c.file);
     ASSERT_TRUE(f.ok) << f.error;
@@ -526,39 +580,42 @@ TEST_P(recorded_reports, light_the_rows_their_meanings_name) {
     const std::regex test_name("'([^']+)'");
     const std::regex key("KeyEvent (DOWN|UP) ");
     const std::regex hat("AXIS_HAT_([XY])=(-?[0-9.]+)");
-    const std::regex stick("AXIS_(X|Y|Z|RZ)=(-?[0-9.]+)");
-    const std::map<std::string, const char*> stick_rows = {
-        {"X", "AXIS48"}, {"Y", "AXIS49"}, {"Z", "AXIS50"}, {"RZ", "AXIS53"}};
-    int checked = 0;
+    const std::regex axis("AXIS_(X|Y|Z|RZ|BRAKE|GAS)=(-?[0-9.]+)");
+    // Android's axes and the usages behind them: X, Y, Z, Rz; Brake (0xC5), Accelerator (0xC4).
+    const std::map<std::string, const char*> axis_rows = {{"X", "AXIS48"},    {"Y", "AXIS49"},
+                                                          {"Z", "AXIS50"},    {"RZ", "AXIS53"},
+                                                          {"BRAKE", "AXIS197"}, {"GAS", "AXIS196"}};
     for (const test_support::hid_report_sample& r : f.reports) {
         send(h, r.bytes);
         std::smatch m;
         const std::string& meaning = r.meaning;
         ASSERT_TRUE(std::regex_search(meaning, m, test_name)) << meaning;
         const std::string test = m[1];
+        const auto pressed = [&]() -> std::string { return c.presses.count(test) ? c.presses.at(test) : ""; };
+        std::vector<std::string> lit;
         if (std::regex_search(meaning, m, key)) {
             ASSERT_EQ(c.presses.count(test), 1u) << "no case for " << test;
-            EXPECT_EQ(active_of(st, false), m[1] == "DOWN" ? c.presses.at(test) : "") << meaning;
-            EXPECT_EQ(active_of(st, true), "") << "the hat is centred in " << meaning;
+            if (m[1] == "DOWN") lit.push_back(pressed());
         } else if (std::regex_search(meaning, m, hat)) {
             const double v = std::stod(m[2]);
-            const char* lit = v == 0 ? "" : m[1] == "X" ? (v < 0 ? "LEFT" : "RIGHT") : (v < 0 ? "UP" : "DOWN");
-            EXPECT_EQ(active_of(st, true), lit) << meaning;
-        } else if (std::regex_search(meaning, m, stick)) {
-            const int row = row_index(st, stick_rows.at(m[1]));
-            ASSERT_GE(row, 0) << meaning;
-            EXPECT_EQ(st.inputs[row].state, std::stod(m[2]) > 0 ? 1 : 0) << meaning;
-            EXPECT_EQ(active_of(st, true), "") << meaning;
-        } else if (meaning.find("no input events") != std::string::npos) {
-            EXPECT_EQ(active_of(st, false), "") << meaning;
-            EXPECT_EQ(active_of(st, true), "") << meaning;
+            if (v != 0) lit.push_back(m[1] == "X" ? (v < 0 ? "LEFT" : "RIGHT") : (v < 0 ? "UP" : "DOWN"));
+        } else if (std::regex_search(meaning, m, axis)) {
+            ASSERT_GE(row_index(st, axis_rows.at(m[1])), 0) << meaning;
+            if (std::stod(m[2]) != 0) {
+                lit.push_back(axis_rows.at(m[1]));
+                lit.push_back(pressed());
+            }
         } else {
-            // Triggers: Simulation-page values, which have no rows; the hat stays centred.
-            EXPECT_EQ(active_of(st, true), "") << meaning;
+            ASSERT_NE(meaning.find("no input events"), std::string::npos) << meaning;
         }
-        ++checked;
+        std::string want;
+        for (int i = 0; i < st.input_count; ++i) {
+            if (std::find(lit.begin(), lit.end(), st.inputs[i].name) == lit.end()) continue;
+            if (!want.empty()) want += ' ';
+            want += st.inputs[i].name;
+        }
+        EXPECT_EQ(active_rows(st), want) << meaning;
     }
-    EXPECT_EQ(checked, static_cast<int>(f.reports.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(fixtures, recorded_reports, ::testing::ValuesIn(recordings),
@@ -574,7 +631,7 @@ TEST(sampling_in_the_program, each_wm_input_is_sampled_then_handed_to_the_defaul
     winsim::reset();
     synthetic_pad pad;
     pad.buttons = 4;
-    const HANDLE h = winsim::add_hid_device(pad.descriptor(), "pad")[0];
+    const HANDLE h = winsim::add_hid_device(pad.descriptor(), test_support::pad_path().c_str())[0];
     std::string seen;
     winsim::script([&] { winsim::send_report(h, pad.report({2})); });
     winsim::script([&] {
@@ -594,6 +651,70 @@ TEST(sampling_in_the_program, each_wm_input_is_sampled_then_handed_to_the_defaul
     EXPECT_EQ(defaulted, 1);
     // The default procedure released the event's data.
     EXPECT_EQ(winsim::pending_raw_packets(), 0u);
+    winsim::reset();
+}
+
+// Under Wine a pad's WM_INPUT often comes before XInput has the report that caused it. The
+// frame timer polls the pad as well, so its tiles follow the pad within a tick, press and
+// release, with no further report; a change with no report at all shows too.
+TEST(sampling_in_the_program, an_xinput_pad_behind_its_raw_input_is_caught_up_by_the_frame_timer) {
+    winsim::reset();
+    winsim::install_xinput("xinput1_4.dll");
+    winsim::set_pad(0, true);
+    synthetic_pad face;  // the gamepad collection through which raw input sees the pad
+    face.buttons = 10;
+    const HANDLE h = winsim::add_hid_device(
+        face.descriptor(), winsim::hid_interface_path(0x045E, 0x0B13, "&IG_00").c_str(), 0x045E, 0x0B13)[0];
+    XINPUT_GAMEPAD a;
+    std::memset(&a, 0, sizeof(a));
+    a.wButtons = XINPUT_GAMEPAD_A;
+    const XINPUT_GAMEPAD released = {};
+    XINPUT_GAMEPAD b = released;
+    b.wButtons = XINPUT_GAMEPAD_B;
+
+    HWND main = nullptr;
+    std::vector<std::string> seen;
+    // The rows that are active, and whether tiles 0 (A) and 1 (B) are drawn red.
+    const auto look = [&] {
+        const auto* state = reinterpret_cast<const monitor_state*>(GetWindowLongPtrW(main, GWLP_USERDATA));
+        std::string tiles;
+        for (int i = 0; i < 2; ++i) tiles += winsim::frame_pixel(main, 45 + 80 * i, 125) == 0x0000FF ? 'R' : 'W';
+        seen.push_back(active_rows(*state) + "/" + tiles);
+    };
+    const auto event_ahead_of_state = [&](const XINPUT_GAMEPAD& next, std::initializer_list<int> buttons) {
+        winsim::set_pad_later(0, next, 5);
+        winsim::send_report(h, face.report(buttons));
+    };
+    winsim::script([&] {
+        main = winsim::find_window("VantorelClass");
+        look();
+        event_ahead_of_state(a, {1});
+    });
+    winsim::script([&] {
+        look();  // the event found XInput's state as it was
+        winsim::advance(16);
+    });
+    winsim::script([&] {
+        look();
+        event_ahead_of_state(released, {});
+    });
+    winsim::script([&] {
+        look();
+        winsim::advance(16);
+    });
+    winsim::script([&] {
+        look();
+        winsim::set_pad(0, true, b);  // no report at all
+        winsim::advance(16);
+    });
+    winsim::script([&] {
+        look();
+        winsim::close_window(main);
+    });
+    EXPECT_EQ(winsim::run_winmain(), 0);
+    EXPECT_FALSE(winsim::ran_dry());
+    const std::vector<std::string> want = {"/WW", "/WW", "A/RW", "A/RW", "/WW", "B/WR"};
+    EXPECT_EQ(seen, want);
     winsim::reset();
 }
 

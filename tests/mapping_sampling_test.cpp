@@ -30,7 +30,7 @@ protected:
 TEST_F(MappingSamplingTest, ADuplicateRowMakesItsTargetFollowTheSourceButton) {
     test_support::synthetic_pad pad;
     pad.buttons = 8;
-    HANDLE device = winsim::add_hid_device(pad.descriptor(), "pad").at(0);
+    HANDLE device = winsim::add_hid_device(pad.descriptor(), test_support::pad_path().c_str()).at(0);
     discover_controller(&state);
     init_mapping(&state.mapping);
     ASSERT_EQ(state.input_count, 8);
@@ -55,7 +55,7 @@ TEST_F(MappingSamplingTest, ADuplicateRowMakesItsTargetFollowTheSourceButton) {
 TEST_F(MappingSamplingTest, ASwapOfTwoButtonRowsExchangesWhatTheyReadAndASecondSwapUndoesIt) {
     test_support::synthetic_pad pad;
     pad.buttons = 4;
-    HANDLE device = winsim::add_hid_device(pad.descriptor(), "pad").at(0);
+    HANDLE device = winsim::add_hid_device(pad.descriptor(), test_support::pad_path().c_str()).at(0);
     discover_controller(&state);
     init_mapping(&state.mapping);
     test_support::input_window window(&state);

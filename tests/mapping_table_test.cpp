@@ -164,13 +164,26 @@ TEST(AppendDuplicateMapping, AFullTableTakesNothingMore) {
     EXPECT_EQ(s.mapping.mappings[max_mappings - 1].source, 0);
 }
 
-TEST(SwapInputCodes, ExchangesOnlyTheCodesAndASecondSwapRestoresThem) {
+TEST(SwapInputCodes, ExchangesTheCodesWithTheirCapabilitiesAndASecondSwapRestoresThem) {
     monitor_state s = make_state({1, 0}, {});
     s.inputs[1].kind = input_kind::value;
     s.inputs[1].code = 0x30;
+    s.inputs[1].usage_page = 0x01;
+    s.inputs[1].logical_max = -1;
+    s.inputs[1].bit_size = 16;
+    s.inputs[1].rest = 0.5f;
+    s.inputs[1].rest_known = 1;
     swap_input_codes(&s, 0, 1);
     EXPECT_EQ(s.inputs[0].code, 0x30);
     EXPECT_EQ(s.inputs[1].code, 1);
+    EXPECT_EQ(s.inputs[0].usage_page, 0x01);
+    EXPECT_EQ(s.inputs[0].logical_max, -1);
+    EXPECT_EQ(s.inputs[0].bit_size, 16);
+    EXPECT_EQ(s.inputs[0].rest, 0.5f);
+    EXPECT_EQ(s.inputs[0].rest_known, 1);
+    EXPECT_EQ(s.inputs[1].usage_page, 0);
+    EXPECT_EQ(s.inputs[1].bit_size, 0);
+    EXPECT_EQ(s.inputs[1].rest_known, 0);
     EXPECT_EQ(s.inputs[0].kind, input_kind::button);
     EXPECT_EQ(s.inputs[1].kind, input_kind::value);
     EXPECT_EQ(s.inputs[0].state, 1);

@@ -362,6 +362,17 @@ TEST_F(MappingWindowTest, AnActiveSourceStaysRed) {
     EXPECT_EQ(tile_pixel(6), red);
 }
 
+TEST_F(MappingWindowTest, BeginningASelectionRedrawsTheView) {
+    press_m();
+    winsim::pump();
+    for (int id : {1002, 1003}) {
+        const int frames = winsim::frames_presented(state.hwnd);
+        command(id);
+        winsim::pump();
+        EXPECT_EQ(winsim::frames_presented(state.hwnd), frames + 1) << id;
+    }
+}
+
 TEST_F(MappingWindowTest, DuplicateDuringASwapSelectionStartsAfresh) {
     press_m();
     command(1003);
@@ -380,8 +391,7 @@ TEST_F(MappingWindowTest, ClosingDuringASelectionHidesThePromptButTheSelectionGo
     winsim::pump();
     EXPECT_EQ(state.mapping_window_shown, 0);
     EXPECT_EQ(state.mapping.selecting, 1);
-    InvalidateRect(state.hwnd, nullptr, FALSE);
-    winsim::pump();
+    // The window's going redraws the view: no other redraw is needed for the panel to go.
     EXPECT_EQ(tile_pixel(0), source_green);
     EXPECT_FALSE(prompt_shown("Source: BTN1\nSelect target to duplicate to"));
     click_tile(1);

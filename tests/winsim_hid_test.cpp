@@ -647,26 +647,36 @@ TEST(WinsimHidRules, PagesExtendedUsagesPushPopAndDelimiters) {
     EXPECT_EQ(get_usages(t, 9, {0x00, 0x40}).usages, (std::vector<USAGE>{3}));
 }
 
+// Windows reads both ends as signed numbers of their item's size, whatever the minimum: a
+// maximum written FF in one byte, or FF FF in two, is -1.
 TEST(WinsimHidRules, SignedRangesAndRawValues) {
     const bytes d = {0x05, 0x01, 0x09, 0x04, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x01,
                      0x15, 0x81, 0x25, 0x7F, 0x09, 0x30, 0x81, 0x02,              // -127..127
-                     0x15, 0x00, 0x25, 0xFF, 0x09, 0x31, 0x81, 0x02,              // 0..255 in one byte
+                     0x15, 0x00, 0x25, 0xFF, 0x09, 0x31, 0x81, 0x02,              // "0..255" in one byte
                      0x16, 0x00, 0x80, 0x26, 0xFF, 0x7F, 0x75, 0x10, 0x09, 0x32,  // -32768..32767
-                     0x81, 0x02, 0xC0};
+                     0x81, 0x02,
+                     0x15, 0x00, 0x26, 0xFF, 0xFF, 0x09, 0x33, 0x81, 0x02,        // "0..65535", 16 bits
+                     0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x09, 0x34, 0x81, 0x02,  // 0..255
+                     0xC0};
     const std::vector<top_collection> tlcs = parse(d);
     ASSERT_EQ(tlcs.size(), 1u);
     const std::vector<HIDP_VALUE_CAPS> v = value_caps(tlcs[0]);
-    ASSERT_EQ(v.size(), 3u);
+    ASSERT_EQ(v.size(), 5u);
     EXPECT_EQ(v[0].LogicalMin, -127);
     EXPECT_EQ(v[0].LogicalMax, 127);
     EXPECT_EQ(v[1].LogicalMin, 0);
-    EXPECT_EQ(v[1].LogicalMax, 255);
+    EXPECT_EQ(v[1].LogicalMax, -1);
     EXPECT_EQ(v[2].LogicalMin, -32768);
     EXPECT_EQ(v[2].LogicalMax, 32767);
+    EXPECT_EQ(v[3].BitSize, 16);
+    EXPECT_EQ(v[3].LogicalMin, 0);
+    EXPECT_EQ(v[3].LogicalMax, -1);
+    EXPECT_EQ(v[4].LogicalMax, 255);
     // HidP_GetUsageValue neither signs nor scales.
-    const bytes report = {0x00, 0x81, 0xFE, 0x00, 0x80};
+    const bytes report = {0x00, 0x81, 0xFE, 0x00, 0x80, 0xFF, 0xFF, 0x10};
     EXPECT_EQ(get_value(tlcs[0], 1, 0x30, report).value, 0x81u);
     EXPECT_EQ(get_value(tlcs[0], 1, 0x32, report).value, 0x8000u);
+    EXPECT_EQ(get_value(tlcs[0], 1, 0x33, report).value, 0xFFFFu);
 }
 
 TEST(WinsimHidRules, LinkCollectionSelectsWhereToLook) {

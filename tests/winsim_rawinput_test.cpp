@@ -136,7 +136,7 @@ protected:
 TEST_F(RawInputTest, DeviceListSizeProtocol) {
     HANDLE keyboard = winsim::add_keyboard("kbd");
     HANDLE mouse = winsim::add_mouse("mouse");
-    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), "pad").at(0);
+    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), winsim::hid_interface_path(0x1234, 0x5678).c_str()).at(0);
 
     UINT count = 99;
     EXPECT_EQ(GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)), 0u);
@@ -175,8 +175,10 @@ TEST_F(RawInputTest, DeviceListSizeProtocol) {
 }
 
 TEST_F(RawInputTest, EachTopLevelCollectionIsADevice) {
-    std::vector<HANDLE> multi = winsim::add_hid_device(joystick_and_consumer_descriptor(), "multi", 0x045E, 0x028E);
-    std::vector<HANDLE> single = winsim::add_hid_device(pad_descriptor(0x05), "single");
+    std::vector<HANDLE> multi = winsim::add_hid_device(joystick_and_consumer_descriptor(),
+                                                       winsim::hid_interface_path(0x045E, 0x028E).c_str(), 0x045E, 0x028E);
+    std::vector<HANDLE> single = winsim::add_hid_device(pad_descriptor(0x05), winsim::hid_interface_path(0x1234, 0x5678).c_str());
+    std::vector<HANDLE> plain = winsim::add_hid_device(joystick_and_consumer_descriptor(), "multi");
     ASSERT_EQ(multi.size(), 2u);
     ASSERT_EQ(single.size(), 1u);
     EXPECT_NE(multi[0], multi[1]);
@@ -188,9 +190,14 @@ TEST_F(RawInputTest, EachTopLevelCollectionIsADevice) {
         DWORD vendor, product;
     };
     const expected_device expected[] = {
-        {multi[0], "multi&col01", 0x01, 0x04, 0x045E, 0x028E},
-        {multi[1], "multi&col02", 0x0C, 0x01, 0x045E, 0x028E},
-        {single[0], "single", 0x01, 0x05, 0x1234, 0x5678},
+        {multi[0], R"(\\?\HID#VID_045E&PID_028E&Col01#7&2f0c6a1b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x01,
+         0x04, 0x045E, 0x028E},
+        {multi[1], R"(\\?\HID#VID_045E&PID_028E&Col02#7&2f0c6a1b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x0C,
+         0x01, 0x045E, 0x028E},
+        {single[0], R"(\\?\HID#VID_1234&PID_5678#7&2f0c6a1b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x01, 0x05,
+         0x1234, 0x5678},
+        // A name that is not an interface path gets the collection's number at its end.
+        {plain[1], "multi&Col02", 0x0C, 0x01, 0x1234, 0x5678},
     };
     for (const expected_device& e : expected) {
         SCOPED_TRACE(e.name);
@@ -273,7 +280,7 @@ TEST_F(RawInputTest, DeviceNameCountsCharactersAndFailsWhenItDoesNotFit) {
 
 TEST_F(RawInputTest, PreparsedDataSizeProtocol) {
     bytes descriptor = pad_descriptor(0x05);
-    HANDLE pad = winsim::add_hid_device(descriptor, "pad").at(0);
+    HANDLE pad = winsim::add_hid_device(descriptor, winsim::hid_interface_path(0x1234, 0x5678).c_str()).at(0);
     bytes expected = winsim::hid::parse_descriptor(descriptor.data(), descriptor.size()).at(0).preparsed;
     ASSERT_FALSE(expected.empty());
 
@@ -308,8 +315,9 @@ TEST_F(RawInputTest, PreparsedDataSizeProtocol) {
 }
 
 TEST_F(RawInputTest, InjectedDeviceInfoFailures) {
-    HANDLE first = winsim::add_hid_device(pad_descriptor(0x04), "first").at(0);
-    HANDLE second = winsim::add_hid_device(pad_descriptor(0x04), "second").at(0);
+    const std::string first_path = winsim::hid_interface_path(0x1234, 0x0001);
+    HANDLE first = winsim::add_hid_device(pad_descriptor(0x04), first_path.c_str()).at(0);
+    HANDLE second = winsim::add_hid_device(pad_descriptor(0x04), winsim::hid_interface_path(0x1234, 0x0002).c_str()).at(0);
     winsim::fail_device_info(first, RIDI_PREPARSEDDATA);
 
     UINT size = 0;
@@ -320,8 +328,8 @@ TEST_F(RawInputTest, InjectedDeviceInfoFailures) {
     EXPECT_NE(GetLastError(), DWORD{ERROR_SUCCESS});
     EXPECT_FALSE(preparsed_of(second).empty()) << "other devices are unaffected";
     std::string name;
-    EXPECT_EQ(name_of(first, name, 256), 6u) << "other commands are unaffected";
-    EXPECT_EQ(name, "first");
+    EXPECT_EQ(name_of(first, name, 256), first_path.size() + 1) << "other commands are unaffected";
+    EXPECT_EQ(name, first_path);
 
     winsim::fail_device_info(second, RIDI_DEVICENAME);
     EXPECT_EQ(name_of(second, name, 256), failed);
@@ -468,7 +476,7 @@ TEST_F(RawInputTest, ReportsReachOnlyTheWindowRegisteredForTheirUsage) {
     HWND pad_window = make_window();
     HWND stick_window = make_window();
     std::vector<HANDLE> stick_and_consumer = winsim::add_hid_device(joystick_and_consumer_descriptor(), "multi");
-    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), "pad").at(0);
+    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), winsim::hid_interface_path(0x1234, 0x5678).c_str()).at(0);
 
     winsim::send_report(pad, {0x01, 0x80});
     winsim::pump();
@@ -555,7 +563,7 @@ TEST_F(RawInputTest, RawPacketsArriveVerbatimAtEveryRegisteredWindow) {
 TEST_F(RawInputTest, GetRawInputDataSizeProtocol) {
     HWND hwnd = make_window();
     ASSERT_TRUE(register_for(hwnd, 0x05));
-    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), "pad").at(0);
+    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), winsim::hid_interface_path(0x1234, 0x5678).c_str()).at(0);
     pass_input_on = false;
     winsim::send_report(pad, {0x01, 0x02});
     winsim::pump();
@@ -601,7 +609,7 @@ TEST_F(RawInputTest, GetRawInputDataSizeProtocol) {
 TEST_F(RawInputTest, PacketsLiveUntilTheDefaultProcedureReleasesThem) {
     HWND hwnd = make_window();
     ASSERT_TRUE(register_for(hwnd, 0x05));
-    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), "pad").at(0);
+    HANDLE pad = winsim::add_hid_device(pad_descriptor(0x05), winsim::hid_interface_path(0x1234, 0x5678).c_str()).at(0);
     pass_input_on = false;
     winsim::send_report(pad, {0x01, 0x02});
     winsim::send_reports(pad, {{0x03, 0x04}, {0x05, 0x06}});

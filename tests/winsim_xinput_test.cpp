@@ -146,4 +146,36 @@ TEST_F(XInputPadTest, ResetDisconnectsEveryPad) {
     EXPECT_EQ(LoadLibraryA("xinput1_4.dll"), nullptr) << "and uninstalls the libraries";
 }
 
+TEST_F(XInputTest, AStateSetForLaterArrivesWhenTheClockGetsThere) {
+    winsim::install_xinput("xinput1_4.dll");
+    HMODULE module = LoadLibraryA("xinput1_4.dll");
+    const get_state_fn get = bind<get_state_fn>(module, "XInputGetState");
+    ASSERT_NE(get, nullptr);
+    winsim::set_pad(0, true);
+    XINPUT_GAMEPAD a = {};
+    a.wButtons = XINPUT_GAMEPAD_A;
+    XINPUT_GAMEPAD ab = a;
+    ab.wButtons |= XINPUT_GAMEPAD_B;
+    winsim::set_pad_later(0, a, 5);
+    winsim::set_pad_later(0, ab, 8);
+    XINPUT_STATE s = {};
+    const auto buttons_at = [&](DWORD ms) {
+        winsim::set_tick(ms);
+        EXPECT_EQ(get(0, &s), DWORD{ERROR_SUCCESS});
+        return s.Gamepad.wButtons;
+    };
+    EXPECT_EQ(buttons_at(4), 0);
+    const DWORD before = s.dwPacketNumber;
+    EXPECT_EQ(buttons_at(5), XINPUT_GAMEPAD_A);
+    EXPECT_EQ(s.dwPacketNumber, before + 1);
+    EXPECT_EQ(buttons_at(30), XINPUT_GAMEPAD_A | XINPUT_GAMEPAD_B);
+    EXPECT_EQ(s.dwPacketNumber, before + 2);
+
+    // set_pad takes effect at once and drops what was still to come.
+    winsim::set_pad_later(0, XINPUT_GAMEPAD{}, 10);
+    winsim::set_pad(0, true, a);
+    EXPECT_EQ(buttons_at(100), XINPUT_GAMEPAD_A);
+    FreeLibrary(module);
+}
+
 }  // namespace

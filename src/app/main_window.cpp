@@ -2,6 +2,7 @@
 
 #include "actuation/actuation_test.h"
 #include "input/discovery.h"
+#include "input/hid_rules.h"
 #include "input/hotplug.h"
 #include "input/sampling.h"
 #include "mapping/mapping_window.h"
@@ -29,9 +30,10 @@ void register_raw_input(monitor_state* state) {
     // Usage page 1 (Generic Desktop): joysticks (4) and gamepads (5). The sink flag keeps the
     // reports coming while another program has the foreground.
     RAWINPUTDEVICE devices[2] = {};
+    const USAGE usages[2] = {hid_usage_joystick, hid_usage_gamepad};
     for (int i = 0; i < 2; ++i) {
-        devices[i].usUsagePage = 1;
-        devices[i].usUsage = static_cast<USHORT>(4 + i);
+        devices[i].usUsagePage = hid_page_generic_desktop;
+        devices[i].usUsage = usages[i];
         devices[i].dwFlags = RIDEV_INPUTSINK | RIDEV_DEVNOTIFY;
         devices[i].hwndTarget = state->hwnd;
     }
@@ -82,12 +84,19 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
             InvalidateRect(hwnd, nullptr, FALSE);
         }
         return 0;
-    case WM_TIMER:
-        // Only while something moves by itself: the countdown, the meter's decay, a test's end.
-        if (hotplug_tick(state) || main_view_animating(state)) {
+    case WM_TIMER: {
+        const bool devices_changed = hotplug_tick(state);
+        // XInput's state may arrive after the raw-input event that announced it (Wine's does):
+        // polled on every tick as well, a pad's tiles follow it without waiting for another
+        // report. The timer must therefore run for as long as an XInput pad is in use.
+        const bool pad_changed = poll_xinput_pad(state);
+        // Otherwise only while something moves by itself: the countdown, the meter's decay, a
+        // test's end.
+        if (devices_changed || pad_changed || main_view_animating(state)) {
             InvalidateRect(hwnd, nullptr, FALSE);
         }
         return 0;
+    }
     case WM_KEYDOWN:
         if (wparam != key_m) {
             return DefWindowProcW(hwnd, msg, wparam, lparam);

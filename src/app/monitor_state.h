@@ -37,8 +37,18 @@ struct input_entry {
     int32_t state;  // 0 inactive, nonzero active
     int32_t direction;  // 0..3 for hat and D-pad rows, -1 otherwise (XInput triggers keep 0)
     char name[input_name_size];
-    // The hat's logical minimum: HID counts hat positions from it, not from 0. 0 for other rows.
+    // A HID value row's capability as Windows reports it (items are signed: a two-byte 0xFFFF
+    // maximum is -1); the value rule cuts both ends to bit_size bits. 0 for other rows.
     int32_t logical_min;
+    int32_t usage_page;  // the capability's UsagePage (HID value rows; 0 otherwise)
+    int32_t logical_max;
+    int32_t bit_size;
+    float rest;  // position at rest, 0..1 (an end or 0.5); valid once rest_known
+    uint8_t rest_known;  // 0 until the first report that carries the row after discovery
+    // The last value as the device reports it, cut to bit_size and sign-extended (XInput: the
+    // SHORT or BYTE value), and its place in the logical range, 0..1.
+    int32_t raw_value;
+    float position;
 };
 
 struct mapping_entry {
@@ -111,6 +121,8 @@ struct monitor_state {
     xinput_get_state_fn xinput_get_state;
     xinput_set_state_fn xinput_set_state;
     XINPUT_STATE xinput_state;
+    // xinput_state holds an answer of the pad, so an unchanged dwPacketNumber means no change.
+    uint8_t xinput_state_known;
     mapping_state mapping;
     HWND mapping_hwnd;
     uint8_t mapping_window_shown;

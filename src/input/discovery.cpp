@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr USHORT hid_page_generic_desktop = 0x01;
-constexpr USHORT hid_page_button = 0x09;
-constexpr USHORT hid_usage_joystick = 0x04;
-constexpr USHORT hid_usage_gamepad = 0x05;
 constexpr UINT raw_input_failed = static_cast<UINT>(-1);
 
 struct xinput_row {
@@ -46,6 +42,9 @@ constexpr xinput_row xinput_rows[] = {
     {input_kind::button, 13, 3, "DPad Right"},
 };
 static_assert(sizeof(xinput_rows) / sizeof(xinput_rows[0]) == 20, "the XInput table has 20 rows");
+constexpr int xinput_first_trigger_row = 10;
+constexpr int xinput_first_stick_row = 12;
+constexpr int xinput_last_stick_row = 15;
 
 const char* const hat_row_names[4] = {"UP", "RIGHT", "DOWN", "LEFT"};
 
@@ -63,6 +62,12 @@ void build_xinput_rows(monitor_state* state) {
         snprintf(e.name, sizeof(e.name), "%s", r.name);
     }
     state->input_count = n;
+    // XInput's own ranges say where its values rest: triggers released at 0, sticks centred.
+    for (int i = xinput_first_trigger_row; i <= xinput_last_stick_row; ++i) {
+        state->inputs[i].rest = i < xinput_first_stick_row ? 0.0f : 0.5f;
+        state->inputs[i].rest_known = 1;
+        state->inputs[i].position = state->inputs[i].rest;
+    }
 }
 
 bool probe_xinput(monitor_state* state) {
@@ -127,22 +132,26 @@ void build_value_rows(monitor_state* state) {
         const USHORT listed = length < count ? length : count;
         for (USHORT c = 0; c < listed && state->input_count < max_inputs; ++c) {
             const HIDP_VALUE_CAPS& cap = caps[c];
-            // Values are read from the Generic Desktop page; another page's value never updates.
-            if (cap.UsagePage != hid_page_generic_desktop) continue;
+            // Sticks and hats live on Generic Desktop; many pads put their triggers and pedals
+            // on Simulation Controls. Any other page's value is not one a player moves.
+            if (cap.UsagePage != hid_page_generic_desktop && cap.UsagePage != hid_page_simulation) continue;
             // Range.UsageMin shares its storage with NotRange.Usage; a range yields one row.
             const int32_t usage = cap.Range.UsageMin;
-            if (usage != hid_usage_hat_switch) {
-                input_entry* e = add_row(state, input_kind::value, usage, -1);
-                snprintf(e->name, sizeof(e->name), "AXIS%d", static_cast<int>(usage));
-                continue;
-            }
+            const bool hat = cap.UsagePage == hid_page_generic_desktop && usage == hid_usage_hat_switch;
             // Half a hat would be a hat whose missing directions never light: leave it out, and
             // let a later single-row value use the room that is left.
-            if (state->input_count + 4 > max_inputs) continue;
-            for (int32_t dir = 0; dir < 4; ++dir) {
-                input_entry* e = add_row(state, input_kind::value, hid_usage_hat_switch, dir);
+            if (hat && state->input_count + 4 > max_inputs) continue;
+            for (int32_t dir = 0; dir < (hat ? 4 : 1); ++dir) {
+                input_entry* e = add_row(state, input_kind::value, usage, hat ? dir : -1);
+                e->usage_page = cap.UsagePage;
                 e->logical_min = cap.LogicalMin;
-                snprintf(e->name, sizeof(e->name), "%s", hat_row_names[dir]);
+                e->logical_max = cap.LogicalMax;
+                e->bit_size = cap.BitSize;
+                if (hat) {
+                    snprintf(e->name, sizeof(e->name), "%s", hat_row_names[dir]);
+                } else {
+                    snprintf(e->name, sizeof(e->name), "AXIS%d", static_cast<int>(usage));
+                }
             }
         }
     }
@@ -262,6 +271,7 @@ void discover_controller(monitor_state* state) {
     std::memset(state->inputs, 0, sizeof(state->inputs));
     state->input_count = 0;
     state->input_source = input_source::none;
+    state->xinput_state_known = 0;
 
     load_xinput(state);
     if (!probe_xinput(state)) search_hid(state);

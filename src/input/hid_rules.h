@@ -1,42 +1,65 @@
-// The rules that turn one reported value into a row's state, and the size check of a raw HID
-// packet, as plain functions so that each can be held against a table of cases.
+// The rules that turn one reported value into a row's state, the bound of the input table,
+// and the size check of a raw HID packet, as plain functions so that each can be held against
+// a table of cases.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "app/monitor_state.h"
 #include "platform/win32.h"
 
-constexpr int32_t hid_usage_hat_switch = 0x39;
-// Generic Desktop Vx and Vy: velocities, which rest at 0 and count as active only there.
-constexpr int32_t hid_usage_vx = 0x20;
-constexpr int32_t hid_usage_vy = 0x21;
+// HID Usage Tables 1.3: the pages and usages the program reads. Raw Input and the HidP_
+// routines take them as USAGE.
+constexpr USAGE hid_page_generic_desktop = 0x01;
+constexpr USAGE hid_page_simulation = 0x02;  // Accelerator, Brake, Throttle, Rudder, Steering
+constexpr USAGE hid_page_button = 0x09;
+constexpr USAGE hid_usage_joystick = 0x04;
+constexpr USAGE hid_usage_gamepad = 0x05;
+constexpr USAGE hid_usage_hat_switch = 0x39;
+// Reserved on the Generic Desktop page (Vx and Vy are 0x40 and 0x41). Rows of these two
+// usages have always counted as active at 0, and they keep that rule.
+constexpr USAGE hid_usage_reserved_20 = 0x20;
+constexpr USAGE hid_usage_reserved_21 = 0x21;
+// The old rule for a value whose range says nothing (empty or inverted): past an 8-bit centre.
 constexpr uint32_t hid_axis_threshold = 128;
+// How far from its rest a value must move to count: about the XInput stick dead zone
+// (7849 / 32767 of half travel) and trigger threshold (30 / 255), so both paths agree.
+constexpr float hid_value_travel = 0.12f;
+// A first report within this much of an end means the row rests there (trigger, throttle,
+// pedal); anything else rests at the centre (stick, wheel).
+constexpr float hid_rest_end_band = 0.125f;
+
+// The rows of the table that hold data: input_count, kept within the table.
+inline int rows_in_use(const monitor_state* state) {
+    if (state->input_count < 0) return 0;
+    return state->input_count < max_inputs ? state->input_count : max_inputs;
+}
+
+// A value capability's range as its report field holds it. HID items are signed, so Windows
+// gives a 16-bit axis declared 0..65535 with a two-byte maximum as LogicalMax -1; cut to the
+// field's width the two ends compare as the device meant them. A minimum that is not below
+// the maximum after that only makes sense read as signed numbers of the field's width.
+struct hid_field_range {
+    int64_t min;
+    int64_t max;
+    bool is_signed;
+    int32_t bits;  // 1..32
+};
+
+hid_field_range hid_range_of(int32_t logical_min, int32_t logical_max, int32_t bit_size);
+// A raw field value read as the range reads it: cut to its width, sign-extended if signed.
+int64_t hid_field_value(const hid_field_range& range, uint32_t raw);
 
 enum hat_direction : int32_t { hat_up = 0, hat_right = 1, hat_down = 2, hat_left = 3 };
 
-// HID 1.11 (usage 0x39): a hat counts its positions clockwise from north, starting at its
-// logical minimum; a value outside the eight positions is the null state (centred). Plenty of
-// devices count from 1 with 0 as centred, so the minimum must come from the capability.
-// A diagonal lights the horizontal row alone, so a hat never lights two rows at once.
-inline bool hat_direction_active(uint32_t value, int32_t logical_min, int32_t direction) {
-    const int64_t d = static_cast<int64_t>(value) - logical_min;
-    if (d < 0 || d > 7) return false;
-    switch (direction) {
-        case hat_up: return d == 0;
-        case hat_right: return d >= 1 && d <= 3;
-        case hat_down: return d == 4;
-        case hat_left: return d >= 5;
-        default: return false;
-    }
-}
+// Whether a hat value in min..max lights the row of that direction.
+bool hat_direction_active(int64_t value, int64_t min, int64_t max, int32_t direction);
 
-// A HID value row's state from the raw value HidP_GetUsageValue reports for its usage.
-inline bool hid_value_active(int32_t code, int32_t direction, int32_t logical_min, uint32_t value) {
-    if (code == hid_usage_hat_switch) return hat_direction_active(value, logical_min, direction);
-    if (code == hid_usage_vx || code == hid_usage_vy) return value == 0;
-    return value > hid_axis_threshold;
-}
+// A HID value row's new state (0 or 1) from the raw value HidP_GetUsageValue reports for it.
+// Keeps the value and its place in the range on the row, and takes the row's rest from the
+// first value it sees.
+int32_t hid_value_state(input_entry* row, uint32_t raw);
 
 inline bool xinput_trigger_active(BYTE value) { return value > XINPUT_GAMEPAD_TRIGGER_THRESHOLD; }
 

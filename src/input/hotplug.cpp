@@ -4,6 +4,7 @@
 
 #include "app/diag.h"
 #include "input/discovery.h"
+#include "input/hid_rules.h"
 #include "input/report_rate.h"
 #include "mapping/mapping_window.h"
 
@@ -15,15 +16,10 @@ namespace {
 constexpr DWORD settle_ms = 4000;
 constexpr DWORD probe_interval_ms = 250;
 
-int rows_of(const monitor_state* state) {
-    if (state->input_count < 0) return 0;
-    return state->input_count < max_inputs ? state->input_count : max_inputs;
-}
-
-bool wants_controller(const monitor_state* state) { return rows_of(state) == 0 || state->controller_removed; }
+bool wants_controller(const monitor_state* state) { return rows_in_use(state) == 0 || state->controller_removed; }
 
 bool xinput_pad_in_use(const monitor_state* state) {
-    return state->input_source == input_source::xinput && rows_of(state) > 0 && !state->controller_removed &&
+    return state->input_source == input_source::xinput && rows_in_use(state) > 0 && !state->controller_removed &&
            state->xinput_get_state != nullptr;
 }
 
@@ -44,7 +40,7 @@ bool any_xinput_user_answers(const monitor_state* state) {
 // The rows stay for the user to see what was there; none of them stays lit, and a test in
 // progress cannot go on without its input.
 void mark_removed(monitor_state* state) {
-    const int rows = rows_of(state);
+    const int rows = rows_in_use(state);
     for (int i = 0; i < rows; ++i) {
         state->inputs[i].state = 0;
         state->input_state_text[i] = '0';
@@ -71,7 +67,7 @@ struct controller_identity {
 
 controller_identity identity_of(const monitor_state* state) {
     controller_identity id;
-    id.usable = rows_of(state) > 0;
+    id.usable = rows_in_use(state) > 0;
     id.source = state->input_source;
     id.xinput_user = state->xinput_user;
     std::memcpy(id.name, state->device_name, sizeof(id.name));
@@ -81,7 +77,7 @@ controller_identity identity_of(const monitor_state* state) {
 
 // The same pad on the same XInput user, or the same HID interface path.
 bool same_controller(const controller_identity& was, const monitor_state* now) {
-    if (!was.usable || rows_of(now) == 0 || was.source != now->input_source) return false;
+    if (!was.usable || rows_in_use(now) == 0 || was.source != now->input_source) return false;
     if (now->input_source == input_source::xinput) return was.xinput_user == now->xinput_user;
     return was.name[0] != '\0' && std::strcmp(was.name, now->device_name) == 0;
 }
@@ -89,17 +85,25 @@ bool same_controller(const controller_identity& was, const monitor_state* now) {
 // A swap lives in the rows' codes, which discovery has just built afresh; for the same table
 // it is carried over so that the tiles read what they read before the controller left.
 void carry_swaps(monitor_state* state, const input_entry (&was)[max_inputs], int was_rows) {
-    const int rows = rows_of(state);
+    const int rows = rows_in_use(state);
     if (rows != was_rows) return;
     for (int i = 0; i < rows; ++i) {
         if (state->inputs[i].kind != was[i].kind || std::strcmp(state->inputs[i].name, was[i].name) != 0) return;
     }
-    for (int i = 0; i < rows; ++i) state->inputs[i].code = was[i].code;
+    // A swap moves each code with the capability it is read through; the rest is learned anew.
+    for (int i = 0; i < rows; ++i) {
+        input_entry& row = state->inputs[i];
+        row.code = was[i].code;
+        row.usage_page = was[i].usage_page;
+        row.logical_min = was[i].logical_min;
+        row.logical_max = was[i].logical_max;
+        row.bit_size = was[i].bit_size;
+    }
 }
 
 void take_controller(monitor_state* state) {
     const controller_identity was = identity_of(state);
-    const int was_rows = rows_of(state);
+    const int was_rows = rows_in_use(state);
     input_entry was_rows_table[max_inputs];
     std::memcpy(was_rows_table, state->inputs, sizeof(was_rows_table));
     rediscover_controller(state);
@@ -132,7 +136,7 @@ bool look_again(monitor_state* state, bool last_look) {
     if (!pad && xinput_interfaces > 0 && state->xinput_get_state != nullptr && !last_look) return false;
     take_controller(state);
     // Found nothing usable: the one that arrived may not be listed yet, so the looks go on.
-    if (rows_of(state) > 0) state->arrival_pending = 0;
+    if (rows_in_use(state) > 0) state->arrival_pending = 0;
     return true;
 }
 
@@ -154,7 +158,7 @@ bool handle_device_change(monitor_state* state, WPARAM change, HANDLE device) {
     bool changed = false;
     // The notice names the device; its handle already names nothing, so it is not asked about.
     if (change == GIDC_REMOVAL && device != nullptr && device == state->device_handle &&
-        state->input_source == input_source::hid && rows_of(state) > 0 && !state->controller_removed) {
+        state->input_source == input_source::hid && rows_in_use(state) > 0 && !state->controller_removed) {
         mark_removed(state);
         changed = true;
     }

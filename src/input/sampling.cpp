@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr USAGE hid_page_generic_desktop = 0x01;
-constexpr USAGE hid_page_button = 0x09;
 constexpr USHORT any_link_collection = 0;
 constexpr ULONG usage_list_length = 64;
 
@@ -26,11 +24,6 @@ constexpr WORD xinput_dpad_bits[4] = {
     XINPUT_GAMEPAD_DPAD_UP, XINPUT_GAMEPAD_DPAD_DOWN, XINPUT_GAMEPAD_DPAD_LEFT, XINPUT_GAMEPAD_DPAD_RIGHT,
 };
 
-int rows_in_use(const monitor_state* state) {
-    if (state->input_count < 0) return 0;
-    return state->input_count < max_inputs ? state->input_count : max_inputs;
-}
-
 void show_row(monitor_state* state, int i, int32_t n) { state->input_state_text[i] = n ? '1' : '0'; }
 
 int32_t xinput_button_state(const XINPUT_GAMEPAD& pad, int i, int32_t direction) {
@@ -43,45 +36,23 @@ int32_t xinput_button_state(const XINPUT_GAMEPAD& pad, int i, int32_t direction)
     return (pad.wButtons & bit) != 0 ? 1 : 0;
 }
 
-// -1: a value row at a position that carries no XInput value.
-int32_t xinput_value_state(const XINPUT_GAMEPAD& pad, int i) {
-    switch (i) {
-        case 10: return xinput_trigger_active(pad.bLeftTrigger);
-        case 11: return xinput_trigger_active(pad.bRightTrigger);
-        case 12: return xinput_thumb_active(pad.sThumbLX);
-        case 13: return xinput_thumb_active(pad.sThumbLY);
-        case 14: return xinput_thumb_active(pad.sThumbRX);
-        case 15: return xinput_thumb_active(pad.sThumbRY);
-        default: return -1;
+// -1: a value row at a position that carries no XInput value. Keeps the value and its place
+// in XInput's range on the row for whoever draws it.
+int32_t xinput_value_state(const XINPUT_GAMEPAD& pad, int i, input_entry* row) {
+    if (i == 10 || i == 11) {
+        const BYTE v = i == 10 ? pad.bLeftTrigger : pad.bRightTrigger;
+        row->raw_value = v;
+        row->position = static_cast<float>(v) / 255.0f;
+        return xinput_trigger_active(v);
     }
-}
-
-void sample_xinput(monitor_state* state) {
-    // A pad that stops answering (unplugged) leaves every row as it was last seen.
-    if (state->xinput_get_state(static_cast<DWORD>(state->xinput_user), &state->xinput_state) != ERROR_SUCCESS) {
-        return;
+    if (i >= 12 && i <= 15) {
+        const SHORT sticks[4] = {pad.sThumbLX, pad.sThumbLY, pad.sThumbRX, pad.sThumbRY};
+        const SHORT v = sticks[i - 12];
+        row->raw_value = v;
+        row->position = static_cast<float>(v + 32768) / 65535.0f;
+        return xinput_thumb_active(v);
     }
-    count_xinput_packet(&state->report_rate, state->xinput_state.dwPacketNumber);
-    const XINPUT_GAMEPAD& pad = state->xinput_state.Gamepad;
-    const int rows = rows_in_use(state);
-    for (int i = 0; i < rows; ++i) {
-        input_entry& row = state->inputs[i];
-        const int32_t previous = row.state;
-        int32_t n = -1;
-        if (row.kind == input_kind::button) {
-            n = xinput_button_state(pad, i, row.direction);
-        } else if (row.kind == input_kind::value) {
-            n = xinput_value_state(pad, i);
-        }
-        if (n < 0) {
-            row.state = 0;
-            show_row(state, i, 0);
-            continue;
-        }
-        row.state = n;
-        observe_actuation(state, i, previous, n);
-        show_row(state, i, n);
-    }
+    return -1;
 }
 
 // One input report: all button rows first, then all value rows, so that a button pressed in
@@ -120,13 +91,13 @@ void decode_report(monitor_state* state, unsigned char* report, ULONG length) {
         if (row.kind != input_kind::value) continue;
         ULONG value = 0;
         // A report that does not carry this usage leaves the row as it was.
-        if (HidP_GetUsageValue(HidP_Input, hid_page_generic_desktop, any_link_collection,
+        if (HidP_GetUsageValue(HidP_Input, static_cast<USAGE>(row.usage_page), any_link_collection,
                                static_cast<USAGE>(row.code), &value, state->preparsed_data, bytes,
                                length) != HIDP_STATUS_SUCCESS) {
             continue;
         }
         const int32_t previous = row.state;
-        const int32_t n = hid_value_active(row.code, row.direction, row.logical_min, value) ? 1 : 0;
+        const int32_t n = hid_value_state(&row, value);
         row.state = n;
         observe_actuation(state, i, previous, n);
         show_row(state, i, n);
@@ -175,9 +146,54 @@ void sample_hid(monitor_state* state, HRAWINPUT raw) {
 
 }  // namespace
 
+bool poll_xinput_pad(monitor_state* state) {
+    if (state->input_source != input_source::xinput || state->xinput_get_state == nullptr) return false;
+    // A pad that went away has nothing to read, and asking an absent pad is slow.
+    if (state->controller_removed) return false;
+    XINPUT_STATE polled;
+    std::memset(&polled, 0, sizeof(polled));
+    // A pad that stops answering (unplugged) leaves every row as it was last seen, and its
+    // next answer is taken whatever its packet number.
+    if (state->xinput_get_state(static_cast<DWORD>(state->xinput_user), &polled) != ERROR_SUCCESS) {
+        state->xinput_state_known = 0;
+        return false;
+    }
+    count_xinput_packet(&state->report_rate, polled.dwPacketNumber);
+    // XInput counts a new packet only when the state changed: the rows already show this one.
+    if (state->xinput_state_known && polled.dwPacketNumber == state->xinput_state.dwPacketNumber) return false;
+    state->xinput_state = polled;
+    state->xinput_state_known = 1;
+
+    bool changed = false;
+    const XINPUT_GAMEPAD& pad = state->xinput_state.Gamepad;
+    const int rows = rows_in_use(state);
+    for (int i = 0; i < rows; ++i) {
+        input_entry& row = state->inputs[i];
+        const int32_t previous = row.state;
+        const int32_t previous_raw = row.raw_value;
+        int32_t n = -1;
+        if (row.kind == input_kind::button) {
+            n = xinput_button_state(pad, i, row.direction);
+        } else if (row.kind == input_kind::value) {
+            n = xinput_value_state(pad, i, &row);
+        }
+        if (n < 0) {
+            row.state = 0;
+            show_row(state, i, 0);
+            changed = changed || previous != 0;
+            continue;
+        }
+        row.state = n;
+        observe_actuation(state, i, previous, n);
+        show_row(state, i, n);
+        changed = changed || previous != n || previous_raw != row.raw_value;
+    }
+    return changed;
+}
+
 void sample_input(monitor_state* state, HRAWINPUT raw) {
     if (state->input_source == input_source::xinput && state->xinput_get_state != nullptr) {
-        sample_xinput(state);
+        poll_xinput_pad(state);
     } else {
         sample_hid(state, raw);
     }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "input/hid_rules.h"
+
 void init_mapping(mapping_state* mapping) {
     std::memset(mapping, 0, sizeof(*mapping));
     mapping->selected_source = -1;
@@ -17,7 +19,7 @@ void apply_mappings(monitor_state* state) {
     // Targets are written to a scratch copy and every source is read from the rows as sampling
     // left them, so one application moves a value exactly one step along a chain.
     int32_t slots[max_inputs] = {};
-    const int count = state->input_count < max_inputs ? state->input_count : max_inputs;
+    const int count = rows_in_use(state);
     for (int i = 0; i < count; ++i) {
         slots[i] = state->inputs[i].state;
     }
@@ -65,7 +67,20 @@ void append_duplicate_mapping(monitor_state* state, int32_t source, int32_t targ
 }
 
 void swap_input_codes(monitor_state* state, int32_t a, int32_t b) {
-    const int32_t code = state->inputs[a].code;
-    state->inputs[a].code = state->inputs[b].code;
-    state->inputs[b].code = code;
+    input_entry& x = state->inputs[a];
+    input_entry& y = state->inputs[b];
+    const auto exchange = [](auto& p, auto& q) {
+        const auto kept = p;
+        p = q;
+        q = kept;
+    };
+    exchange(x.code, y.code);
+    // A usage is read through its own capability: the page, range and width go with the
+    // code, and so does the rest its reports showed.
+    exchange(x.usage_page, y.usage_page);
+    exchange(x.logical_min, y.logical_min);
+    exchange(x.logical_max, y.logical_max);
+    exchange(x.bit_size, y.bit_size);
+    exchange(x.rest, y.rest);
+    exchange(x.rest_known, y.rest_known);
 }

@@ -1,5 +1,6 @@
 #include "mapping/mapping_window.h"
 
+#include "input/hid_rules.h"
 #include "mapping/mapping_table.h"
 #include "view/main_view.h"
 
@@ -84,10 +85,12 @@ void begin_selection(monitor_state* state, mapping_type operation) {
                                                                                : "Select first input to swap");
     // The clicks that follow go to the main view's tiles.
     SetFocus(state->hwnd);
+    // The view shows the selection's prompt panel from now on, not from whatever redraws next.
+    InvalidateRect(state->hwnd, nullptr, FALSE);
 }
 
 int tile_at(const monitor_state* state, POINT pt) {
-    for (int i = 0; i < state->input_count; ++i) {
+    for (int i = 0; i < rows_in_use(state); ++i) {
         const RECT tile = input_tile_rect(i);
         if (PtInRect(&tile, pt)) {
             return i;
@@ -163,6 +166,8 @@ LRESULT CALLBACK mapping_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
         ShowWindow(hwnd, SW_HIDE);
         if (state != nullptr) {
             state->mapping_window_shown = 0;
+            // The prompt panel goes with the window.
+            InvalidateRect(state->hwnd, nullptr, FALSE);
         }
         return 0;
     case WM_COMMAND:

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "input/hid_rules.h"
 #include "view/measure_view.h"
 #include "view/meter.h"
 #include "view/paint_tools.h"
@@ -190,7 +191,7 @@ void paint_main_view(monitor_state* state, HDC hdc) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, black);
 
-    const int count = state->input_count < max_inputs ? state->input_count : max_inputs;
+    const int count = rows_in_use(state);
     if (count > 0) {
         paint_grid(state, dc, count);
     } else {

@@ -64,7 +64,9 @@ int usage()
         "  rawwatch MS [quiet]                  print (or only count) the HID reports of joysticks and pads\n"
         "  devwatch MS                          print the joystick and pad arrivals and removals as they come,\n"
         "                                       what the platform then says of their handles, and XInput's users\n"
-        "  xinput [watch_ms]                    XInputGetState of users 0 to 3 (then watch user 0)\n",
+        "  xinput [watch_ms]                    XInputGetState of users 0 to 3 (then watch user 0)\n"
+        "  follow HWND N PATTERN LIMIT_MS WAIT_MS  wait for user 0's XInput state to change, then\n"
+        "                                       for tiles 0..N-1 to read PATTERN; ms between the two\n",
         stderr);
     return 2;
 }
@@ -979,26 +981,34 @@ int cmd_devwatch(int argc, char **argv)
     return 0;
 }
 
+struct pad_state {
+    DWORD packet;
+    WORD buttons;
+    BYTE lt, rt;
+    SHORT lx, ly, rx, ry;
+};
+typedef DWORD(WINAPI *xinput_get_state_fn)(DWORD, pad_state *);
+
+// Bound at run time, as the product does, so the driver needs no import library.
+xinput_get_state_fn bind_xinput(HMODULE *lib)
+{
+    *lib = LoadLibraryA("xinput1_4.dll");
+    if (!*lib) *lib = LoadLibraryA("xinput1_3.dll");
+    if (!*lib) {
+        std::printf("error=no xinput library\n");
+        return nullptr;
+    }
+    return reinterpret_cast<xinput_get_state_fn>(reinterpret_cast<void *>(GetProcAddress(*lib, "XInputGetState")));
+}
+
 int cmd_xinput(int argc, char **argv)
 {
     // With a duration, keeps polling and prints user 0 each time it changes:
     // Wine's XInput learns a pad's state from the reports that follow its opening.
     const int watch_ms = argc > 2 ? parse_int(argv[2]) : 0;
-    // Bound at run time, as the product does, so the driver needs no import library.
-    HMODULE lib = LoadLibraryA("xinput1_4.dll");
-    if (!lib) lib = LoadLibraryA("xinput1_3.dll");
-    if (!lib) {
-        std::printf("error=no xinput library\n");
-        return 1;
-    }
-    struct pad_state {
-        DWORD packet;
-        WORD buttons;
-        BYTE lt, rt;
-        SHORT lx, ly, rx, ry;
-    };
-    typedef DWORD(WINAPI * get_state_fn)(DWORD, pad_state *);
-    get_state_fn get = reinterpret_cast<get_state_fn>(reinterpret_cast<void *>(GetProcAddress(lib, "XInputGetState")));
+    HMODULE lib = nullptr;
+    const xinput_get_state_fn get = bind_xinput(&lib);
+    if (!lib) return 1;
     int connected = 0;
     for (DWORD user = 0; get && user < 4; ++user) {
         pad_state st;
@@ -1027,6 +1037,62 @@ int cmd_xinput(int argc, char **argv)
     }
     FreeLibrary(lib);
     return connected ? 0 : 1;
+}
+
+// Times a pad change from the moment XInput has it to the moment the program's
+// tiles show it: waits up to wait_ms for user 0's state to change (the test makes
+// the change once "watching" is printed), then captures the tiles until they read
+// PATTERN. Fails when that takes more than limit_ms.
+int cmd_follow(int argc, char **argv)
+{
+    if (argc < 7) return usage();
+    const HWND hwnd = parse_hwnd(argv[2]);
+    const int n = std::min(64, std::max(0, parse_int(argv[3])));
+    const std::string want = argv[4];
+    const double limit_ms = parse_int(argv[5]);
+    const double wait_ms = parse_int(argv[6]);
+    if (!alive(hwnd)) return 1;
+    HMODULE lib = nullptr;
+    const xinput_get_state_fn get = bind_xinput(&lib);
+    if (!lib) return 1;
+    pad_state before;
+    std::memset(&before, 0, sizeof before);
+    if (!get || get(0, &before) != 0) {
+        std::printf("error=no pad on user 0\n");
+        FreeLibrary(lib);
+        return 1;
+    }
+    std::printf("watching\n");
+    std::fflush(stdout);
+    const double start = now_ms();
+    double changed = -1;
+    while (now_ms() - start < wait_ms) {
+        pad_state st;
+        std::memset(&st, 0, sizeof st);
+        if (get(0, &st) == 0 && std::memcmp(&st, &before, sizeof st) != 0) {
+            changed = now_ms();
+            break;
+        }
+        Sleep(1);
+    }
+    FreeLibrary(lib);
+    if (changed < 0) {
+        std::printf("error=XInput did not change\n");
+        return 1;
+    }
+    std::string seen;
+    for (;;) {
+        image img;
+        seen.clear();
+        if (capture(hwnd, nullptr, img))
+            for (int i = 0; i < n; ++i) seen += classify_tile(img, i);
+        const double ms = now_ms() - changed;
+        if (seen == want || ms > limit_ms) {
+            std::printf("ms=%.1f\ntiles=%s\n", ms, seen.c_str());
+            return seen == want && ms <= limit_ms ? 0 : 1;
+        }
+        Sleep(2);
+    }
 }
 
 }  // namespace
@@ -1060,5 +1126,6 @@ int main(int argc, char **argv)
     if (cmd == "rawwatch") return cmd_rawwatch(argc, argv);
     if (cmd == "devwatch") return cmd_devwatch(argc, argv);
     if (cmd == "xinput") return cmd_xinput(argc, argv);
+    if (cmd == "follow") return cmd_follow(argc, argv);
     return usage();
 }

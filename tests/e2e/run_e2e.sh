@@ -173,11 +173,20 @@ test_hid_joystick() {
     done
     pad "hat 0 0 0"
     expect_tiles "hat centred lights nothing" $n "$(pattern $n)"
-    pad "axis 0 0 32767"
-    expect_tiles "X pushed lights AXIS48" $n "$(pattern $n 12)"
-    pad "axis 0 0 0" "axis 0 1 32767"
-    expect_tiles "Y pushed lights AXIS49" $n "$(pattern $n 13)"
-    pad "axis 0 1 0" "button 0 2 1" "hat 0 0 2"
+    # Wine's joystick axes are signed 32-bit fields, -32768..32767, resting at 0:
+    # either end lights the axis, the centre clears it.
+    local axis end
+    for axis in 0:12:X 1:13:Y; do
+        local a=${axis%%:*} r=${axis#*:}
+        r=${r%%:*}
+        for end in 32767 -32768; do
+            pad "axis 0 $a $end"
+            expect_tiles "${axis##*:} at $end lights AXIS$((48 + a))" $n "$(pattern $n "$r")"
+            pad "axis 0 $a 0"
+            expect_tiles "${axis##*:} back at the centre clears it" $n "$(pattern $n)"
+        done
+    done
+    pad "button 0 2 1" "hat 0 0 2"
     expect_tiles "a button and a hat direction together" $n "$(pattern $n 2 15)"
     expect_state_text $n "$(state_text $n 2 15)"
     screen_shot "$SHOTS/joystick-screen.png"
@@ -190,21 +199,32 @@ test_hid_joystick() {
 # The pad that Wine's XInput makes of an SDL game controller: the program's 20
 # XInput rows (A B X Y LB RB Back Start L-Stick R-Stick, the triggers, the
 # stick axes, the D-pad Up Down Left Right).
-# The program polls XInput when a raw-input event arrives, and under Wine that
-# event can come before Wine's XInput has taken in the same report; a later
-# report (a right-stick nudge inside its dead zone) makes it poll again.
-NUDGE=0
-# nudge AXIS: one report that changes no input's state (100 is inside every
-# threshold), for a redraw or a poll.
-nudge() {
-    NUDGE=$((100 - NUDGE))
-    pad "axis 0 $1 $NUDGE"
-}
-
+# xpad DESCRIPTION PATTERN COMMAND...: makes the change while the driver watches
+# XInput, and passes when the tiles read PATTERN within 100 ms of XInput having
+# the change. No other report follows it: under Wine the raw-input event of a
+# report often comes before XInput has taken the report in, so this holds only
+# because the program polls the pad on its frame timer as well.
 xpad() {
+    local what=$1 want=$2 out="$E2E_OUT/follow.out"
+    shift 2
+    rm -f "$out"
+    wine "$E2E_TOOLS/vdriver.exe" follow "$APP_HWND" 20 "$want" 100 10000 >"$out" 2>>"$E2E_OUT/driver.err" &
+    local watcher=$!
+    if ! wait_for "the driver watching XInput" 20 grep -q '^watching' "$out"; then
+        kill "$watcher" 2>/dev/null
+        wait "$watcher" 2>/dev/null
+        fail "$what: the driver could not watch XInput: $(tr -d '\r' <"$out" | tr '\n' ' ')"
+        return
+    fi
     pad "$@"
-    sleep 0.1
-    nudge 3
+    wait "$watcher"
+    local rc=$? res
+    res=$(tr -d '\r' <"$out")
+    if [ "$rc" = 0 ]; then
+        pass "$what ($(value ms "$res") ms after XInput had it)"
+    else
+        fail "$what: expected $want; $(printf '%s' "$res" | grep -v '^watching' | tr '\n' ' ')"
+    fi
 }
 
 test_xinput_pad() {
@@ -218,26 +238,26 @@ test_xinput_pad() {
     driver shot "$APP_HWND" "$SHOTS/xinput.ppm" >/dev/null
     convert "$SHOTS/xinput.ppm" "$SHOTS/xinput.png" 2>/dev/null
     # SDL game controller buttons: A 0, B 1, X 2, Y 3, Back 4, Start 6,
-    # LB 9, RB 10, D-pad up 11, down 12, left 13, right 14; axes 4 and 5 the triggers.
-    xpad "button 0 0 1"
-    expect_tiles "A lights A" $n "$(pattern $n 0)"
+    # LB 9, RB 10, D-pad up 11, down 12, left 13, right 14; axes 4 and 5 the
+    # triggers, which SDL carries from -32768 (released) to 32767.
+    xpad "A lights A" "$(pattern $n 0)" "button 0 0 1"
     expect_state_text $n "$(state_text $n 0)"
-    xpad "button 0 0 0" "axis 0 4 32767"
-    expect_tiles "left trigger lights Left Trigger" $n "$(pattern $n 10)"
-    xpad "axis 0 4 -32768" "axis 0 5 32767"
-    expect_tiles "right trigger lights Right Trigger" $n "$(pattern $n 11)"
-    xpad "axis 0 5 -32768"
+    xpad "A released clears it" "$(pattern $n)" "button 0 0 0"
+    xpad "left trigger lights Left Trigger" "$(pattern $n 10)" "axis 0 4 32767"
+    xpad "left trigger released clears it" "$(pattern $n)" "axis 0 4 -32768"
+    xpad "right trigger lights Right Trigger" "$(pattern $n 11)" "axis 0 5 32767"
+    xpad "right trigger released clears it" "$(pattern $n)" "axis 0 5 -32768"
     local dp row=16
     for dp in 11:Up 12:Down 13:Left 14:Right; do
-        xpad "button 0 ${dp%%:*} 1"
-        expect_tiles "D-pad ${dp#*:} lights DPad ${dp#*:}" $n "$(pattern $n $row)"
-        xpad "button 0 ${dp%%:*} 0"
+        xpad "D-pad ${dp#*:} lights DPad ${dp#*:}" "$(pattern $n $row)" "button 0 ${dp%%:*} 1"
+        xpad "D-pad ${dp#*:} released clears it" "$(pattern $n)" "button 0 ${dp%%:*} 0"
         row=$((row + 1))
     done
-    xpad "axis 0 0 32767"
-    expect_tiles "left stick right lights L-Stick X" $n "$(pattern $n 12)"
-    xpad "axis 0 0 0"
-    expect_tiles "all released" $n "$(pattern $n)"
+    xpad "left stick right lights L-Stick X" "$(pattern $n 12)" "axis 0 0 32767"
+    xpad "left stick centred clears it" "$(pattern $n)" "axis 0 0 0"
+    xpad "left stick left lights L-Stick X" "$(pattern $n 12)" "axis 0 0 -32768"
+    xpad "left stick centred again clears it" "$(pattern $n)" "axis 0 0 0"
+    expect_state_text $n "$(state_text $n)"
     app_close
     services_stop
 }
@@ -334,20 +354,16 @@ test_mapping() {
     driver bmclick "$map" 1002 >/dev/null
     check_eq "Duplicate Input: title" "Select source for duplication" "$(value title "$(driver info "$map")")"
     # While the window is shown, a grey panel of its client size covers the
-    # view's top-left; before a source is chosen it is empty. Starting the
-    # selection asks for no redraw: the joystick's next report brings it.
-    nudge 1
+    # view's top-left; before a source is chosen it is empty.
     if wait_for "empty panel" 5 panel_empty "$pw" "$ph"; then pass "an empty prompt panel of ${pw}x${ph}"; else fail "an empty prompt panel"; fi
     # shellcheck disable=SC2046
     driver click "$APP_HWND" $(tile_centre 0) >/dev/null
     expect_text "the source prompt" 10 10 $((pw - 10)) 60 0 0 "$pw" "$ph" 0x5 -16 400 000000 \
         "Source: BTN1\\nSelect target to duplicate to"
     check_eq "title after the source" "Select target button" "$(value title "$(driver info "$map")")"
-    # Closed, the window hides and, at the next redraw, the panel goes; the
-    # selection goes on.
+    # Closed, the window hides and the panel goes; the selection goes on.
     driver close "$map" >/dev/null
     wait_for "mapping window hidden" 5 window_hidden "$map"
-    nudge 1
     expect_tiles "the source tile is light green" $n "G$(pattern $((n - 1)))"
     # The pair's frame painted before the 500 ms pause does not reach the
     # display under Wine, which flushes a window's surface from the message
@@ -542,16 +558,14 @@ test_hotplug_xinput() {
     expect_tiles_within 10 "plugged in: the splash turns into the 20 XInput tiles" $n "$(pattern $n)"
     e2e_log "plug to tiles: $((($(date +%s%N) - t0) / 1000000)) ms"
     expect_device_text $n "XInput Controller"
-    xpad "button 0 0 1"
-    expect_tiles "A lights A" $n "$(pattern $n 0)"
+    xpad "A lights A" "$(pattern $n 0)" "button 0 0 1"
     unplug 0
     expect_tiles "pulled out with A held: every tile white" $n "$(pattern $n)"
     expect_device_text $n "XInput Controller" Disconnected
     plug 0
     expect_text_within 10 "plugged in again: the line reads Device again" $n "XInput Controller"
-    xpad "button 0 0 1"
-    expect_tiles "A lights A again" $n "$(pattern $n 0)"
-    xpad "button 0 0 0"
+    xpad "A lights A again" "$(pattern $n 0)" "button 0 0 1"
+    xpad "A released clears it" "$(pattern $n)" "button 0 0 0"
     app_close
     check_eq "nothing on stdout" "" "$(cat "$APP_DIR/stdout.txt")"
     services_stop

@@ -124,6 +124,8 @@ int input_window::deliver() {
     return inputs_handled - before;
 }
 
+std::string pad_path(DWORD product_id) { return winsim::hid_interface_path(0x1234, product_id); }
+
 std::string row_names(const monitor_state& state) {
     std::string out;
     for (int i = 0; i < state.input_count && i < max_inputs; ++i) {

@@ -77,6 +77,10 @@ private:
     HWND hwnd_ = nullptr;
 };
 
+// Interface paths as Windows names HID collections (the names raw input gives), for the
+// devices of a test: the default vendor and product of winsim::add_hid_device, and others.
+std::string pad_path(DWORD product_id = 0x5678);
+
 // Space-separated row names, and the names of the rows whose state is nonzero.
 std::string row_names(const monitor_state& state);
 std::string active_rows(const monitor_state& state);

@@ -64,8 +64,9 @@ int32_t sign_extend(uint32_t raw, size_t size) {
     }
 }
 
-// A minimum is signed; a maximum is read as signed only when its minimum is negative, so that
-// the common "Logical Minimum (0), Logical Maximum (255)" written in one byte means 255.
+// HID 1.11 6.2.2.7: both ends are signed numbers of their item's size, and Windows reads them
+// so: "Logical Maximum (255)" written in one byte (25 FF) is -1, and 26 FF FF is -1 as well.
+// Descriptors that mean 255 write 26 FF 00; the reader of the capability sorts out the rest.
 struct signed_pair {
     uint32_t min_raw = 0;
     size_t min_size = 0;
@@ -73,10 +74,7 @@ struct signed_pair {
     size_t max_size = 0;
 
     int32_t min() const { return sign_extend(min_raw, min_size); }
-    int32_t max() const {
-        if (min() < 0) return sign_extend(max_raw, max_size);
-        return static_cast<int32_t>(max_raw);
-    }
+    int32_t max() const { return sign_extend(max_raw, max_size); }
 };
 
 struct global_state {

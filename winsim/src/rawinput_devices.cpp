@@ -105,11 +105,16 @@ std::vector<HANDLE> add_hid_device(const std::vector<unsigned char>& descriptor,
     for (size_t i = 0; i < collections.size(); ++i) {
         const hid::top_collection& tlc = collections[i];
         std::string dev_name = name ? name : "";
-        // Windows names each collection of a multi-collection device apart; a lone one keeps the name.
+        // Windows names each collection of a multi-collection device apart, with "&ColNN" at the
+        // end of the hardware ID in an interface path ("\\?\HID#VID_..&PID_..&Col01#...");
+        // a lone collection keeps the name.
         if (collections.size() > 1) {
             char suffix[16];
-            std::snprintf(suffix, sizeof(suffix), "&col%02u", static_cast<unsigned>(i + 1));
-            dev_name += suffix;
+            std::snprintf(suffix, sizeof(suffix), "&Col%02u", static_cast<unsigned>(i + 1));
+            const std::string path_start = "\\\\?\\HID#";
+            size_t id_end = std::string::npos;
+            if (dev_name.compare(0, path_start.size(), path_start) == 0) id_end = dev_name.find('#', path_start.size());
+            dev_name.insert(id_end == std::string::npos ? dev_name.size() : id_end, suffix);
         }
         HANDLE handle = add_device(RIM_TYPEHID, dev_name.c_str(), tlc.usage_page, tlc.usage);
         internal::raw_device& dev = devices.back();
@@ -147,6 +152,15 @@ void fail_device_info(HANDLE device, UINT command) {
 
 void set_preparsed_data(HANDLE device, const std::vector<unsigned char>& block) {
     if (internal::raw_device* dev = any_device(device)) dev->preparsed = block;
+}
+
+std::string hid_interface_path(DWORD vendor_id, DWORD product_id, const char* hardware_id_tail) {
+    char path[160];
+    // The device interface class GUID of HID collections (GUID_DEVINTERFACE_HID).
+    std::snprintf(path, sizeof(path), "\\\\?\\HID#VID_%04lX&PID_%04lX%s#7&2f0c6a1b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}",
+                  static_cast<unsigned long>(vendor_id & 0xFFFF), static_cast<unsigned long>(product_id & 0xFFFF),
+                  hardware_id_tail ? hardware_id_tail : "");
+    return path;
 }
 
 ULONG input_report_length(HANDLE device) {

@@ -239,6 +239,11 @@ void send_reports(HANDLE device, const std::vector<std::vector<unsigned char>>& 
 // One WM_INPUT whose RAWINPUT packet is exactly these bytes (header included, as a fuzzer or a
 // misbehaving driver would make it); GetRawInputData returns them as they are.
 void send_raw_packet(const std::vector<unsigned char>& packet);
+// A HID collection's device interface path as Windows spells it for RIDI_DEVICENAME,
+// "\\?\HID#VID_045E&PID_0B13<tail>#<instance>#{4d1e55b2-f16f-11cf-88cb-001111000030}"; the tail
+// ends the hardware ID (XInput-capable pads have "&IG_00"). add_hid_device puts "&ColNN" at
+// the end of the hardware ID of each collection of a device that has several.
+std::string hid_interface_path(DWORD vendor_id, DWORD product_id, const char* hardware_id_tail = "");
 // The report length that a device's reports are padded to (its InputReportByteLength).
 ULONG input_report_length(HANDLE device);
 size_t pending_raw_packets();  // WM_INPUT data not yet released
@@ -249,6 +254,11 @@ std::vector<RAWINPUTDEVICE> registered_raw_input();
 // Makes a library loadable by that name, with either entry point present or missing.
 void install_xinput(const char* dll_name, bool has_get_state = true, bool has_set_state = true);
 void set_pad(DWORD user, bool connected, const XINPUT_GAMEPAD& pad = XINPUT_GAMEPAD{});
+// The connected pad's state as XInputGetState will give it once the clock has moved delay_ms
+// on: XInput and raw input are two roads from the device, and XInput's can be the slower one
+// (under Wine the WM_INPUT of a report often comes before XInput has taken it in). Changes
+// queued for one user are taken in the order given; a set_pad drops what is still queued.
+void set_pad_later(DWORD user, const XINPUT_GAMEPAD& pad, DWORD delay_ms);
 int library_loads(const char* dll_name);  // successful LoadLibraryA calls
 int library_frees(const char* dll_name);  // FreeLibrary calls
 int loaded_libraries();                    // libraries loaded and not freed, all names
