@@ -122,6 +122,7 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
     HFONT label_font = create_arial(-12, FW_NORMAL);
     HGDIOBJ kept = select_font(hdc, label_font);
     draw_text(hdc, name, input_label_rect(index), DT_CENTER);
+    paint_tile_value(state, hdc, index, tile);
     restore_font(hdc, kept);
     if (label_font != nullptr) {
         DeleteObject(label_font);

@@ -1,14 +1,19 @@
 #include "view/measure_view.h"
 
+#include <cstdio>
+
+#include "input/hid_rules.h"
 #include "view/paint_tools.h"
 
 using view::draw_text;
+using view::fill_solid;
 
 namespace {
 
 constexpr int tiles_per_row = 8;
 constexpr int tile_pitch = 80;
 constexpr int text_line = 20;
+constexpr COLORREF bar_grey = 0x606060;
 
 // One line under the device text's two; the device text starts under the last grid row.
 RECT rate_line_rect(const monitor_state* state) {
@@ -24,6 +29,38 @@ RECT analysis_rect(const monitor_state* state) {
 }
 
 }  // namespace
+
+tile_value tile_value_shown(const monitor_state* state, int index) {
+    if (index < 0 || index >= rows_in_use(state) || state->controller_removed) return tile_value::none;
+    const input_entry& row = state->inputs[index];
+    if (row.kind != input_kind::value) return tile_value::none;
+    if (state->input_source == input_source::xinput) {
+        return state->xinput_state_known ? tile_value::value_and_bar : tile_value::none;
+    }
+    // A hat's value is one number for its four rows; its positions are no range to draw.
+    if (row.usage_page == hid_page_generic_desktop && row.code == hid_usage_hat_switch) {
+        const bool reported = state->report_rate.reports.written > 0;
+        return row.direction == hat_up && reported ? tile_value::value_only : tile_value::none;
+    }
+    // The rest is found in the first report that carries the row: until then there is no value.
+    return row.rest_known ? tile_value::value_and_bar : tile_value::none;
+}
+
+void paint_tile_value(monitor_state* state, HDC hdc, int index, const RECT& tile) {
+    const tile_value shown = tile_value_shown(state, index);
+    if (shown == tile_value::none) return;
+    const input_entry& row = state->inputs[index];
+    char text[16];
+    std::snprintf(text, sizeof(text), "%ld", static_cast<long>(row.raw_value));
+    // Black reads on white (21:1) and on the active red (5.3:1) alike; white on red would not.
+    SetTextColor(hdc, view::black);
+    draw_text(hdc, text, RECT{tile.left + 1, tile.top + 26, tile.right - 1, tile.bottom - 6},
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (shown != tile_value::value_and_bar) return;
+    const value_bar bar = value_bar_for(tile, row.position, row.rest);
+    if (bar.fill.right > bar.fill.left) fill_solid(hdc, bar.fill, bar_grey);
+    fill_solid(hdc, bar.mark, view::black);
+}
 
 value_bar value_bar_for(const RECT& tile, float position, float rest) {
     const auto clamp01 = [](float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; };  // NaN fails both

@@ -7,6 +7,14 @@
 void paint_report_rate(monitor_state* state, HDC hdc);
 void paint_press_figures(monitor_state* state, HDC hdc);
 
+// What a tile shows of its row's value: nothing (buttons, the hat's other directions, a row
+// no report has carried yet, a controller that went away), the raw value alone (a hat's UP
+// row), or the raw value and the bar (axes, triggers, sticks).
+enum class tile_value { none, value_only, value_and_bar };
+tile_value tile_value_shown(const monitor_state* state, int index);
+// Draws it inside the tile, in the font selected in hdc (the label's).
+void paint_tile_value(monitor_state* state, HDC hdc, int index, const RECT& tile);
+
 // The 3-pixel bar along a value tile's bottom edge, inside its frame: filled from the left up
 // to the value's place in its range, with a 1-pixel mark at the row's rest that stands a little
 // above the bar. Positions outside 0..1 (or not numbers) are held at the nearer end.
