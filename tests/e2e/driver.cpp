@@ -181,14 +181,15 @@ char classify(uint32_t p)
     }
 }
 
-// A tile counts as a colour only when its whole inside (frame excluded) is that
-// colour; a label or a half-drawn frame shows up as '?'.
+// A tile counts as a colour only when the upper half of its inside (frame
+// excluded) is that colour; a label or a half-drawn frame shows up as '?'. The
+// lower half is a value tile's raw value and bar.
 char classify_tile(const image &img, int i)
 {
     RECT r = tile_rect(i);
     if (r.right > img.width || r.bottom > img.height) return '-';
     const uint32_t c = img.at(r.left + 1, r.top + 1);
-    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+    for (int y = r.top + 1; y < r.top + 26; ++y)
         for (int x = r.left + 1; x < r.right - 1; ++x)
             if (img.at(x, y) != c) return '?';
     // The frame is one black pixel wide on every side.

@@ -479,6 +479,39 @@ test_measure_rate() {
     services_stop
 }
 
+# An axis tile shows the value that was sent, as the device reports it, in the
+# label font on the tile's own colour; the screenshot for the README.
+test_measure_values() {
+    begin measure-values
+    services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/measure-values" || return
+    local n=18
+    pad "axis 0 0 12345" "axis 0 1 -20000" "hat 0 0 2" "button 0 2 1"
+    local tile value fill
+    for tile in 12:12345 13:-20000; do
+        value=${tile#*:}
+        tile=${tile%%:*}
+        local l=$((20 + 80 * (tile % 8))) t=$((100 + 80 * (tile / 8)))
+        fill=$(value rgb "$(driver pixel "$APP_HWND" $((l + 2)) $((t + 2)))")
+        # Above the rest mark, which stands two rows into the text's rectangle.
+        expect_text "tile $tile shows the $value that was sent (on $fill)" $((l + 1)) $((t + 26)) $((l + 49)) \
+            $((t + 44)) $((l + 1)) $((t + 26)) $((l + 49)) $((t + 42)) 0x25 -12 400 000000 "$value" "$fill"
+    done
+    # A steady 50 presses a second on BTN12 for the line to count while the shot is taken.
+    pad_nowait "pulse 0 11 150 50"
+    sleep 2
+    screen_shot "$SHOTS/measure-values-screen.png"
+    # shellcheck disable=SC2046
+    set -- $(rate_line_rect $n)
+    local shown
+    shown=$(value text "$(driver readtext "$APP_HWND" "$1" "$2" 730 "$4" -16 400 000000 "Reports: " 0123456789)")
+    check_true "the rate line counts the presses' reports (${shown:-nothing read})" \
+        in_range "${shown#Reports: }" 90 110
+    pad "button 0 2 0"
+    app_close
+    services_stop
+}
+
 # A turbo button: 40 presses at a steady 20 a second. The analysis calls them
 # machine-steady and the view shows its figures under the last result line.
 test_measure_presses() {
@@ -600,6 +633,7 @@ main() {
     selected long && test_long
     selected measure-rate && test_measure_rate
     selected measure-presses && test_measure_presses
+    selected measure-values && test_measure_values
     selected hotplug-joystick && test_hotplug_joystick
     selected hotplug-xinput && test_hotplug_xinput
 
