@@ -25,6 +25,10 @@ const char other_path[] = "\\\\?\\HID#VID_2222&PID_3333#7&99&0&0000#{4d1e55b2-f1
 // The HID side of an XInput pad, named as Windows (and Wine) name it.
 const char pad_path[] = "\\\\?\\HID#VID_045E&PID_028E&IG_00#8&2e7d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
+// The device text's second line for the two controllers of these tests.
+const char eight_buttons[] = "Inputs: 8 (8 buttons, 0 values)";
+const char xinput_counts[] = "Inputs: 20 (14 buttons, 6 values)";
+
 synthetic_pad stick(int buttons) {
     synthetic_pad p;
     p.app_usage = 4;
@@ -101,6 +105,17 @@ protected:
             if (t == text) return true;
         return false;
     }
+    // The device text's two lines, each drawn as a text of its own; a name too long for the
+    // view shows as its start and an ellipsis.
+    static bool showing(const std::string& name_line, const std::string& counts_line) {
+        bool name_shown = false;
+        for (const std::string& t : shown()) {
+            const bool cut = t.size() > 3 && t.compare(t.size() - 3, 3, "...") == 0 &&
+                             name_line.compare(0, t.size() - 3, t, 0, t.size() - 3) == 0;
+            if (t == name_line || cut) name_shown = true;
+        }
+        return name_shown && showing(counts_line);
+    }
     static void expect_all_rows_off(const monitor_state& st) {
         for (int i = 0; i < st.input_count; ++i) EXPECT_EQ(st.inputs[i].state, 0) << "row " << i;
         EXPECT_EQ(std::string(st.input_state_text), std::string(static_cast<size_t>(st.input_count), '0'));
@@ -124,7 +139,7 @@ TEST_F(HotPlugTest, AJoystickPluggedInOnTheSplashTakesOver) {
         EXPECT_EQ(st.input_source, input_source::hid);
         EXPECT_EQ(st.device_handle, device);
         EXPECT_EQ(test_support::row_names(st), "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8");
-        EXPECT_TRUE(showing(std::string("Device: ") + stick_path + "\nButtons: 8"));
+        EXPECT_TRUE(showing(std::string("Device: ") + stick_path, eight_buttons));
         winsim::send_report(device, pad.report({3}));
     });
     then([](monitor_state& st) {
@@ -133,6 +148,25 @@ TEST_F(HotPlugTest, AJoystickPluggedInOnTheSplashTakesOver) {
     });
     run();
     EXPECT_EQ(out, "");
+}
+
+TEST_F(HotPlugTest, ALargeJoystickPluggedInOnTheSplashGrowsTheWindowToShowItAll) {
+    then([](monitor_state& st) {
+        RECT client;
+        GetClientRect(st.hwnd, &client);
+        EXPECT_EQ(client.bottom, 700);
+    });
+    winsim::script([] { winsim::add_hid_device(stick(64).descriptor(), stick_path, 0x11C0, 0x5606, L"Big Stick"); });
+    then([](monitor_state& st) {
+        ASSERT_EQ(st.input_count, 64);
+        RECT client;
+        GetClientRect(st.hwnd, &client);
+        EXPECT_EQ(client.right, 800);
+        EXPECT_EQ(client.bottom, 1010);
+        EXPECT_EQ(st.start_button_rect.top, 870);
+        EXPECT_TRUE(showing("Device: Big Stick (VID 11C0, PID 5606)", "Inputs: 64 (64 buttons, 0 values)"));
+    });
+    run();
 }
 
 TEST_F(HotPlugTest, AnXInputPadPluggedInOnTheSplashTakesOverBeforeItsHidSide) {
@@ -146,7 +180,7 @@ TEST_F(HotPlugTest, AnXInputPadPluggedInOnTheSplashTakesOverBeforeItsHidSide) {
         EXPECT_EQ(st.input_source, input_source::xinput);
         EXPECT_EQ(st.xinput_user, 1);
         EXPECT_EQ(st.input_count, 20);
-        EXPECT_TRUE(showing("Device: XInput Controller\nButtons: 20"));
+        EXPECT_TRUE(showing("Device: XInput Controller (user 1)", xinput_counts));
         EXPECT_EQ(winsim::loaded_libraries(), 1) << "the library of the last discovery only";
     });
     run();
@@ -175,7 +209,7 @@ TEST_P(RemovalTest, EveryTileGoesOutTheLineSaysDisconnectedAndATestIsCancelled) 
     }
     // Registered for the same usages, so its reports reach the main window too.
     const HANDLE other = winsim::add_hid_device(stick(8).descriptor(), other_path).at(0);
-    const std::string name = c.xinput ? "XInput Controller" : stick_path;
+    const std::string name = c.xinput ? "XInput Controller (user 0)" : stick_path;
     const int rows = c.xinput ? 20 : 8;
     auto press = [&] {
         if (c.xinput) winsim::set_pad(0, true, pad_pressing(XINPUT_GAMEPAD_A));
@@ -206,7 +240,7 @@ TEST_P(RemovalTest, EveryTileGoesOutTheLineSaysDisconnectedAndATestIsCancelled) 
         EXPECT_EQ(st.test_ready, 0);
         EXPECT_EQ(st.test_running, 0);
         EXPECT_EQ(st.device_handle, nullptr);
-        EXPECT_TRUE(showing("Disconnected: " + name + "\nButtons: " + std::to_string(rows)));
+        EXPECT_TRUE(showing("Disconnected: " + name, c.xinput ? xinput_counts : eight_buttons));
         EXPECT_EQ(winsim::frame_pixel(st.hwnd, 45, 125), COLORREF{0xFFFFFF}) << "tile 0 white";
         // The readout does not wait out a second for a controller that is gone.
         EXPECT_TRUE(showing(c.xinput ? "XInput: 0 changes/s (at least)" : "Reports: 0/s, 0/s distinct"));
@@ -278,7 +312,7 @@ TEST_P(ReturnTest, MappingsStayOnlyWithTheSameDevice) {
         EXPECT_EQ(st.mapping.mapping_count, c.same ? 1 : 0);
         EXPECT_EQ(st.mapping.mappings_enabled, c.same ? 1 : 0);
         EXPECT_EQ(st.mapping.selected_source, -1);
-        EXPECT_TRUE(showing(std::string("Device: ") + c.path_back + "\nButtons: 8"));
+        EXPECT_TRUE(showing(std::string("Device: ") + c.path_back, eight_buttons));
         winsim::send_report(device, pad.report({1, 3}));
     });
     then([&](monitor_state& st) {
@@ -394,13 +428,13 @@ TEST_F(HotPlugTest, AJoystickListedLateIsTakenOnceListedAndTheDisconnectedLineSt
     wait_ms(1900);
     then([](monitor_state& st) {
         EXPECT_EQ(st.controller_removed, 1) << "not listed yet: nothing to take";
-        EXPECT_TRUE(showing(std::string("Disconnected: ") + stick_path + "\nButtons: 8"));
+        EXPECT_TRUE(showing(std::string("Disconnected: ") + stick_path, eight_buttons));
     });
     wait_ms(400);
     then([&](monitor_state& st) {
         EXPECT_EQ(st.controller_removed, 0);
         EXPECT_EQ(st.device_handle, device);
-        EXPECT_TRUE(showing(std::string("Device: ") + stick_path + "\nButtons: 8"));
+        EXPECT_TRUE(showing(std::string("Device: ") + stick_path, eight_buttons));
     });
     run();
 }

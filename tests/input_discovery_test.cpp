@@ -48,10 +48,13 @@ protected:
         // What holds on every way out of discovery.
         EXPECT_LE(st.input_count, max_inputs);
         EXPECT_EQ(std::string(st.input_state_text), std::string(static_cast<size_t>(st.input_count), '0'));
+        // Up to 32 rows the button stands at {300, 550, 500, 590}; below a taller grid it moves
+        // down under the device text, where the view draws it.
+        const LONG top = st.input_count <= 32 ? 550 : 230 + 80 * ((st.input_count + 7) / 8);
         EXPECT_EQ(st.start_button_rect.left, 300);
-        EXPECT_EQ(st.start_button_rect.top, 550);
+        EXPECT_EQ(st.start_button_rect.top, top);
         EXPECT_EQ(st.start_button_rect.right, 500);
-        EXPECT_EQ(st.start_button_rect.bottom, 590);
+        EXPECT_EQ(st.start_button_rect.bottom, top + 40);
         for (int i = 0; i < st.input_count; ++i) EXPECT_EQ(st.inputs[i].state, 0) << i;
         input_entry zero;
         std::memset(&zero, 0, sizeof(zero));

@@ -10,6 +10,7 @@
 #include "mapping/mapping_table.h"
 #include "mapping/mapping_window.h"
 #include "support/main_window.h"
+#include "view/layout.h"
 #include "winsim/control.h"
 
 namespace {
@@ -293,21 +294,31 @@ TEST_F(MappingWindowTest, TheHitTestTakesATilesLeftAndTopEdgesButNotItsRightAndB
     }
 }
 
-TEST_F(MappingWindowTest, AClickOnTheStartButtonAndATileReachesBothHandlersTestFirst) {
-    // With 64 rows the seventh grid line overlaps the start button: (350, 585) is in both.
+TEST_F(MappingWindowTest, WithSixtyFourRowsATileClickNeverArmsTheTestNorAButtonClickSelectsATile) {
+    // Discovery places the button below a grid of eight rows, under the device text.
     fill_rows(64);
+    state.start_button_rect = compute_view_layout(64).start_button;
     press_m();
     command(1002);
     click_tile(5);
-    int ready_during_pause = -1;
-    winsim::on_sleep([&](DWORD) { ready_during_pause = state.test_ready; });
     testing::internal::CaptureStdout();
+    // The top of tile 52, where the button used to stand.
     click(350, 585);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("Mouse click: test_ready=0\nStart button clicked\n", 0), 0u) << out;
-    EXPECT_EQ(ready_during_pause, 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Mouse click: test_ready=0\n");
+    EXPECT_EQ(state.test_ready, 0);
     ASSERT_EQ(state.mapping.mapping_count, 1);
     EXPECT_EQ(state.mapping.mappings[0].target, 52);
+
+    // The button itself: the click reaches both handlers, the test first, and no tile is there.
+    command(1002);
+    testing::internal::CaptureStdout();
+    click(400, 890);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Mouse click: test_ready=0\nStart button clicked\n", 0), 0u) << out;
+    EXPECT_EQ(state.test_ready, 1);
+    EXPECT_EQ(state.mapping.selected_source, -1);
+    EXPECT_EQ(state.mapping.mapping_count, 1);
 }
 
 TEST_F(MappingWindowTest, OtherStaticsGetTheDefaultColours) {

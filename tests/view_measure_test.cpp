@@ -13,6 +13,7 @@
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "support/work_dir.h"
+#include "view/layout.h"
 #include "view/main_view.h"
 #include "view/measure_view.h"
 #include "winsim/control.h"
@@ -103,7 +104,7 @@ protected:
     }
     // The runs drawn inside tile i (the label sits below it).
     std::vector<winsim::text_run> tile_texts(int i) const {
-        const RECT tile = input_tile_rect(i);
+        const RECT tile = layout_tile_rect(compute_view_layout(state->input_count), i);
         std::vector<winsim::text_run> out;
         for (const winsim::text_run& run : winsim::frame_texts(state->hwnd)) {
             if (run.rect.top >= tile.top && run.rect.bottom <= tile.bottom && run.rect.left >= tile.left &&
@@ -120,7 +121,7 @@ protected:
     COLORREF px(int x, int y) const { return winsim::frame_pixel(state->hwnd, x, y); }
     // The bar's middle row, left to right inside the frame: g grey fill, k black mark, . tile colour.
     std::string bar_row(int i) const {
-        const RECT tile = input_tile_rect(i);
+        const RECT tile = layout_tile_rect(compute_view_layout(state->input_count), i);
         std::string out;
         for (int x = tile.left + 1; x < tile.right - 1; ++x) {
             const COLORREF c = px(x, tile.bottom - 3);
@@ -153,7 +154,7 @@ TEST_F(TileValueTest, HidValuesShowSignExtendedWithTheirBarAndTheHatOnItsUpTileO
     EXPECT_EQ(tile_text(4), "2");
     const std::vector<winsim::text_run> x = tile_texts(2);
     ASSERT_EQ(x.size(), 1u);
-    const RECT tile = input_tile_rect(2);
+    const RECT tile = layout_tile_rect(compute_view_layout(state->input_count), 2);
     EXPECT_EQ(x[0].rect.left, tile.left + 1);
     EXPECT_EQ(x[0].rect.top, tile.top + 26);
     EXPECT_EQ(x[0].rect.right, tile.right - 1);
@@ -173,7 +174,7 @@ TEST_F(TileValueTest, HidValuesShowSignExtendedWithTheirBarAndTheHatOnItsUpTileO
     EXPECT_EQ(bar_row(3), y_bar);
     // Buttons and the hat have no bar; button tiles stay one colour inside their frame.
     for (int i : {0, 1, 4, 5}) EXPECT_EQ(bar_row(i).find_first_not_of('.'), std::string::npos) << "tile " << i;
-    EXPECT_EQ(px(input_tile_rect(0).left + 25, input_tile_rect(0).bottom - 3), COLORREF{0x0000FF}) << "BTN1 red";
+    EXPECT_EQ(px(layout_tile_rect(compute_view_layout(state->input_count), 0).left + 25, layout_tile_rect(compute_view_layout(state->input_count), 0).bottom - 3), COLORREF{0x0000FF}) << "BTN1 red";
 }
 
 TEST_F(TileValueTest, XInputValuesAreTheShortAndByteValues) {

@@ -27,6 +27,7 @@ constexpr COLORREF source_green = 0xC8FFC8;
 constexpr COLORREF target_magenta = 0xFFC8FF;
 constexpr COLORREF meter_grey = 0xC8C8C8;
 constexpr COLORREF button_face = 0xDCDCDC;
+constexpr UINT device_format = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 
 bool same_rect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -201,18 +202,6 @@ TEST_F(ViewPaintTest, SplashFollowsTheClientSize) {
 
 // ---- Tiles and texts ----------------------------------------------------------------------
 
-TEST_F(ViewPaintTest, TileGeometryIsTheHitTestsToo) {
-    const struct {
-        int index;
-        RECT tile;
-    } cases[] = {
-        {0, {20, 100, 70, 150}}, {7, {580, 100, 630, 150}}, {8, {20, 180, 70, 230}}, {63, {580, 660, 630, 710}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_TRUE(same_rect(input_tile_rect(c.index), c.tile)) << c.index;
-    }
-}
-
 TEST_F(ViewPaintTest, TwentyXInputRowsFillThreeGridRows) {
     fill_rows(20, "XInput Controller");
     state.input_source = input_source::xinput;
@@ -226,24 +215,39 @@ TEST_F(ViewPaintTest, TwentyXInputRowsFillThreeGridRows) {
     // The fourth tile slot of the third grid row onwards is empty.
     EXPECT_TRUE(area_is(RECT{340, 260, 630, 310}, background));
     EXPECT_TRUE(area_is(RECT{20, 340, 70, 390}, background));
-    expect_text({"Device: XInput Controller\nButtons: 20", {20, 410, 760, 490}, 0, black, -16, FW_NORMAL});
+    // Beside the meter the device text stops 10 px short of its frame.
+    expect_text({"Device: XInput Controller (user 0)", {20, 410, 730, 490}, device_format, black, -16, FW_NORMAL});
+    expect_text({"Inputs: 20 (20 buttons, 0 values)", {20, 430, 730, 490}, device_format, black, -16, FW_NORMAL});
     expect_text({"00000000000000000000", {20, 20, 760, 50}, 0, black, -16, FW_NORMAL});
 }
 
-TEST_F(ViewPaintTest, SixtyFourRowsReachBelowTheInitialClientArea) {
+TEST_F(ViewPaintTest, SixtyFourRowsGrowTheWindowAndMoveTheButtonUnderTheDeviceText) {
     fill_rows(64);
-    RECT outer;
-    GetWindowRect(state.hwnd, &outer);
-    MoveWindow(state.hwnd, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top + 200, TRUE);
-    // A running test draws no button, which would cover part of the seventh grid row.
-    run_test(0, 1, 100);
+    state.last_test_count = 7;
+    fit_main_window(&state);
     paint();
-    ASSERT_EQ(winsim::frame_height(state.hwnd), 900);
+    ASSERT_EQ(winsim::frame_width(state.hwnd), 800);
+    ASSERT_EQ(winsim::frame_height(state.hwnd), 1010);
+    // Nothing lies over the eighth grid row any more, the button included.
     for (int i = 0; i < 64; ++i) {
         expect_tile(i, white);
     }
-    EXPECT_EQ(px(20, 660), black);
-    expect_text({"Device: Test Pad\nButtons: 64", {20, 810, 760, 890}, 0, black, -16, FW_NORMAL});
+    expect_text({"Device: Test Pad", {20, 810, 760, 890}, device_format, black, -16, FW_NORMAL});
+    expect_text({"Inputs: 64 (64 buttons, 0 values)", {20, 830, 760, 890}, device_format, black, -16, FW_NORMAL});
+    expect_text({"Start Input Test", {300, 870, 500, 910}, DT_CENTER | DT_VCENTER | DT_SINGLELINE, black, -16,
+                 FW_NORMAL});
+    EXPECT_TRUE(area_is(RECT{301, 871, 499, 909}, button_face));
+    expect_text({"Last test: 7 actuations in 5 seconds (1.4 per second)", {20, 920, 760, 950}, DT_CENTER, red, -16,
+                 FW_NORMAL});
+
+    // A window the user made taller stays so; the view never asks for less.
+    RECT outer;
+    GetWindowRect(state.hwnd, &outer);
+    MoveWindow(state.hwnd, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top + 50, TRUE);
+    fit_main_window(&state);
+    RECT client;
+    GetClientRect(state.hwnd, &client);
+    EXPECT_TRUE(same_rect(client, RECT{0, 0, 800, 1060})) << show(client);
 }
 
 TEST_F(ViewPaintTest, StateCharactersAreOneExactlyForTheRedTiles) {
@@ -419,11 +423,15 @@ TEST_F(ViewPaintTest, LastResultLineSitsBelowTheButtonInRed) {
     expect_text({"Start Input Test", {300, 550, 500, 590}, DT_CENTER | DT_VCENTER | DT_SINGLELINE, black, -16,
                  FW_NORMAL});
 
-    // The line follows the button's rectangle.
-    state.start_button_rect = {300, 500, 500, 540};
+    // Under a grid of five rows the button moves down under the device text, and the line
+    // with it.
+    fill_rows(40);
+    fit_main_window(&state);
     paint();
+    EXPECT_NE(find_text_at(RECT{300, 630, 500, 670}), nullptr);
     EXPECT_TRUE(same_rect(find_text("Last test: 7 actuations in 5 seconds (1.4 per second)")->rect,
-                          RECT{20, 550, 760, 580}));
+                          RECT{20, 680, 760, 710}));
+    EXPECT_EQ(winsim::frame_height(state.hwnd), 770);
 }
 
 TEST_F(ViewPaintTest, RunningPanelShowsTheCountdownAndTheCountInsteadOfTheButton) {
@@ -444,7 +452,8 @@ TEST_F(ViewPaintTest, RunningPanelShowsTheCountdownAndTheCountInsteadOfTheButton
         EXPECT_EQ(find_text_at(RECT{20, 600, 760, 630}), nullptr);
         EXPECT_TRUE(area_is(RECT{300, 550, 500, 590}, background));
         // The panel hands back black and the main font: the device text after it shows it.
-        expect_text({"Device: Test Pad\nButtons: 8", {20, 250, 760, 330}, 0, black, -16, FW_NORMAL});
+        expect_text({"Device: Test Pad", {20, 250, 730, 330}, device_format, black, -16, FW_NORMAL});
+        expect_text({"Inputs: 8 (8 buttons, 0 values)", {20, 270, 730, 330}, device_format, black, -16, FW_NORMAL});
     }
 }
 

@@ -42,6 +42,12 @@ protected:
         return dc;
     }
 
+    // The main font's face and size: glyphs 8 wide and 16 high in winsim's metrics.
+    static HFONT arial16() {
+        return CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+    }
+
     static void fill_rect(HDC dc, RECT r, COLORREF color) {
         HBRUSH brush = CreateSolidBrush(color);
         FillRect(dc, &r, brush);
@@ -262,8 +268,7 @@ TEST_F(GdiTest, BlitsCarryOnlyTheRunsInTheCopiedAreaAndFillsHideCoveredRuns) {
 TEST_F(GdiTest, CalcRectMeasuresWithFixedMetricsAndDrawsNothing) {
     HWND window = fake_window(2);
     HDC win = winsim::internal::window_dc(window, 300, 300);
-    HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+    HFONT font = arial16();
     HGDIOBJ old = SelectObject(win, font);
     struct measure_case {
         const char* text;
@@ -292,6 +297,60 @@ TEST_F(GdiTest, CalcRectMeasuresWithFixedMetricsAndDrawsNothing) {
     }
     winsim::internal::present_frame(window);
     EXPECT_TRUE(winsim::frame_texts(window).empty());
+    SelectObject(win, old);
+    DeleteObject(font);
+}
+
+TEST_F(GdiTest, DrawTextShowsWhatWindowsShowsPrefixesClippingAndTheEllipsis) {
+    HWND window = fake_window(2);
+    HDC win = winsim::internal::window_dc(window, 300, 200);
+    HFONT font = arial16();
+    HGDIOBJ old = SelectObject(win, font);
+    struct draw_case {
+        const char* text;
+        UINT format;
+        RECT rect;
+        const char* shown;  // null: nothing shows, so no run
+        RECT extent;        // glyphs are 8 wide and 16 high with this font
+    };
+    const draw_case cases[] = {
+        {"VID_0F30&PID_010B", 0, {0, 0, 300, 20}, "VID_0F30PID_010B", {0, 0, 128, 16}},
+        {"VID_0F30&PID_010B", DT_NOPREFIX, {0, 0, 300, 20}, "VID_0F30&PID_010B", {0, 0, 136, 16}},
+        {"Fish && Chips &", 0, {0, 0, 300, 20}, "Fish & Chips &", {0, 0, 112, 16}},
+        {"&File", DT_NOPREFIX | DT_SINGLELINE, {0, 0, 300, 20}, "&File", {0, 0, 40, 16}},
+        // Clipped to the rectangle: the characters whose cells reach into it, the lines that start in it.
+        {"abcdefgh", 0, {10, 0, 45, 20}, "abcde", {10, 0, 45, 16}},
+        {"one\ntwo\nthree", 0, {0, 0, 100, 20}, "one\ntwo", {0, 0, 24, 20}},
+        {"abcdefgh", DT_NOCLIP, {10, 0, 45, 20}, "abcdefgh", {10, 0, 74, 16}},
+        {"abcdefgh", DT_CENTER, {0, 0, 32, 20}, "cdef", {0, 0, 32, 16}},
+        {"lost", 0, {0, 50, 100, 50}, nullptr, {}},
+        // The ellipsis ends the text's last line if it does not fit, inside the rectangle; an
+        // earlier line is only clipped (as Wine draws it).
+        {"abcdefghijkl\nshort", DT_END_ELLIPSIS, {0, 0, 64, 40}, "abcdefgh\nshort", {0, 0, 64, 32}},
+        {"short\nabcdefghijkl", DT_END_ELLIPSIS, {0, 0, 64, 40}, "short\nabcde...", {0, 0, 64, 32}},
+        {"abcdefgh", DT_END_ELLIPSIS | DT_SINGLELINE, {0, 0, 64, 20}, "abcdefgh", {0, 0, 64, 16}},
+        {"a&&b&cdefghij", DT_END_ELLIPSIS, {0, 0, 48, 20}, "a&b...", {0, 0, 48, 16}},
+        {"abcdef", DT_END_ELLIPSIS | DT_RIGHT, {0, 0, 20, 20}, "...", {0, 0, 20, 16}},
+    };
+    for (const draw_case& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" format ") + std::to_string(c.format));
+        winsim::internal::begin_frame(window);
+        RECT r = c.rect;
+        DrawTextA(win, c.text, -1, &r, c.format);
+        winsim::internal::present_frame(window);
+        const std::vector<winsim::text_run>& runs = winsim::frame_texts(window);
+        if (c.shown == nullptr) {
+            EXPECT_TRUE(runs.empty());
+            continue;
+        }
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].text, c.shown);
+        EXPECT_EQ(runs[0].extent.left, c.extent.left);
+        EXPECT_EQ(runs[0].extent.top, c.extent.top);
+        EXPECT_EQ(runs[0].extent.right, c.extent.right);
+        EXPECT_EQ(runs[0].extent.bottom, c.extent.bottom);
+        EXPECT_EQ(runs[0].rect.right, c.rect.right);  // the run keeps the rectangle it was given
+    }
     SelectObject(win, old);
     DeleteObject(font);
 }
@@ -557,7 +616,7 @@ TEST_F(GdiTest, AWindowPresentsItsSurfaceAsAFrame) {
     fill_rect(win, RECT{0, 0, 30, 20}, 0xF0F0F0);
     fill_rect(win, RECT{10, 5, 20, 15}, red);
     RECT label{0, 0, 30, 10};
-    DrawTextA(win, "first", -1, &label, 0);
+    DrawTextA(win, "one", -1, &label, 0);
     winsim::internal::present_frame(window);
     EXPECT_EQ(winsim::frames_presented(window), 1);
     EXPECT_EQ(winsim::frame_width(window), 30);
@@ -571,13 +630,13 @@ TEST_F(GdiTest, AWindowPresentsItsSurfaceAsAFrame) {
     // The next paint starts with the pixels on screen but no texts; drawing after the frame was
     // presented does not change it.
     winsim::internal::begin_frame(window);
-    DrawTextA(win, "pending", -1, &label, 0);
-    EXPECT_EQ(winsim::frame_texts(window)[0].text, "first");
+    DrawTextA(win, "two", -1, &label, 0);
+    EXPECT_EQ(winsim::frame_texts(window)[0].text, "one");
     winsim::internal::present_frame(window);
     EXPECT_EQ(winsim::frames_presented(window), 2);
     EXPECT_EQ(winsim::frame_pixel(window, 15, 10), red);
     ASSERT_EQ(winsim::frame_texts(window).size(), 1u);
-    EXPECT_EQ(winsim::frame_texts(window)[0].text, "pending");
+    EXPECT_EQ(winsim::frame_texts(window)[0].text, "two");
 
     // A larger client area keeps what was drawn and grows the same DC.
     EXPECT_EQ(winsim::internal::window_dc(window, 50, 40), win);

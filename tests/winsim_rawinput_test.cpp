@@ -629,3 +629,79 @@ TEST_F(RawInputTest, PacketsLiveUntilTheDefaultProcedureReleasesThem) {
 }
 
 }  // namespace
+
+// ---- A HID device opened by its path, and hid.dll's HidD_ routines on it --------------------
+
+TEST(RawInputDeviceFile, OpensByPathAndAnswersWithTheDevicesOwnStringsAndIds) {
+    winsim::reset();
+    winsim::add_hid_device(pad_descriptor(0x05), "\\\\?\\HID#VID_045E&PID_0B13#1", 0x045E, 0x0B13, L"Pad", L"Maker");
+    // Paths compare without regard to case; anything that is not a device's path stays shut.
+    HANDLE file = CreateFileW(L"\\\\?\\hid#vid_045e&pid_0b13#1", 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileW(L"\\\\?\\HID#other", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(winsim::open_file_handles(), 1u);
+
+    HIDD_ATTRIBUTES attributes = {};
+    attributes.Size = sizeof(attributes);
+    ASSERT_TRUE(HidD_GetAttributes(file, &attributes));
+    EXPECT_EQ(attributes.VendorID, 0x045E);
+    EXPECT_EQ(attributes.ProductID, 0x0B13);
+
+    WCHAR text[8];
+    ASSERT_TRUE(HidD_GetProductString(file, text, sizeof(text)));
+    EXPECT_EQ(std::wstring(text), L"Pad");
+    ASSERT_TRUE(HidD_GetManufacturerString(file, text, sizeof(text)));
+    EXPECT_EQ(std::wstring(text), L"Maker");
+    // A buffer one byte short of the string and its terminator gets nothing at all.
+    WCHAR small[6] = {L'x', 0};
+    EXPECT_FALSE(HidD_GetManufacturerString(file, small, sizeof(WCHAR) * 6 - 1));
+    EXPECT_EQ(std::wstring(small), L"x");
+
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(HidD_GetAttributes(file, &attributes));
+    EXPECT_EQ(winsim::open_file_handles(), 0u);
+}
+
+TEST(RawInputDeviceFile, MissingStringsHeldDevicesAndRefusedOpens) {
+    winsim::reset();
+    winsim::add_hid_device(pad_descriptor(0x05), "quiet");
+    const HANDLE held = winsim::add_hid_device(pad_descriptor(0x05), "held", 1, 2, L"Held").front();
+    const HANDLE refused = winsim::add_hid_device(pad_descriptor(0x05), "refused", 1, 2, L"Refused").front();
+    winsim::hold_device_exclusively(held);
+    winsim::fail_device_open(refused, ERROR_ACCESS_DENIED);
+
+    HANDLE file = CreateFileW(L"quiet", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    WCHAR text[8];
+    EXPECT_FALSE(HidD_GetProductString(file, text, sizeof(text)));
+    EXPECT_FALSE(HidD_GetManufacturerString(file, text, sizeof(text)));
+    CloseHandle(file);
+
+    // Held by another program: no reading or writing, but a handle without rights still opens.
+    EXPECT_EQ(CreateFileW(L"held", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    file = CreateFileW(L"held", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(HidD_GetProductString(file, text, sizeof(text)));
+    CloseHandle(file);
+
+    EXPECT_EQ(CreateFileW(L"refused", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST(WideCharToMultiByte, SizesThenConvertsLatinOneAndMarksTheRest) {
+    const wchar_t wide[] = L"Caf\u00e9 \u2122";
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr), 7);
+    char out[7];
+    BOOL used = FALSE;
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, wide, -1, out, sizeof(out), nullptr, &used), 7);
+    EXPECT_STREQ(out, "Caf\xe9 ?");
+    EXPECT_TRUE(used);
+    char short_out[4];
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, wide, -1, short_out, sizeof(short_out), nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}

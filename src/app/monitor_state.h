@@ -30,6 +30,8 @@ constexpr int input_name_size = 32;  // terminator included
 constexpr int max_mappings = 64;
 constexpr int max_scores = 10;
 constexpr int device_name_size = 256;  // terminator included
+// A USB string is at most 126 wide characters; in a multi-byte code page each may take two bytes.
+constexpr int device_string_size = 256;  // terminator included
 
 struct input_entry {
     input_kind kind;
@@ -113,6 +115,13 @@ struct monitor_state {
     float smoothed_rate;
     float best_rate;
     char device_name[device_name_size];
+    // What the chosen HID device says of itself, read once at discovery. The manufacturer is
+    // empty when the device has none; the rest is valid only while device_identity_known.
+    char device_product[device_string_size];
+    char device_manufacturer[device_string_size];
+    uint16_t device_vendor_id;
+    uint16_t device_product_id;
+    uint8_t device_identity_known;
     PHIDP_PREPARSED_DATA preparsed_data;
     HIDP_CAPS hid_caps;
     ::input_source input_source;

@@ -5,13 +5,12 @@
 #include "app/shell.h"
 #include "input/discovery.h"
 #include "mapping/mapping_table.h"
+#include "view/layout.h"
 
 namespace {
 
 const wchar_t class_name[] = L"VantorelClass";
 const wchar_t window_title[] = L"Vantorel";
-constexpr LONG client_width = 800;
-constexpr LONG client_height = 700;
 constexpr UINT_PTR frame_timer_id = 1;
 constexpr UINT frame_timer_ms = 16;
 
@@ -39,7 +38,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
         return 1;
     }
 
-    RECT frame = {0, 0, client_width, client_height};
+    // The smallest view; fit_main_window makes room for the controller once it is known.
+    const view_layout smallest = compute_view_layout(0);
+    RECT frame = {0, 0, smallest.client_width, smallest.client_height};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     HWND hwnd = CreateWindowExW(0, class_name, window_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
@@ -55,6 +56,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
     state->font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
     discover_controller(state);
+    fit_main_window(state);
     init_mapping(&state->mapping);
     state->mapping_window_shown = 0;
     state->mapping_hwnd = nullptr;

@@ -5,6 +5,7 @@
 
 #include "input/hid_rules.h"
 #include "input/xinput_binding.h"
+#include "view/layout.h"
 
 namespace {
 
@@ -229,6 +230,70 @@ void search_hid(monitor_state* state) {
     heap_free(list);
 }
 
+// A USB string descriptor holds at most 126 wide characters; one more for the terminator.
+constexpr int hid_string_chars = 127;
+
+// The device's wide string as the 8-bit text the view draws, without the trailing blanks some
+// devices pad their strings with. False when nothing readable is left.
+bool narrow_string(const WCHAR* wide, char* out, size_t size) {
+    out[0] = '\0';
+    if (WideCharToMultiByte(CP_ACP, 0, wide, -1, out, static_cast<int>(size), nullptr, nullptr) <= 0) {
+        out[0] = '\0';
+        return false;
+    }
+    out[size - 1] = '\0';
+    size_t length = std::strlen(out);
+    while (length > 0 && (out[length - 1] == ' ' || out[length - 1] == '\t')) out[--length] = '\0';
+    return length > 0;
+}
+
+// The product, its maker and its IDs as the device reports them. Any step that fails leaves
+// device_identity_known clear, and the view names the device by its path.
+void read_device_identity(monitor_state* state) {
+    if (state->input_source != input_source::hid || state->device_name[0] == '\0') return;
+    // Interface paths are ASCII, so each byte widens to the same character.
+    WCHAR path[device_name_size];
+    int n = 0;
+    for (; n < device_name_size - 1 && state->device_name[n] != '\0'; ++n) {
+        path[n] = static_cast<WCHAR>(static_cast<unsigned char>(state->device_name[n]));
+    }
+    path[n] = 0;
+    // No access rights: enough to ask for the strings and the IDs, and granted also while
+    // another program holds the device for itself.
+    HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    HIDD_ATTRIBUTES attributes;
+    std::memset(&attributes, 0, sizeof(attributes));
+    attributes.Size = sizeof(attributes);
+    WCHAR product[hid_string_chars] = {};
+    WCHAR manufacturer[hid_string_chars] = {};
+    const bool have_ids = HidD_GetAttributes(file, &attributes) != FALSE;
+    const bool have_product = HidD_GetProductString(file, product, sizeof(product)) != FALSE;
+    const bool have_manufacturer = HidD_GetManufacturerString(file, manufacturer, sizeof(manufacturer)) != FALSE;
+    CloseHandle(file);
+    // A device may fill the buffer to its end; the last character stays the terminator.
+    product[hid_string_chars - 1] = 0;
+    manufacturer[hid_string_chars - 1] = 0;
+
+    if (!have_ids || !have_product) return;
+    if (!narrow_string(product, state->device_product, sizeof(state->device_product))) return;
+    if (!have_manufacturer ||
+        !narrow_string(manufacturer, state->device_manufacturer, sizeof(state->device_manufacturer))) {
+        state->device_manufacturer[0] = '\0';
+    }
+    state->device_vendor_id = attributes.VendorID;
+    state->device_product_id = attributes.ProductID;
+    state->device_identity_known = 1;
+}
+
+void forget_device_identity(monitor_state* state) {
+    state->device_product[0] = '\0';
+    state->device_manufacturer[0] = '\0';
+    state->device_vendor_id = 0;
+    state->device_product_id = 0;
+    state->device_identity_known = 0;
+}
+
 // Microsoft's convention for XInput devices: "IG_" in the interface path.
 bool names_xinput_interface(const char* name) {
     for (const char* p = name; p[0] != '\0' && p[1] != '\0' && p[2] != '\0'; ++p) {
@@ -271,12 +336,14 @@ void discover_controller(monitor_state* state) {
     std::memset(state->inputs, 0, sizeof(state->inputs));
     state->input_count = 0;
     state->input_source = input_source::none;
+    forget_device_identity(state);
     state->xinput_state_known = 0;
 
     load_xinput(state);
     if (!probe_xinput(state)) search_hid(state);
+    read_device_identity(state);
 
     std::memset(state->input_state_text, '0', static_cast<size_t>(state->input_count));
     state->input_state_text[state->input_count] = '\0';
-    state->start_button_rect = RECT{300, 550, 500, 590};
+    state->start_button_rect = compute_view_layout(state->input_count).start_button;
 }

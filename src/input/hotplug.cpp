@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/diag.h"
+#include "app/shell.h"
 #include "input/discovery.h"
 #include "input/hid_rules.h"
 #include "input/report_rate.h"
@@ -152,6 +153,8 @@ void rediscover_controller(monitor_state* state) {
     state->controller_removed = 0;
     reset_report_rate(&state->report_rate);
     discover_controller(state);
+    // A larger controller needs a taller view.
+    fit_main_window(state);
 }
 
 bool handle_device_change(monitor_state* state, WPARAM change, HANDLE device) {

@@ -2,7 +2,7 @@
 
 #include "input/hid_rules.h"
 #include "mapping/mapping_table.h"
-#include "view/main_view.h"
+#include "view/layout.h"
 
 namespace {
 
@@ -90,8 +90,9 @@ void begin_selection(monitor_state* state, mapping_type operation) {
 }
 
 int tile_at(const monitor_state* state, POINT pt) {
+    const view_layout layout = compute_view_layout(state->input_count);
     for (int i = 0; i < rows_in_use(state); ++i) {
-        const RECT tile = input_tile_rect(i);
+        const RECT tile = layout_tile_rect(layout, i);
         if (PtInRect(&tile, pt)) {
             return i;
         }

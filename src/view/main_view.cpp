@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "input/hid_rules.h"
+#include "view/device_text.h"
+#include "view/layout.h"
 #include "view/measure_view.h"
 #include "view/meter.h"
 #include "view/paint_tools.h"
@@ -23,20 +25,9 @@ constexpr COLORREF source_green = 0xC8FFC8;
 constexpr COLORREF target_magenta = 0xFFC8FF;
 constexpr COLORREF idle_white = 0xFFFFFF;
 
-constexpr int tiles_per_row = 8;
-constexpr int tile_pitch = 80;
-constexpr RECT state_text_rect = {20, 20, 760, 50};
-
 const char splash_title[] = "QZ Vantorel";
 // A controller plugged in later takes over without a restart.
 const char splash_notice[] = "No controller found - connect one";
-
-RECT input_label_rect(int index) {
-    const int column = index % tiles_per_row;
-    const int line = index / tiles_per_row;
-    return RECT{20 + tile_pitch * column, 155 + tile_pitch * line, 70 + tile_pitch * column,
-                175 + tile_pitch * line};
-}
 
 COLORREF tile_color(const monitor_state* state, int index) {
     // An active input shows red even while it is the selection's source or target.
@@ -91,17 +82,10 @@ void paint_grid(monitor_state* state, HDC dc, int count) {
     paint_device_info(state, dc);
     paint_report_rate(state, dc);
     // After the tiles, so the characters agree with the tiles of this same paint.
-    draw_text(dc, state->input_state_text, state_text_rect, 0);
+    draw_text(dc, state->input_state_text, compute_view_layout(count).state_text, 0);
 }
 
 }  // namespace
-
-RECT input_tile_rect(int index) {
-    const int column = index % tiles_per_row;
-    const int line = index / tiles_per_row;
-    return RECT{20 + tile_pitch * column, 100 + tile_pitch * line, 70 + tile_pitch * column,
-                150 + tile_pitch * line};
-}
 
 bool main_view_animating(const monitor_state* state) {
     return state->test_ready || state->test_running || !meter_at_rest(state->smoothed_rate, state->best_rate) ||
@@ -112,7 +96,8 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
     if (index < 0 || index >= state->input_count || index >= max_inputs) {
         return;
     }
-    const RECT tile = input_tile_rect(index);
+    const view_layout layout = compute_view_layout(state->input_count);
+    const RECT tile = layout_tile_rect(layout, index);
     fill_solid(hdc, tile, tile_color(state, index));
     view::frame_black(hdc, tile);
 
@@ -121,7 +106,7 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
     SetBkMode(hdc, TRANSPARENT);
     HFONT label_font = create_arial(-12, FW_NORMAL);
     HGDIOBJ kept = select_font(hdc, label_font);
-    draw_text(hdc, name, input_label_rect(index), DT_CENTER);
+    draw_text(hdc, name, layout_label_rect(layout, index), DT_CENTER);
     paint_tile_value(state, hdc, index, tile);
     restore_font(hdc, kept);
     if (label_font != nullptr) {
@@ -132,11 +117,16 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
 }
 
 void paint_device_info(monitor_state* state, HDC hdc) {
-    char text[512];
-    std::snprintf(text, sizeof(text), "%s: %.*s\nButtons: %d", state->controller_removed ? "Disconnected" : "Device",
-                  device_name_size - 1, state->device_name, state->input_count);
-    const int grid_rows = (state->input_count + 7) / tiles_per_row;
-    draw_text(hdc, text, RECT{20, 170 + tile_pitch * grid_rows, 760, 250 + tile_pitch * grid_rows}, 0);
+    const view_layout layout = compute_view_layout(state->input_count);
+    // Names and paths are shown as they are: an "&" is a character here, never a mnemonic.
+    // DrawText puts an ellipsis only on a text's last line, so each line is a text of its own
+    // and ends in an ellipsis inside the rectangle when it is too long.
+    constexpr UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+    char line[1024];
+    format_device_name_line(state, line, sizeof(line));
+    draw_text(hdc, line, layout.device_text, format);
+    format_device_counts_line(state, line, sizeof(line));
+    draw_text(hdc, line, layout.device_counts, format);
 }
 
 void paint_selection_overlay(monitor_state* state, HDC hdc) {

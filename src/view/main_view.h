@@ -7,7 +7,5 @@ void paint_main_view(monitor_state* state, HDC hdc);
 void paint_input_tile(monitor_state* state, HDC hdc, int index);
 void paint_device_info(monitor_state* state, HDC hdc);
 void paint_selection_overlay(monitor_state* state, HDC hdc);
-// Tile rectangle of input row `index`; the mapping selection's hit test uses the same one.
-RECT input_tile_rect(int index);
 // Whether the 16 ms timer should redraw the view: something on it moves by itself.
 bool main_view_animating(const monitor_state* state);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "input/hid_rules.h"
+#include "view/layout.h"
 #include "view/paint_tools.h"
 
 using view::draw_text;
@@ -10,23 +11,7 @@ using view::fill_solid;
 
 namespace {
 
-constexpr int tiles_per_row = 8;
-constexpr int tile_pitch = 80;
-constexpr int text_line = 20;
 constexpr COLORREF bar_grey = 0x606060;
-
-// One line under the device text's two; the device text starts under the last grid row.
-RECT rate_line_rect(const monitor_state* state) {
-    const int grid_rows = (state->input_count + 7) / tiles_per_row;
-    const LONG top = 170 + tile_pitch * grid_rows + 2 * text_line;
-    return RECT{20, top, 760, top + text_line};
-}
-
-// Two lines under the last result line, which sits 50 px under the start button's top.
-RECT analysis_rect(const monitor_state* state) {
-    const LONG top = state->start_button_rect.top + 80;
-    return RECT{20, top, 760, top + 2 * text_line};
-}
 
 }  // namespace
 
@@ -81,7 +66,7 @@ void paint_report_rate(monitor_state* state, HDC hdc) {
     if (state->input_source == input_source::xinput) summary.xinput = 1;
     char line[96];
     format_report_rate(line, sizeof(line), summary);
-    draw_text(hdc, line, rate_line_rect(state), 0);
+    draw_text(hdc, line, compute_view_layout(state->input_count).rate_line, 0);
     state->report_rate.shown = summary;
     state->report_rate.shown_valid = 1;
 }
@@ -90,5 +75,5 @@ void paint_press_figures(monitor_state* state, HDC hdc) {
     if (!state->last_analysis_valid) return;
     char text[192];
     format_press_figures(text, sizeof(text), state->last_analysis);
-    draw_text(hdc, text, analysis_rect(state), DT_CENTER);
+    draw_text(hdc, text, compute_view_layout(state->input_count).analysis, DT_CENTER);
 }

@@ -4,6 +4,7 @@
 
 #include "actuation/actuation_test.h"
 #include "actuation/score_rules.h"
+#include "view/layout.h"
 #include "view/measure_view.h"
 #include "view/meter.h"
 #include "view/paint_tools.h"
@@ -18,19 +19,15 @@ namespace {
 constexpr COLORREF meter_grey = 0xC8C8C8;
 constexpr COLORREF button_face = 0xDCDCDC;
 
-constexpr RECT top_rate_rect = {660, 55, 820, 75};
-constexpr RECT meter_frame_rect = {740, meter_top, 780, meter_bottom};
-constexpr RECT rate_text_rect = {680, 270, 735, 290};
-constexpr RECT armed_prompt_rect = {20, 80, 760, 110};
-constexpr RECT countdown_rect = {620, 20, 780, 70};
-constexpr RECT live_count_rect = {20, 80, 600, 110};
-
 // Ticks wrap every 49.7 days; the unsigned difference stays right across the wrap.
 uint32_t elapsed_since_start(const monitor_state* state) {
     return static_cast<uint32_t>(GetTickCount() - state->test_start_tick);
 }
 
+view_layout layout_of(const monitor_state* state) { return compute_view_layout(state->input_count); }
+
 void paint_running(monitor_state* state, HDC hdc, uint32_t elapsed) {
+    const view_layout layout = layout_of(state);
     char countdown[64];
     format_countdown(countdown, sizeof(countdown), test_length_ms - elapsed);
     char count_line[64];
@@ -39,9 +36,9 @@ void paint_running(monitor_state* state, HDC hdc, uint32_t elapsed) {
 
     HGDIOBJ kept = view::select_font(hdc, state->font);
     SetTextColor(hdc, red);
-    draw_text(hdc, countdown, countdown_rect, DT_RIGHT);
+    draw_text(hdc, countdown, layout.countdown, DT_RIGHT);
     SetTextColor(hdc, black);
-    draw_text(hdc, count_line, live_count_rect, DT_CENTER);
+    draw_text(hdc, count_line, layout.live_count, DT_CENTER);
     view::restore_font(hdc, kept);
 }
 
@@ -49,9 +46,8 @@ void paint_last_result(const monitor_state* state, HDC hdc) {
     char line[128];
     std::snprintf(line, sizeof(line), "Last test: %d actuations in 5 seconds (%.1f per second)",
                   state->last_test_count, static_cast<double>(result_rate(state->last_test_count)));
-    const LONG top = state->start_button_rect.top;
     SetTextColor(hdc, red);
-    draw_text(hdc, line, RECT{20, top + 50, 760, top + 80}, DT_CENTER);
+    draw_text(hdc, line, layout_of(state).last_result, DT_CENTER);
     SetTextColor(hdc, black);
 }
 
@@ -76,17 +72,19 @@ void paint_test_panel(monitor_state* state, HDC hdc) {
     }
     paint_start_button(state, hdc);
     if (state->test_ready) {
-        draw_text(hdc, "Press any button or move joystick to start test...", armed_prompt_rect, DT_CENTER);
+        draw_text(hdc, "Press any button or move joystick to start test...", layout_of(state).armed_prompt,
+                  DT_CENTER);
     }
 }
 
 void paint_speed_meter(monitor_state* state, HDC hdc) {
+    const view_layout layout = layout_of(state);
     char text[32];
     format_top_rate(text, sizeof(text), state->best_rate);
-    draw_text(hdc, text, top_rate_rect, DT_CENTER);
+    draw_text(hdc, text, layout.top_rate, DT_CENTER);
 
-    fill_solid(hdc, meter_frame_rect, meter_grey);
-    view::frame_black(hdc, meter_frame_rect);
+    fill_solid(hdc, layout.meter_frame, meter_grey);
+    view::frame_black(hdc, layout.meter_frame);
 
     const bool running = state->test_running != 0;
     const uint32_t elapsed = running ? elapsed_since_start(state) : 0;
@@ -96,14 +94,15 @@ void paint_speed_meter(monitor_state* state, HDC hdc) {
     const meter_bar bar = meter_bar_for(state->smoothed_rate, state->best_rate);
     if (bar.drawn) {
         // A top of 480 is an empty rectangle: the fill draws nothing.
-        fill_solid(hdc, RECT{742, bar.top, 778, meter_bottom}, bar.color);
+        fill_solid(hdc, layout_meter_bar(layout, bar.top), bar.color);
     }
     format_rate(text, sizeof(text), state->smoothed_rate);
-    draw_text(hdc, text, rate_text_rect, DT_RIGHT);
+    draw_text(hdc, text, layout.rate_text, DT_RIGHT);
 }
 
 void paint_start_button(monitor_state* state, HDC hdc) {
-    const RECT& button = state->start_button_rect;
+    // Discovery gives start_button_rect the same place, so the click and the picture agree.
+    const RECT button = layout_of(state).start_button;
     fill_solid(hdc, button, button_face);
     view::frame_black(hdc, button);
     draw_text(hdc, "Start Input Test", button, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

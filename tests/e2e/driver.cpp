@@ -7,6 +7,10 @@
 
 #include <windows.h>
 #include <psapi.h>
+// MinGW's HID header declares its functions without C linkage.
+extern "C" {
+#include <hidsdi.h>
+}
 
 #include <algorithm>
 #include <cctype>
@@ -51,7 +55,8 @@ int usage()
         "  tiles HWND N [source]                colour class of tiles 0..N-1 (R W G M or ?)\n"
         "  gui HWND                             GDI/USER objects and memory of the window's process\n"
         "  devices                              the raw-input device list\n"
-        "  waitdev USAGE timeout_ms             wait for a HID device of page 1 and this usage\n"
+        "  waitdev USAGE timeout_ms             wait for a HID device of page 1 and this usage;\n"
+        "                                       its vid, pid, product and manufacturer\n"
         "  launch EXE CLASS timeout_ms          start EXE, ms until its CLASS window is visible\n"
         "  textmatch HWND L T R B CL CT CR CB FORMAT HEIGHT WEIGHT RRGGBB TEXT\n"
         "                                       draw TEXT (\\n for a line break) in Arial as the program\n"
@@ -570,6 +575,30 @@ int cmd_devices()
     return 0;
 }
 
+// What Wine's HID stack says of a device: its strings and IDs, each line only where the
+// device answers.
+void print_hid_identity(const std::string &path)
+{
+    HANDLE f = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        std::printf("identity_error=%lu\n", static_cast<unsigned long>(GetLastError()));
+        return;
+    }
+    HIDD_ATTRIBUTES a;
+    std::memset(&a, 0, sizeof a);
+    a.Size = sizeof a;
+    if (HidD_GetAttributes(f, &a)) std::printf("vid=%04X\npid=%04X\n", a.VendorID, a.ProductID);
+    WCHAR w[127] = {};
+    char narrow[512];
+    if (HidD_GetProductString(f, w, sizeof w) && WideCharToMultiByte(CP_ACP, 0, w, -1, narrow, sizeof narrow, nullptr, nullptr) > 0)
+        std::printf("product=%s\n", narrow);
+    std::memset(w, 0, sizeof w);
+    if (HidD_GetManufacturerString(f, w, sizeof w) &&
+        WideCharToMultiByte(CP_ACP, 0, w, -1, narrow, sizeof narrow, nullptr, nullptr) > 0)
+        std::printf("manufacturer=%s\n", narrow);
+    CloseHandle(f);
+}
+
 int cmd_waitdev(int argc, char **argv)
 {
     if (argc < 4) return usage();
@@ -580,6 +609,7 @@ int cmd_waitdev(int argc, char **argv)
         for (const hid_device_info &d : list_devices())
             if (d.type == RIM_TYPEHID && d.page == 1 && d.usage == want) {
                 std::printf("device=%s\nwaited_ms=%.0f\n", d.name.c_str(), now_ms() - start);
+                print_hid_identity(d.name);
                 return 0;
             }
         if (now_ms() > end) break;

@@ -128,6 +128,16 @@ services_start() {
     return 1
 }
 
+# read_pad_identity WAITDEV_OUTPUT: the pad's path and what Wine's HID stack
+# reports of it (IDs, product, maker), as the program reads them too.
+read_pad_identity() {
+    PAD_NAME=$(value device "$1")
+    PAD_VID=$(value vid "$1")
+    PAD_PID=$(value pid "$1")
+    PAD_PRODUCT=$(value product "$1")
+    PAD_MAKER=$(value manufacturer "$1")
+}
+
 # The preload must be in the environment of the prefix's wineserver and its
 # services, so that prefix's wineserver is stopped first.
 services_start_once() {
@@ -145,7 +155,7 @@ services_start_once() {
     # Persistent, so the services and the pad outlive each program of a test.
     wineserver -p
     if [ -n "$devices" ] && [ "$UNPLUGGED" = unplugged ]; then
-        PAD_NAME=
+        read_pad_identity ""
         # Any program starts the services; the controller is ready once SDL is.
         WINEDEBUG=err+all,fixme-all driver devices >/dev/null
         wait_for "the virtual controller" 40 grep -q '^sdl ready' "$VJOY_STATUS"
@@ -156,13 +166,13 @@ services_start_once() {
         # The services start with this first program and keep its error
         # channel: winebus's complaints then land in driver.err.
         out=$(WINEDEBUG=err+all,fixme-all driver waitdev "$usage" 40000)
-        PAD_NAME=$(value device "$out")
+        read_pad_identity "$out"
         if [ -z "$PAD_NAME" ]; then return 1; fi
         # Wine rereads its raw-input device list at most every 2 s, and the
         # program looks for its controller once, at start-up.
         sleep 2.5
     else
-        PAD_NAME=
+        read_pad_identity ""
         driver devices >/dev/null
         # The same failure to start services.exe, seen from a start without a pad.
         wait_for "services.exe" 10 pgrep -x services.exe >/dev/null
@@ -325,16 +335,37 @@ expect_state_text() {
     expect_text "state characters read $2" 20 20 760 50 20 20 600 50 0 -16 400 000000 "$2"
 }
 
-# expect_device_text ROWS NAME [WORD]: the line starts with WORD (Device, or
-# Disconnected once the controller has gone).
+# The first line of the device text for the scripted controller: its product,
+# maker and IDs as Wine reports them, or its path where Wine tells none.
+pad_device_line() {
+    if [ -z "$PAD_PRODUCT" ] || [ -z "$PAD_VID" ] || [ -z "$PAD_PID" ]; then
+        printf '%s' "$PAD_NAME"
+        return
+    fi
+    local name=$PAD_PRODUCT
+    local lower_product lower_maker
+    lower_product=$(printf '%s' "$PAD_PRODUCT" | tr '[:upper:]' '[:lower:]')
+    lower_maker=$(printf '%s' "$PAD_MAKER" | tr '[:upper:]' '[:lower:]')
+    if [ -n "$PAD_MAKER" ] && [ "${lower_product#"$lower_maker"}" = "$lower_product" ]; then
+        name="$PAD_MAKER $PAD_PRODUCT"
+    fi
+    printf '%s (VID %s, PID %s)' "$name" "$PAD_VID" "$PAD_PID"
+}
+
+# expect_device_text ROWS NAME BUTTONS VALUES [WORD]: the device text's two
+# lines under a grid of ROWS inputs, each drawn on its own line of the column;
+# the first starts with WORD (Device, or Disconnected once the controller has
+# gone).
 expect_device_text() {
-    local rows=$1 name=$2 word=${3:-Device}
+    local rows=$1 name=$2 buttons=$3 values=$4 word=${5:-Device}
     local r=$(((rows + 7) / 8))
-    local top=$((170 + 80 * r))
-    # The meter's frame reaches into the right end of the text rectangle, and
-    # the report-rate line follows the text's two lines.
-    expect_text "device text reads '$word: $name' and $rows inputs" 20 "$top" 760 $((top + 80)) 20 "$top" 730 \
-        $((top + 40)) 0 -16 400 000000 "$word: $name\\nButtons: $rows"
+    local top=$((170 + 80 * r)) right=760
+    # Beside the meter the text stops 10 px short of its frame.
+    if [ "$r" -le 3 ]; then right=730; fi
+    expect_text "device line reads '$word: $name'" 20 "$top" "$right" $((top + 80)) 20 "$top" "$right" \
+        $((top + 20)) 0x8820 -16 400 000000 "$word: $name"
+    expect_text "second line counts $rows inputs" 20 $((top + 20)) "$right" $((top + 80)) 20 $((top + 20)) "$right" \
+        $((top + 40)) 0x8820 -16 400 000000 "Inputs: $rows ($buttons buttons, $values values)"
 }
 
 # expect_tiles_within SECONDS DESCRIPTION N PATTERN: for what follows a plug,

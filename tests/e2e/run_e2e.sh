@@ -155,7 +155,11 @@ test_hid_joystick() {
     local n=18
     expect_tiles "at rest every tile white" $n "$(pattern $n)"
     expect_state_text $n "$(state_text $n)"
-    expect_device_text $n "$PAD_NAME"
+    # The virtual joystick as vjoy.c makes it: pid.codes' test vendor, product 7600.
+    check_eq "Wine reports the joystick's IDs" "1209 7600" "$PAD_VID $PAD_PID"
+    check_true "Wine reports the joystick's product name ($PAD_PRODUCT)" \
+        [ "${PAD_PRODUCT#*Vantorel Test Joystick}" != "$PAD_PRODUCT" ]
+    expect_device_text $n "$(pad_device_line)" 12 6
     driver shot "$APP_HWND" "$SHOTS/joystick.ppm" >/dev/null
     local b
     for b in $(seq 0 11); do
@@ -233,7 +237,7 @@ test_xinput_pad() {
     app_start "$E2E_OUT/xinput-pad" || return
     local n=20
     expect_tiles "at rest every tile white" $n "$(pattern $n)"
-    expect_device_text $n "XInput Controller"
+    expect_device_text $n "XInput Controller (user 0)" 14 6
     expect_state_text $n "$(state_text $n)"
     driver shot "$APP_HWND" "$SHOTS/xinput.ppm" >/dev/null
     convert "$SHOTS/xinput.ppm" "$SHOTS/xinput.png" 2>/dev/null
@@ -272,11 +276,13 @@ score_reserved() { od -An -v -t d4 "$1" | tr -s ' \n' ' ' | awk '{ s = 0; for (k
 
 score_time() { od -An -v -t d4 "$1" | tr -s ' \n' ' ' | awk -v k="$2" '{ print $(4 * k + 3) + 4294967296 * $(4 * k + 4) }'; }
 
-# run_actuation PRESSES: one test with PRESSES presses of button 1 in the
-# program started in $APP_DIR; leaves the stdout and the score file to check.
+# run_actuation PRESSES [BUTTON_TOP]: one test with PRESSES presses of button 1
+# in the program started in $APP_DIR, started by a click on the button whose top
+# is at BUTTON_TOP (550 unless the grid moved it); leaves the stdout and the
+# score file to check.
 run_actuation() {
-    local presses=$1
-    driver click "$APP_HWND" 400 570 >/dev/null
+    local presses=$1 button_top=${2:-550}
+    driver click "$APP_HWND" 400 $((button_top + 20)) >/dev/null
     if wait_for "armed" 5 grep -q "start_test finished" "$APP_DIR/stdout.txt"; then pass "click on Start Input Test arms the test"; else fail "click arms the test"; fi
     # Only the rows above the first grid row: the prompt's rectangle reaches 10 px into it.
     expect_text "armed prompt" 20 80 760 110 20 80 600 100 0x1 -16 400 000000 \
@@ -409,26 +415,48 @@ test_mapping() {
     services_stop
 }
 
-# 56 buttons, 4 axes and a hat make the full 64 rows: eight grid rows, the
-# last one at y = 660, the device text at y = 810, below the first 700 px.
-test_long() {
-    begin long-joystick
-    services_start joystick:56:4:1 || { fail "virtual joystick"; return; }
-    app_start "$E2E_OUT/long" || return
-    local n=64
-    check_eq "the window made taller" "800 900" "$(value client "$(driver resize "$APP_HWND" 800 900)")"
-    # The start button {300, 550, 500, 590}, drawn after the grid, covers the
-    # top of tiles 51 to 53 of the seventh grid row.
-    local covered
-    covered=$(pattern $n | sed 's/^\(.\{51\}\).../\1???/')
-    expect_tiles "all eight grid rows drawn" $n "$covered"
-    expect_device_text $n "$PAD_NAME"
-    pad "button 0 55 1" "hat 0 0 8"
-    expect_tiles "BTN56 and the hat's LEFT, the last row" $n "$(pattern $n 55 63 | sed 's/^\(.\{51\}\).../\1???/')"
-    expect_state_text $n "$(state_text $n 55 63)"
-    pad "button 0 55 0" "hat 0 0 0"
-    driver shot "$APP_HWND" "$SHOTS/long.ppm" >/dev/null
-    convert "$SHOTS/long.ppm" "$SHOTS/long.png" 2>/dev/null
+# A joystick of more than 32 inputs: the grid pushes the device text down, the
+# start button and the result line follow under it, and the window grows so
+# that all of it shows. BUTTONS buttons, 4 axes and a hat.
+test_tall_view() {
+    local buttons=$1 n=$(($1 + 8))
+    begin "rows-$n"
+    services_start "joystick:$buttons:4:1" || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/rows-$n" || return
+    local r=$(((n + 7) / 8))
+    local button_top=$((230 + 80 * r))
+    local height=$((button_top + 140))
+    check_eq "the client area grew to fit the view" "800 $height" "$(value client "$(driver info "$APP_HWND")")"
+    expect_tiles "every tile shows, none covered" $n "$(pattern $n)"
+    expect_device_text $n "$(pad_device_line)" "$buttons" 8
+    pad "button 0 $((buttons - 1)) 1" "hat 0 0 8"
+    expect_tiles "the last button and the hat's LEFT, the last row" $n "$(pattern $n $((buttons - 1)) $((n - 1)))"
+    expect_state_text $n "$(state_text $n $((buttons - 1)) $((n - 1)))"
+    pad "button 0 $((buttons - 1)) 0" "hat 0 0 0"
+
+    # A click where the button is drawn starts a test; its result line comes under it.
+    run_actuation 10 "$button_top"
+    expect_text "last result line under the button, in red" 20 $((button_top + 50)) 760 $((button_top + 80)) \
+        20 $((button_top + 50)) 760 $((button_top + 80)) 0x1 -16 400 ff0000 \
+        "Last test: 10 actuations in 5 seconds (2.0 per second)"
+    expect_tiles "the tiles at rest after the test" $n "$(pattern $n)"
+    # Nothing of the button or the result line over the tiles and their labels.
+    local grid_bottom=$((95 + 80 * r))
+    check_eq "no button face over the grid" 0 "$(value count "$(driver count "$APP_HWND" 0 100 640 $grid_bottom dcdcdc)")"
+    check_eq "no red over the grid at rest" 0 "$(value count "$(driver count "$APP_HWND" 0 100 640 $grid_bottom ff0000)")"
+    local face
+    face=$(value count "$(driver count "$APP_HWND" 301 $((button_top + 1)) 499 $((button_top + 39)) dcdcdc)")
+    check_true "the button's face whole under the device text ($face pixels)" [ "$face" -gt 6500 ]
+    local red_line red_below
+    red_line=$(value count "$(driver count "$APP_HWND" 20 $((button_top + 50)) 760 $((button_top + 80)) ff0000)")
+    red_below=$(value count "$(driver count "$APP_HWND" 0 "$button_top" 800 "$height" ff0000)")
+    check_true "the result line's red stays in its line ($red_line of $red_below)" \
+        test "$red_line" -gt 100 -a "$red_line" -eq "$red_below"
+    check_eq "20 px of background under the last line" $((800 * 20)) \
+        "$(value count "$(driver count "$APP_HWND" 0 $((height - 20)) 800 "$height" f0f0f0)")"
+    driver shot "$APP_HWND" "$SHOTS/rows-$n.ppm" >/dev/null
+    convert "$SHOTS/rows-$n.ppm" "$SHOTS/rows-$n.png" 2>/dev/null
+    screen_shot "$SHOTS/rows-$n-screen.png"
     app_close
     services_stop
 }
@@ -559,18 +587,19 @@ test_hotplug_joystick() {
     plug 0
     expect_tiles_within 10 "plugged in: the splash turns into 18 tiles" $n "$(pattern $n)"
     e2e_log "plug to tiles: $((($(date +%s%N) - t0) / 1000000)) ms"
-    name=$(value device "$(driver waitdev 4 10000)")
-    expect_device_text $n "$name"
+    read_pad_identity "$(driver waitdev 4 10000)"
+    name=$PAD_NAME
+    expect_device_text $n "$(pad_device_line)" 12 6
     pad "button 0 3 1"
     expect_tiles "BTN4 lights" $n "$(pattern $n 3)"
     unplug 0
     expect_tiles "pulled out with BTN4 held: every tile white" $n "$(pattern $n)"
     expect_state_text $n "$(state_text $n)"
-    expect_device_text $n "$name" Disconnected
+    expect_device_text $n "$(pad_device_line)" 12 6 Disconnected
     screen_shot "$SHOTS/hotplug-disconnected.png"
     plug 0
     check_eq "the same interface path again" "$name" "$(value device "$(driver waitdev 4 10000)")"
-    expect_text_within 10 "plugged in again: the line reads Device again" $n "$name"
+    expect_text_within 10 "plugged in again: the line reads Device again" $n "$(pad_device_line)"
     pad "button 0 3 1"
     expect_tiles "BTN4 lights again" $n "$(pattern $n 3)"
     pad "button 0 3 0"
@@ -590,13 +619,13 @@ test_hotplug_xinput() {
     plug 0
     expect_tiles_within 10 "plugged in: the splash turns into the 20 XInput tiles" $n "$(pattern $n)"
     e2e_log "plug to tiles: $((($(date +%s%N) - t0) / 1000000)) ms"
-    expect_device_text $n "XInput Controller"
+    expect_device_text $n "XInput Controller (user 0)" 14 6
     xpad "A lights A" "$(pattern $n 0)" "button 0 0 1"
     unplug 0
     expect_tiles "pulled out with A held: every tile white" $n "$(pattern $n)"
-    expect_device_text $n "XInput Controller" Disconnected
+    expect_device_text $n "XInput Controller (user 0)" 14 6 Disconnected
     plug 0
-    expect_text_within 10 "plugged in again: the line reads Device again" $n "XInput Controller"
+    expect_text_within 10 "plugged in again: the line reads Device again" $n "XInput Controller (user 0)"
     xpad "A lights A again" "$(pattern $n 0)" "button 0 0 1"
     xpad "A released clears it" "$(pattern $n)" "button 0 0 0"
     app_close
@@ -608,9 +637,11 @@ test_hotplug_xinput() {
 # "Device: NAME" within SECONDS.
 expect_text_within() {
     local secs=$1 what=$2 rows=$3 name=$4
-    local top=$((170 + 80 * ((rows + 7) / 8)))
-    if wait_for "$what" "$secs" text_shown 20 "$top" 760 $((top + 80)) 20 "$top" 730 $((top + 40)) 0 -16 400 000000 \
-        "Device: $name\\nButtons: $rows"; then
+    local r=$((($3 + 7) / 8))
+    local top=$((170 + 80 * r)) right=760
+    if [ "$r" -le 3 ]; then right=730; fi
+    if wait_for "$what" "$secs" text_shown 20 "$top" "$right" $((top + 80)) 20 "$top" "$right" $((top + 20)) 0x8820 \
+        -16 400 000000 "Device: $name"; then
         pass "$what"
     else
         fail "$what"
@@ -634,6 +665,8 @@ main() {
     selected measure-rate && test_measure_rate
     selected measure-presses && test_measure_presses
     selected measure-values && test_measure_values
+    selected rows-40 && test_tall_view 32
+    selected rows-64 && test_tall_view 56
     selected hotplug-joystick && test_hotplug_joystick
     selected hotplug-xinput && test_hotplug_xinput
 

@@ -2,6 +2,8 @@
 // instead of rasterising, since tests ask what was written where and how, not how it looks.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gdi32_internal.h"
 
@@ -58,33 +60,45 @@ bool intersects(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+RECT any_extent(const RECT& so_far, const RECT& more, bool have) {
+    if (!have) return more;
+    return RECT{std::min(so_far.left, more.left), std::min(so_far.top, more.top), std::max(so_far.right, more.right),
+                std::max(so_far.bottom, more.bottom)};
+}
+
 // ---- text layout with fixed metrics --------------------------------------------------------
 
-struct layout {
-    int lines = 0;
-    int widest = 0;  // in pixels
-};
+// The characters DrawText shows: without DT_NOPREFIX an "&" marks the next character as the
+// mnemonic (underlined, the "&" itself not shown) and "&&" shows one "&". A last "&" with
+// nothing after it marks nothing and shows.
+std::string without_prefixes(const char* text, size_t length, UINT format) {
+    if (format & DT_NOPREFIX) return std::string(text, length);
+    std::string out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '&' && i + 1 < length) ++i;
+        out.push_back(text[i]);
+    }
+    return out;
+}
 
 // Lines as DrawText breaks them: at CR, LF or CR LF unless single-line; with DT_WORDBREAK also
 // between words that would pass the right edge (a word longer than the width stays whole, and
 // runs of spaces count as one).
-layout measure(const char* text, size_t length, UINT format, int box_width, const font_desc& font) {
-    layout out;
+std::vector<std::string> break_lines(const std::string& text, UINT format, int box_width, const font_desc& font) {
+    std::vector<std::string> lines;
     const int glyph = glyph_width(font);
-    auto finish_line = [&](size_t chars) {
-        ++out.lines;
-        out.widest = std::max(out.widest, static_cast<int>(chars) * glyph);
-    };
     const bool single = (format & DT_SINGLELINE) != 0;
     const bool wrap = !single && (format & DT_WORDBREAK) != 0;
     const size_t max_chars = static_cast<size_t>(std::max(1, box_width / glyph));
 
     auto lay_line = [&](size_t begin, size_t end) {
         if (!wrap) {
-            finish_line(end - begin);
+            lines.push_back(text.substr(begin, end - begin));
             return;
         }
-        size_t on_line = 0, pos = begin;
+        std::string line;
+        size_t pos = begin;
         bool any = false;
         while (pos < end) {
             while (pos < end && text[pos] == ' ') ++pos;
@@ -93,18 +107,20 @@ layout measure(const char* text, size_t length, UINT format, int box_width, cons
             const size_t len = pos - word;
             if (len == 0) break;
             if (!any) {
-                on_line = len;
+                line = text.substr(word, len);
                 any = true;
-            } else if (on_line + 1 + len <= max_chars) {
-                on_line += 1 + len;
+            } else if (line.size() + 1 + len <= max_chars) {
+                line += ' ';
+                line += text.substr(word, len);
             } else {
-                finish_line(on_line);
-                on_line = len;
+                lines.push_back(line);
+                line = text.substr(word, len);
             }
         }
-        finish_line(on_line);
+        lines.push_back(line);
     };
 
+    const size_t length = text.size();
     size_t start = 0;
     for (size_t i = 0; i < length && !single; ++i) {
         if (text[i] != '\r' && text[i] != '\n') continue;
@@ -112,8 +128,16 @@ layout measure(const char* text, size_t length, UINT format, int box_width, cons
         if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    if (start < length || out.lines == 0) lay_line(start, length);
-    return out;
+    if (start < length || lines.empty()) lay_line(start, length);
+    return lines;
+}
+
+// DT_END_ELLIPSIS: a line wider than the rectangle keeps what fits before "...".
+void end_with_ellipsis(std::string& line, int box_width, int glyph) {
+    const size_t fits = static_cast<size_t>(std::max(0, box_width / glyph));
+    if (line.size() <= fits) return;
+    const size_t keep = fits > 3 ? fits - 3 : 0;
+    line = line.substr(0, keep) + "...";
 }
 
 }  // namespace
@@ -230,6 +254,10 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, i
         text_run m = run;
         m.rect.left += shift_x;
         m.rect.right += shift_x;
+        m.extent.left += shift_x;
+        m.extent.right += shift_x;
+        m.extent.top += shift_y;
+        m.extent.bottom += shift_y;
         m.rect.top += shift_y;
         m.rect.bottom += shift_y;
         moved.push_back(std::move(m));
@@ -282,21 +310,72 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     if (!s) return 0;
     const size_t length = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
     const font_desc& font = dc_font(*dc);
-    const layout lay = length == 0 ? layout{} : measure(text, length, format, rect->right - rect->left, font);
-    const int text_height = lay.lines * line_height(font);
+    const int box_width = rect->right - rect->left;
+    const std::string visible = without_prefixes(text, length, format);
+    std::vector<std::string> lines;
+    if (!visible.empty()) lines = break_lines(visible, format, box_width, font);
+    const int lh = line_height(font);
+    const int glyph = glyph_width(font);
+    const int text_height = static_cast<int>(lines.size()) * lh;
 
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + lay.widest;
+        int widest = 0;
+        for (const std::string& line : lines) widest = std::max(widest, static_cast<int>(line.size()) * glyph);
+        rect->right = rect->left + widest;
         rect->bottom = rect->top + text_height;
         return text_height;
     }
     if (length == 0) return 0;
 
+    // Where each line lands, and what of it the rectangle lets through (unless DT_NOCLIP).
+    const bool clip_to_rect = (format & DT_NOCLIP) == 0;
+    const int box = rect->bottom - rect->top;
+    int y = rect->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER) y = rect->top + (box - lh) / 2;
+        if (format & DT_BOTTOM) y = rect->bottom - lh;
+    }
+    std::string shown;
+    RECT extent{0, 0, 0, 0};
+    bool any = false;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        std::string& line = lines[index];
+        // As Windows and Wine do it: only the text's last line gets the ellipsis; a longer
+        // line before it is cut at the rectangle's edge like any clipped text.
+        if ((format & DT_END_ELLIPSIS) && index + 1 == lines.size()) end_with_ellipsis(line, box_width, glyph);
+        const int width = static_cast<int>(line.size()) * glyph;
+        int x = rect->left;
+        if (format & DT_CENTER) x = rect->left + (box_width - width) / 2;
+        if (format & DT_RIGHT) x = rect->right - width;
+        const int line_top = y;
+        y += lh;
+        if (clip_to_rect && (line_top >= rect->bottom || line_top + lh <= rect->top)) continue;
+        std::string seen;
+        int first_x = 0;
+        for (size_t k = 0; k < line.size(); ++k) {
+            const int cell = x + static_cast<int>(k) * glyph;
+            if (clip_to_rect && (cell + glyph <= rect->left || cell >= rect->right)) continue;
+            if (seen.empty()) first_x = cell;
+            seen.push_back(line[k]);
+        }
+        if (any) shown += '\n';
+        shown += seen;
+        if (seen.empty()) continue;
+        RECT covered{first_x, line_top, first_x + static_cast<int>(seen.size()) * glyph, line_top + lh};
+        if (clip_to_rect) {
+            covered = RECT{std::max(covered.left, rect->left), std::max(covered.top, rect->top),
+                           std::min(covered.right, rect->right), std::min(covered.bottom, rect->bottom)};
+        }
+        extent = any_extent(extent, covered, any);
+        any = true;
+    }
+
     const RECT whole{0, 0, s->width, s->height};
-    if ((format & DT_NOCLIP) || intersects(*rect, whole)) {
+    if (any && intersects(extent, whole)) {
         text_run run;
-        run.text.assign(text, length);
+        run.text = shown;
         run.rect = *rect;
+        run.extent = extent;
         run.format = format;
         run.color = dc->dc.text_color;
         run.face = font.face;
@@ -306,7 +385,6 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
         s->texts.push_back(std::move(run));
     }
     // Vertically placed single lines report the offset of the text's bottom from the top.
-    const int box = rect->bottom - rect->top;
     if (format & DT_SINGLELINE) {
         if (format & DT_VCENTER) return (box - text_height) / 2 + text_height;
         if (format & DT_BOTTOM) return box;

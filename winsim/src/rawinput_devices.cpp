@@ -96,7 +96,8 @@ HANDLE add_mouse(const char* name) {
 }
 
 std::vector<HANDLE> add_hid_device(const std::vector<unsigned char>& descriptor, const char* name,
-                                   DWORD vendor_id, DWORD product_id) {
+                                   DWORD vendor_id, DWORD product_id, const wchar_t* product,
+                                   const wchar_t* manufacturer) {
     std::vector<hid::top_collection> collections = hid::parse_descriptor(descriptor.data(), descriptor.size());
     // The parser promises at least one entry; should it ever give none, the device still exists,
     // just without readable capabilities.
@@ -120,6 +121,11 @@ std::vector<HANDLE> add_hid_device(const std::vector<unsigned char>& descriptor,
         internal::raw_device& dev = devices.back();
         dev.vendor_id = vendor_id;
         dev.product_id = product_id;
+        // Every collection of a device answers with the device's strings.
+        dev.has_product = product != nullptr;
+        dev.product = product ? product : L"";
+        dev.has_manufacturer = manufacturer != nullptr;
+        dev.manufacturer = manufacturer ? manufacturer : L"";
         dev.preparsed = tlc.preparsed;
         dev.input_report_length = tlc.input_report_byte_length;
         for (UCHAR id : tlc.input_report_ids)
@@ -130,6 +136,14 @@ std::vector<HANDLE> add_hid_device(const std::vector<unsigned char>& descriptor,
     for (size_t i = 0; i < handles.size(); ++i)
         internal::announce_device_change(handles[i], collections[i].usage_page, collections[i].usage, GIDC_ARRIVAL);
     return handles;
+}
+
+void fail_device_open(HANDLE device, DWORD error) {
+    if (internal::raw_device* dev = internal::find_raw_device(device)) dev->open_error = error;
+}
+
+void hold_device_exclusively(HANDLE device) {
+    if (internal::raw_device* dev = internal::find_raw_device(device)) dev->held_exclusively = true;
 }
 
 void remove_device(HANDLE device) {
@@ -177,6 +191,17 @@ raw_device* find_raw_device(HANDLE handle) {
     return nullptr;
 }
 
+raw_device* find_raw_device_by_path(const std::string& path) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (raw_device& dev : devices) {
+        if (dev.type != RIM_TYPEHID || dev.name.size() != path.size() || dev.name.empty()) continue;
+        bool same = true;
+        for (size_t i = 0; i < path.size() && same; ++i) same = lower(dev.name[i]) == lower(path[i]);
+        if (same) return &dev;
+    }
+    return nullptr;
+}
+
 std::vector<const raw_device*> listed_raw_devices() {
     std::vector<const raw_device*> out;
     for (const raw_device& dev : devices)
@@ -186,6 +211,7 @@ std::vector<const raw_device*> listed_raw_devices() {
 
 void reset_raw_devices() {
     devices.clear();
+    reset_device_files();
     listing_delay_ms = 0;
 }
 

@@ -23,6 +23,12 @@ struct raw_device {
     bool uses_report_ids = false;
     ULONG input_report_length = 0;
     std::set<UINT> failing_commands;
+    bool has_product = false;
+    bool has_manufacturer = false;
+    std::wstring product;
+    std::wstring manufacturer;
+    DWORD open_error = 0;  // CreateFileW on the path fails with this, unless 0
+    bool held_exclusively = false;
     // winsim tick from which the device list and the info calls know the device (see
     // set_listing_delay); its arrival is announced when it is added.
     uint64_t listed_from = 0;
@@ -30,6 +36,9 @@ struct raw_device {
 
 // Null for a handle that names no device, or one not listed yet.
 raw_device* find_raw_device(HANDLE handle);
+// The device whose interface path this is (compared without regard to case, as Windows does).
+raw_device* find_raw_device_by_path(const std::string& path);
+
 // Every listed device, in the device list's order.
 std::vector<const raw_device*> listed_raw_devices();
 
@@ -39,5 +48,6 @@ void announce_device_change(HANDLE handle, USHORT usage_page, USHORT usage, WPAR
 
 void reset_raw_devices();
 void reset_raw_delivery();
+void reset_device_files();
 
 }  // namespace winsim::internal

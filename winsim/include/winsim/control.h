@@ -184,8 +184,9 @@ struct font_info {
 bool get_font(HGDIOBJ font, font_info* out);
 
 struct text_run {
-    std::string text;
+    std::string text;  // what shows: mnemonic "&"s gone, clipped, the ellipsis added; lines joined by "\n"
     RECT rect;  // in the target surface's coordinates (after a blit: the window's client area)
+    RECT extent;  // the character cells that show, with the fixed metrics below
     UINT format;
     COLORREF color;
     std::string face;
@@ -196,8 +197,9 @@ struct text_run {
 // The last frame presented to a window: the pixels of its client area and the text runs drawn
 // into it (directly or through a blit of a memory bitmap), in drawing order. A run painted over
 // whole by a later fill or blit is gone. The frame stays readable after the window is destroyed.
-// DT_CALCRECT measures with fixed metrics: a line is |height| pixels (16 for height 0), a
-// character half as wide.
+// Text is laid out with fixed metrics: a line is |height| pixels (16 for height 0), a
+// character half as wide. DT_CALCRECT measures with them; a drawn run keeps the characters
+// whose cells reach into its rectangle (all of them with DT_NOCLIP).
 int frames_presented(HWND hwnd);
 int frame_width(HWND hwnd);
 int frame_height(HWND hwnd);
@@ -215,8 +217,17 @@ HANDLE add_mouse(const char* name);
 // A HID device from its report descriptor. Windows makes one raw-input device per top-level
 // collection; this returns their handles in descriptor order (a malformed descriptor still gives
 // one device, whose capabilities cannot be read).
+// The device's own strings answer HidD_GetProductString and HidD_GetManufacturerString; a null
+// one is a string the device does not have (the call fails).
 std::vector<HANDLE> add_hid_device(const std::vector<unsigned char>& descriptor, const char* name,
-                                   DWORD vendor_id = 0x1234, DWORD product_id = 0x5678);
+                                   DWORD vendor_id = 0x1234, DWORD product_id = 0x5678,
+                                   const wchar_t* product = nullptr, const wchar_t* manufacturer = nullptr);
+// CreateFileW on the device's path fails with `error` (the device went, or a driver refuses).
+void fail_device_open(HANDLE device, DWORD error = ERROR_FILE_NOT_FOUND);
+// Another program holds the device exclusively: opening it for reading or writing is refused
+// (ERROR_SHARING_VIOLATION), opening it with no access rights still works.
+void hold_device_exclusively(HANDLE device);
+size_t open_file_handles();  // CreateFileW handles not yet closed
 // Unplugs a device: it leaves the device list, its handle names nothing (GetRawInputDeviceInfoA
 // fails with ERROR_INVALID_HANDLE), and then WM_INPUT_DEVICE_CHANGE (GIDC_REMOVAL, the handle)
 // is posted to a window registered with RIDEV_DEVNOTIFY for its usage. Data of WM_INPUT already

@@ -37,6 +37,24 @@ BOOL DeleteFileA(LPCSTR name);
 int _fileno(FILE* stream);
 int _commit(int fd);
 
+// Opening a device by its interface path (the only kind of file the program opens this way).
+#define GENERIC_READ 0x80000000L
+#define GENERIC_WRITE 0x40000000L
+#define FILE_SHARE_READ 0x00000001
+#define FILE_SHARE_WRITE 0x00000002
+#define OPEN_EXISTING 3
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
+typedef struct _SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share_mode, LPSECURITY_ATTRIBUTES security,
+                   DWORD creation, DWORD flags, HANDLE template_file);
+BOOL CloseHandle(HANDLE handle);
+
+// Wide to 8-bit text. winsim's ANSI code page is 1252 as far as Latin-1 reaches: U+0000 to
+// U+007F and U+00A0 to U+00FF map to the same byte, anything else to the default character.
+#define CP_ACP 0
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, int wide_count, LPSTR out, int out_size,
+                        LPCSTR default_char, BOOL* used_default);
+
 // The runtime's 64-bit calendar time (seconds since 1970), on winsim's clock.
 typedef int64_t __time64_t;
 __time64_t _time64(__time64_t* out);

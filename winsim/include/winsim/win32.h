@@ -8,3 +8,4 @@
 #include "winsim/rawinput.h"
 #include "winsim/xinput.h"
 #include "winsim/hidpi.h"
+#include "winsim/hidsdi.h"

@@ -1,0 +1,13 @@
+// The two lines that say which controller this is and what it offers.
+#pragma once
+
+#include <cstddef>
+
+#include "app/monitor_state.h"
+
+// "Device: <maker> <product> (VID 045E, PID 0B13)" for a HID device that told its name, its
+// path otherwise, "Device: XInput Controller (user N)" for a pad; "Disconnected: " in place of
+// "Device: " once the controller has gone. Always terminated.
+void format_device_name_line(const monitor_state* state, char* out, size_t size);
+// "Inputs: N (B buttons, V values)": every row, then the rows of each kind.
+void format_device_counts_line(const monitor_state* state, char* out, size_t size);

@@ -1,0 +1,197 @@
+#include "view/layout.h"
+
+#include "app/monitor_state.h"
+#include "view/meter.h"
+
+namespace {
+
+// Every figure below is in pixels at 96 DPI; scaling the view is scaling these.
+
+constexpr LONG min_client_width = 800;
+constexpr LONG min_client_height = 700;
+constexpr LONG bottom_margin = 20;  // below the lowest text, so the window never cuts a line
+
+// The main font is Arial at 16 px; DrawText spaces its lines 18 px apart under Wine and 18 to
+// 19 px on Windows.
+constexpr LONG line_height = 20;
+// Arial's figures are 9 px wide at 16 px and its letters average well under that, so ten
+// pixels a character bounds the width of any of the view's lines.
+constexpr LONG char_width_bound = 10;
+
+constexpr int tiles_per_row = 8;
+constexpr LONG tile_pitch = 80;
+constexpr LONG tile_size = 50;
+constexpr LONG grid_left = 20;
+constexpr LONG grid_top = 100;
+constexpr LONG label_gap = 5;  // between a tile and its label
+constexpr LONG label_height = 20;
+
+// The left column of texts.
+constexpr LONG text_left = 20;
+constexpr LONG text_right = 760;
+constexpr RECT state_text_rect = {text_left, 20, text_right, 50};
+// The device text begins 70 px into the pitch of the grid row after the last one, and is two
+// lines and a spare one tall.
+constexpr LONG device_text_gap = 70;
+constexpr LONG device_text_height = 80;
+constexpr int device_text_lines = 2;
+// Where the meter stands beside the device text, the text stops this far short of it.
+constexpr LONG meter_clearance = 10;
+
+constexpr LONG button_width = 200;
+constexpr LONG button_height = 40;
+constexpr LONG button_left = 300;
+constexpr LONG button_min_top = 550;  // where it stands while the grid leaves room for it
+constexpr LONG result_offset = 50;    // the result line's top below the button's top
+constexpr LONG result_height = 30;
+constexpr int analysis_lines = 2;
+
+constexpr RECT top_rate_rect = {660, 55, 820, 75};
+constexpr RECT meter_frame_rect = {740, meter_top, 780, meter_bottom};
+constexpr LONG meter_bar_inset = 2;
+constexpr RECT rate_text_rect = {680, 270, 735, 290};
+constexpr RECT armed_prompt_rect = {text_left, 80, text_right, 110};
+constexpr RECT countdown_rect = {620, 20, 780, 70};
+constexpr RECT live_count_rect = {text_left, 80, 600, 110};
+
+// The longest texts each element can show, in characters (terminator excluded).
+constexpr LONG state_text_chars = max_inputs;
+constexpr LONG top_rate_chars = 12;     // "Top: 999.9/s": no person presses faster
+constexpr LONG countdown_chars = 4;     // "5:00"
+constexpr LONG armed_prompt_chars = 51;  // "Press any button or move joystick to start test..."
+constexpr LONG live_count_chars = 40;   // "Testing input 63... Count: " and a count
+constexpr LONG device_counts_chars = 40;  // "Inputs: 64 (64 buttons, 64 values)"
+
+RECT rect(LONG left, LONG top, LONG right, LONG bottom) { return RECT{left, top, right, bottom}; }
+
+RECT lines_of(const RECT& r, int lines) { return rect(r.left, r.top, r.right, r.top + line_height * lines); }
+
+// One line of at most `chars` characters, centred in r (and clipped to it, as DrawText does).
+RECT centred_line(const RECT& r, LONG chars) {
+    const LONG width = chars * char_width_bound;
+    const LONG middle = (r.left + r.right) / 2;
+    const LONG left = middle - width / 2;
+    const LONG right = left + width;
+    return rect(left > r.left ? left : r.left, r.top, right < r.right ? right : r.right, r.top + line_height);
+}
+
+RECT right_aligned_line(const RECT& r, LONG chars) {
+    const LONG left = r.right - chars * char_width_bound;
+    return rect(left > r.left ? left : r.left, r.top, r.right, r.top + line_height);
+}
+
+RECT clipped(const RECT& r, LONG width) { return rect(r.left, r.top, r.right < width ? r.right : width, r.bottom); }
+
+int grid_rows_of(int rows) { return (rows + tiles_per_row - 1) / tiles_per_row; }
+
+}  // namespace
+
+view_layout compute_view_layout(int rows) {
+    if (rows < 0) rows = 0;
+    if (rows > max_inputs) rows = max_inputs;
+    view_layout l = {};
+    l.rows = rows;
+    l.grid_rows = grid_rows_of(rows);
+    l.client_width = min_client_width;
+
+    l.state_text = state_text_rect;
+    const LONG device_top = grid_top + tile_pitch * l.grid_rows + device_text_gap;
+    // A long name runs to the rectangle's right edge; beside the meter that would be over it.
+    const LONG device_right =
+        device_top < meter_frame_rect.bottom ? meter_frame_rect.left - meter_clearance : text_right;
+    l.device_text = rect(text_left, device_top, device_right, device_top + device_text_height);
+    l.device_counts = rect(text_left, device_top + line_height, device_right, l.device_text.bottom);
+    const LONG rate_top = device_top + line_height * device_text_lines;
+    l.rate_line = rect(text_left, rate_top, device_right, rate_top + line_height);
+
+    // Under the device text once the grid pushes it that far down; the button keeps its size.
+    const LONG below_device = l.rate_line.bottom;
+    const LONG button_top = below_device > button_min_top ? below_device : button_min_top;
+    l.start_button = rect(button_left, button_top, button_left + button_width, button_top + button_height);
+    const LONG result_top = button_top + result_offset;
+    l.last_result = rect(text_left, result_top, text_right, result_top + result_height);
+    l.analysis = rect(text_left, l.last_result.bottom, text_right, l.last_result.bottom + line_height * analysis_lines);
+
+    l.top_rate = top_rate_rect;
+    l.meter_frame = meter_frame_rect;
+    l.rate_text = rate_text_rect;
+    l.armed_prompt = armed_prompt_rect;
+    l.countdown = countdown_rect;
+    l.live_count = live_count_rect;
+
+    const LONG needed = l.analysis.bottom + bottom_margin;
+    l.client_height = needed > min_client_height ? needed : min_client_height;
+    return l;
+}
+
+RECT layout_tile_rect(const view_layout&, int index) {
+    const LONG column = index % tiles_per_row;
+    const LONG line = index / tiles_per_row;
+    const LONG left = grid_left + tile_pitch * column;
+    const LONG top = grid_top + tile_pitch * line;
+    return rect(left, top, left + tile_size, top + tile_size);
+}
+
+RECT layout_label_rect(const view_layout& layout, int index) {
+    const RECT tile = layout_tile_rect(layout, index);
+    const LONG top = tile.bottom + label_gap;
+    return rect(tile.left, top, tile.right, top + label_height);
+}
+
+RECT layout_meter_bar(const view_layout& layout, int bar_top) {
+    const RECT& f = layout.meter_frame;
+    return rect(f.left + meter_bar_inset, bar_top, f.right - meter_bar_inset, f.bottom);
+}
+
+RECT layout_tile_box(const view_layout& layout, int index) {
+    const RECT tile = layout_tile_rect(layout, index);
+    return rect(tile.left, tile.top, tile.right, layout_label_rect(layout, index).bottom);
+}
+
+RECT layout_element_box(const view_layout& l, view_element element) {
+    switch (element) {
+        case view_element::state_text:
+            return rect(l.state_text.left, l.state_text.top, l.state_text.left + state_text_chars * char_width_bound,
+                        l.state_text.top + line_height);
+        case view_element::device_text:
+            // The ellipsis keeps the name inside the rectangle's width.
+            return lines_of(l.device_text, 1);
+        case view_element::device_counts:
+            // Short enough to pass under the rate text beside the meter.
+            return rect(l.device_counts.left, l.device_counts.top,
+                        l.device_counts.left + device_counts_chars * char_width_bound,
+                        l.device_counts.top + line_height);
+        case view_element::rate_line:
+            return lines_of(l.rate_line, 1);
+        case view_element::start_button:
+            return l.start_button;
+        case view_element::last_result:
+            return lines_of(l.last_result, 1);
+        case view_element::analysis:
+            return lines_of(l.analysis, analysis_lines);
+        case view_element::top_rate:
+            return clipped(centred_line(l.top_rate, top_rate_chars), l.client_width);
+        case view_element::meter_frame:
+            return l.meter_frame;
+        case view_element::rate_text:
+            return lines_of(l.rate_text, 1);
+        case view_element::armed_prompt:
+            return centred_line(l.armed_prompt, armed_prompt_chars);
+        case view_element::countdown:
+            return right_aligned_line(l.countdown, countdown_chars);
+        case view_element::live_count:
+            return centred_line(l.live_count, live_count_chars);
+        case view_element::count_:
+            break;
+    }
+    return RECT{0, 0, 0, 0};
+}
+
+bool view_elements_show_together(view_element a, view_element b) {
+    auto idle_only = [](view_element e) {
+        return e == view_element::start_button || e == view_element::last_result || e == view_element::analysis ||
+               e == view_element::armed_prompt;
+    };
+    auto running_only = [](view_element e) { return e == view_element::countdown || e == view_element::live_count; };
+    return !((idle_only(a) && running_only(b)) || (running_only(a) && idle_only(b)));
+}

@@ -1,0 +1,62 @@
+// Where everything of the main view sits, as one pure function of the number of input rows.
+// Painting, the start button's hit test and the tile selection all ask it, so what is drawn
+// and what is clicked cannot drift apart; nothing else keeps a copy of these numbers.
+#pragma once
+
+#include "platform/win32.h"
+
+struct view_layout {
+    int rows;             // input rows laid out (0..64)
+    int grid_rows;        // (rows + 7) / 8
+    LONG client_width;    // client area this layout needs: never below 800 x 700
+    LONG client_height;
+    RECT state_text;      // the 0/1 line
+    RECT device_text;     // the device text's DrawText rectangle (its first line, the name)
+    RECT device_counts;   // the device text's second line, one line lower in the same column
+    RECT rate_line;       // one text line under the device text's two lines (report rate readout)
+    RECT start_button;
+    RECT last_result;     // 50 px under the button's top
+    RECT analysis;        // one or two text lines under the last result line (press analysis)
+    RECT top_rate, meter_frame, rate_text, armed_prompt, countdown, live_count;
+};
+
+// Rows outside 0..64 are laid out as the nearest end of that range.
+view_layout compute_view_layout(int rows);
+// Tile and label of input row `index` (0..63); the tile alone is what a click selects.
+RECT layout_tile_rect(const view_layout& layout, int index);
+RECT layout_label_rect(const view_layout& layout, int index);
+// The meter bar inside the frame for a bar top between the frame's top and bottom.
+RECT layout_meter_bar(const view_layout& layout, int bar_top);
+
+// The elements that are not tiles, for the questions below.
+enum class view_element {
+    state_text,
+    device_text,     // its first line: the device's name
+    device_counts,   // its second line: the inputs' counts
+    rate_line,
+    start_button,
+    last_result,
+    analysis,
+    top_rate,
+    meter_frame,
+    rate_text,
+    armed_prompt,
+    countdown,
+    live_count,
+    count_
+};
+
+// The area an element's pixels can really cover, which is smaller than the rectangle it is
+// drawn in: a DrawText rectangle is a clip and an anchor, and several of them reach into a
+// neighbour's rectangle (the device text's into the start button's, the countdown's into the
+// state line's, the top rate's past the client area's right edge) without any text landing
+// there. A text covers its lines at the main font's line height, and across the rectangle's
+// width unless it is centred or right-aligned, when it covers at most its widest possible
+// text around its anchor. Tiles are their tile and label together (layout_tile_rect to the
+// bottom of layout_label_rect).
+RECT layout_element_box(const view_layout& layout, view_element element);
+RECT layout_tile_box(const view_layout& layout, int index);
+// Whether the two can be on screen in the same frame. A running test shows the countdown and
+// the live count in place of the button, the result lines and the armed prompt; the prompt
+// (armed) and the live count (running) never show together.
+bool view_elements_show_together(view_element a, view_element b);
