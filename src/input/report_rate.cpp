@@ -117,7 +117,6 @@ uint64_t report_tail_hash(const unsigned char* bytes, uint32_t length) {
 
 void count_hid_reports(report_rate_state* rate, const unsigned char* reports, DWORD size, DWORD count) {
     if (size == 0 || count == 0) return;
-    frequency_of(rate);
     // One stamp for the batch: the reports arrived before the window read them, and this is
     // the moment the program learned of them.
     const int64_t now = counter_now();
@@ -139,7 +138,6 @@ void count_xinput_packet(report_rate_state* rate, DWORD packet_number) {
     // More steps than a second could hold at any rate means the pad started counting afresh
     // (reconnected): the new number is only a starting point.
     if (first || steps == 0 || steps > report_ring_size) return;
-    frequency_of(rate);
     const int64_t now = counter_now();
     for (DWORD k = 0; k < steps; ++k) push_stamp(&rate->reports, now);
 }
@@ -159,9 +157,11 @@ report_rate_summary read_report_rate(report_rate_state* rate) {
 bool report_rate_moving(const report_rate_state* rate) {
     const bool shown_zero = !rate->shown_valid || (rate->shown.reports == 0 && rate->shown.distinct == 0);
     if (!shown_zero) return true;
-    // The frequency is read at the first count, so a readout that has counted nothing has none.
-    if (rate->frequency <= 0) return false;
-    return newest_stamp(rate->reports) > counter_now() - rate->frequency;
+    if (rate->reports.written == 0) return false;
+    LARGE_INTEGER frequency;
+    frequency.QuadPart = 0;
+    QueryPerformanceFrequency(&frequency);
+    return newest_stamp(rate->reports) > counter_now() - frequency.QuadPart;
 }
 
 void reset_report_rate(report_rate_state* rate) {
