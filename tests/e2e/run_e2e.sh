@@ -477,8 +477,11 @@ test_measure_rate() {
     # shellcheck disable=SC2046
     set -- $(rate_line_rect $n)
     local l=$1 t=$2 r=$3 b=$4
-    expect_text "at rest the rate line reads 0/s" "$l" "$t" "$r" "$b" "$l" "$t" 730 "$b" 0 -16 400 000000 \
-        "Reports: 0/s, 0/s distinct"
+    # Left of the meter's frame, which the line's rectangle reaches into.
+    expect_rate_zero() {
+        expect_text "$1" "$l" "$t" "$r" "$b" "$l" "$t" 730 "$b" 0 -16 400 000000 "Reports: 0/s, 0/s distinct"
+    }
+    expect_rate_zero "at rest the rate line reads 0/s"
     # 14 controls change 100 times a second: one report each, 1400 a second.
     pad_nowait "flood 0 8000 100"
     sleep 1.5
@@ -501,8 +504,7 @@ test_measure_rate() {
         fail "a rate was read off the line ('$shown') and counted by the reader ('$counted')"
     fi
     wait_for "flood done" 20 grep -q '^flood done' "$VJOY_STATUS"
-    expect_text "a second after the flood the line reads 0/s again" "$l" "$t" "$r" "$b" "$l" "$t" 730 "$b" 0 -16 400 \
-        000000 "Reports: 0/s, 0/s distinct"
+    expect_rate_zero "a second after the flood the line reads 0/s again"
     app_close
     services_stop
 }
