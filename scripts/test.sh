@@ -35,7 +35,14 @@ else
     status=1
 fi
 
-# 2. The Windows build and the Wine end-to-end tests.
+# 2. The Windows build and the Wine end-to-end tests. The icon the exe carries must be the one
+# scripts/make_icon.py draws.
+if python3 scripts/make_icon.py --check; then
+    note "icon: matches its drawing"
+else
+    note "icon: FAILED (src/app/vantorel.ico is not what scripts/make_icon.py draws)"
+    status=1
+fi
 if build_windows && build_vjoy; then
     log "Wine end-to-end tests"
     if tests/e2e/run_e2e.sh; then

@@ -48,6 +48,7 @@ TEST_F(ShellTest, RegistersTheClassAndOpensAnEightHundredBySevenHundredWindow) {
     EXPECT_EQ(cls.cls_extra, 0);
     EXPECT_EQ(cls.wnd_extra, 0);
     EXPECT_EQ(cls.instance, winsim::module_instance());
+    // No resources in this build: the system's default icon.
     EXPECT_EQ(cls.icon, nullptr);
     EXPECT_EQ(cls.icon_small, nullptr);
     EXPECT_FALSE(cls.has_menu_name);
@@ -64,6 +65,27 @@ TEST_F(ShellTest, RegistersTheClassAndOpensAnEightHundredBySevenHundredWindow) {
     EXPECT_EQ(info.client_rect.right - info.client_rect.left, 800);
     EXPECT_EQ(info.client_rect.bottom - info.client_rect.top, 700);
     EXPECT_NE(info.create_param, nullptr);
+}
+
+TEST_F(ShellTest, BothWindowClassesShowTheProgramsIconFromTheExe) {
+    // The Windows build links the icon resource; here the module is given one.
+    winsim::add_icon_resource(1);
+    winsim::script([] { winsim::post_key(main_window(), key_m); });
+    script_close();
+    ASSERT_EQ(winsim::run_winmain(), 0);
+
+    HINSTANCE module = winsim::module_instance();
+    HANDLE large = LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, LR_SHARED);
+    HANDLE small_icon = LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, LR_SHARED);
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small_icon, large);
+    for (const char* name : {"VantorelClass", "MappingWindow"}) {
+        SCOPED_TRACE(name);
+        winsim::class_info cls;
+        ASSERT_TRUE(winsim::find_class(name, &cls));
+        EXPECT_EQ(cls.icon, large);
+        EXPECT_EQ(cls.icon_small, small_icon);
+    }
 }
 
 TEST_F(ShellTest, RegistersJoysticksAndGamepadsTogetherForTheMainWindow) {

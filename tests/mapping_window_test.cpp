@@ -156,6 +156,85 @@ TEST_F(MappingWindowTest, FirstMCreatesTheWindowBesideTheMainWindow) {
     EXPECT_EQ(label(), "OFF");
 }
 
+// The control table at 96 DPI, as the window's client coordinates.
+const RECT controls_at_96[] = {
+    {280, 10, 296, 26}, {300, 10, 380, 40}, {10, 40, 390, 70}, {10, 80, 195, 110}, {205, 80, 390, 110},
+};
+
+void expect_controls_at(HWND window, UINT dpi) {
+    SCOPED_TRACE(testing::Message() << dpi << " DPI");
+    const std::vector<HWND> children = winsim::child_windows(window);
+    ASSERT_EQ(children.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        winsim::window_info c;
+        ASSERT_TRUE(winsim::get_window(children[i], &c));
+        const RECT& r = controls_at_96[i];
+        const int d = static_cast<int>(dpi);
+        // Edges scaled, so that shared ones stay shared.
+        EXPECT_EQ(c.window_rect.left, MulDiv(r.left, d, 96)) << c.id;
+        EXPECT_EQ(c.window_rect.top, MulDiv(r.top, d, 96)) << c.id;
+        EXPECT_EQ(c.window_rect.right, MulDiv(r.right, d, 96)) << c.id;
+        EXPECT_EQ(c.window_rect.bottom, MulDiv(r.bottom, d, 96)) << c.id;
+    }
+}
+
+TEST_F(MappingWindowTest, TheWindowAndItsControlsAreScaledToItsOwnDpi) {
+    for (UINT dpi : {120u, 144u, 192u}) {
+        winsim::reset();
+        state = {};
+        winsim::set_system_dpi(dpi);
+        ASSERT_NE(test_support::open_main_window(&state), nullptr);
+        fill_rows(12);
+        init_mapping(&state.mapping);
+        state.dpi = GetDpiForWindow(state.hwnd);
+        press_m();
+        ASSERT_NE(state.mapping_hwnd, nullptr);
+        RECT main_frame;
+        GetWindowRect(state.hwnd, &main_frame);
+        winsim::window_info info;
+        ASSERT_TRUE(winsim::get_window(state.mapping_hwnd, &info));
+        EXPECT_EQ(info.window_rect.left, main_frame.right + MulDiv(10, static_cast<int>(dpi), 96));
+        EXPECT_EQ(info.window_rect.top, main_frame.top);
+        EXPECT_EQ(info.window_rect.right - info.window_rect.left, MulDiv(400, static_cast<int>(dpi), 96));
+        EXPECT_EQ(info.window_rect.bottom - info.window_rect.top, MulDiv(300, static_cast<int>(dpi), 96));
+        expect_controls_at(state.mapping_hwnd, dpi);
+        release_resources(&state);
+    }
+}
+
+TEST_F(MappingWindowTest, OpenedOnAMonitorOfAnotherDpiThanTheMainWindowItTakesThatMonitors) {
+    // The main window at 96 DPI; the monitor the new window lands on is at 144.
+    state.dpi = 96;
+    winsim::set_system_dpi(144);
+    press_m();
+    ASSERT_NE(state.mapping_hwnd, nullptr);
+    EXPECT_EQ(GetDpiForWindow(state.mapping_hwnd), 144u);
+    RECT frame;
+    GetWindowRect(state.mapping_hwnd, &frame);
+    EXPECT_EQ(frame.right - frame.left, 600);
+    EXPECT_EQ(frame.bottom - frame.top, 450);
+    expect_controls_at(state.mapping_hwnd, 144);
+}
+
+TEST_F(MappingWindowTest, MovedToAMonitorOfAnotherDpiItTakesTheSuggestedFrameAndRescalesItsControls) {
+    press_m();
+    RECT client_96;
+    GetClientRect(state.mapping_hwnd, &client_96);
+    for (UINT dpi : {144u, 120u}) {
+        winsim::set_window_dpi(state.mapping_hwnd, dpi);
+        // The suggestion scales the client area; the window took it.
+        RECT client;
+        GetClientRect(state.mapping_hwnd, &client);
+        EXPECT_EQ(client.right, MulDiv(client_96.right, static_cast<int>(dpi), 96));
+        EXPECT_EQ(client.bottom, MulDiv(client_96.bottom, static_cast<int>(dpi), 96));
+        expect_controls_at(state.mapping_hwnd, dpi);
+    }
+    // The main window stays as it was: the mapping window follows its own monitor.
+    EXPECT_EQ(GetDpiForWindow(state.hwnd), 96u);
+    command(1001);
+    EXPECT_EQ(label(), "ON");
+}
+
 TEST_F(MappingWindowTest, MHidesAndShowsAndTheCloseBoxOnlyHides) {
     press_m();
     HWND window = state.mapping_hwnd;
@@ -294,10 +373,35 @@ TEST_F(MappingWindowTest, TheHitTestTakesATilesLeftAndTopEdgesButNotItsRightAndB
     }
 }
 
+TEST_F(MappingWindowTest, AtAHigherDpiTheHitTestIsTheScaledTiles) {
+    struct probe {
+        UINT dpi;
+        int x, y;
+        int source;
+    };
+    // Tile 9 at 96 DPI is {100, 180, 150, 230}; at 150% {150, 270, 225, 345}, at 125%
+    // {125, 225, 188, 288}, at 200% {200, 360, 300, 460}.
+    const probe probes[] = {
+        {144, 150, 270, 9}, {144, 224, 344, 9}, {144, 225, 300, -1}, {144, 149, 300, -1},
+        {144, 125, 205, -1},  // tile 9's centre at 96 DPI: between tiles here
+        {120, 125, 225, 9},   {120, 187, 287, 9}, {120, 188, 250, -1}, {120, 150, 288, -1},
+        {192, 200, 360, 9},   {192, 299, 459, 9}, {192, 300, 400, -1}, {192, 250, 359, -1},
+    };
+    fill_rows(64);
+    press_m();
+    for (const probe& p : probes) {
+        SCOPED_TRACE(testing::Message() << p.dpi << " DPI at " << p.x << "," << p.y);
+        state.dpi = p.dpi;
+        command(1003);
+        click(p.x, p.y);
+        EXPECT_EQ(state.mapping.selected_source, p.source);
+    }
+}
+
 TEST_F(MappingWindowTest, WithSixtyFourRowsATileClickNeverArmsTheTestNorAButtonClickSelectsATile) {
     // Discovery places the button below a grid of eight rows, under the device text.
     fill_rows(64);
-    state.start_button_rect = compute_view_layout(64).start_button;
+    state.start_button_rect = compute_view_layout(64, 96).start_button;
     press_m();
     command(1002);
     click_tile(5);

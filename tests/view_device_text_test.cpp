@@ -144,7 +144,7 @@ TEST_F(DeviceTextTest, ALongProductNameEndsInAnEllipsisInsideTheView) {
         const device_runs runs = discover_and_paint();
         ASSERT_NE(runs.name, nullptr);
         ASSERT_NE(runs.counts, nullptr);
-        const RECT box = compute_view_layout(state.input_count).device_text;
+        const RECT box = compute_view_layout(state.input_count, 96).device_text;
         const std::string& first = runs.name->text;
         // winsim's glyphs are 8 px wide at the main font's 16 px.
         const size_t fits = static_cast<size_t>((box.right - box.left) / 8);

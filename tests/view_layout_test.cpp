@@ -59,7 +59,7 @@ const RECT& drawn_in(const view_layout& l, view_element e) {
 TEST(view_layout, up_to_32_rows_everything_stands_where_it_always_has) {
     for (int rows : {1, 8, 20, 24, 25, 32}) {
         SCOPED_TRACE(rows);
-        const view_layout l = compute_view_layout(rows);
+        const view_layout l = compute_view_layout(rows, 96);
         const LONG r = (rows + 7) / 8;
         EXPECT_EQ(l.grid_rows, r);
         EXPECT_EQ(l.client_width, 800);
@@ -95,7 +95,7 @@ TEST(view_layout, tiles_sit_eight_to_a_row_on_an_80_pixel_pitch) {
         {63, {580, 660, 630, 710}, {580, 715, 630, 735}},
     };
     for (int rows : {8, 64}) {
-        const view_layout l = compute_view_layout(rows);
+        const view_layout l = compute_view_layout(rows, 96);
         for (const auto& c : cases) {
             EXPECT_TRUE(is_rect(layout_tile_rect(l, c.index), c.tile)) << c.index;
             EXPECT_TRUE(is_rect(layout_label_rect(l, c.index), c.label)) << c.index;
@@ -115,7 +115,7 @@ TEST(view_layout, from_33_rows_the_button_follows_the_device_text_and_the_window
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rows);
-        const view_layout l = compute_view_layout(c.rows);
+        const view_layout l = compute_view_layout(c.rows, 96);
         EXPECT_TRUE(is_rect(l.device_text, {20, c.device_top, 760, c.device_top + 80}));
         EXPECT_TRUE(is_rect(l.device_counts, {20, c.device_top + 20, 760, c.device_top + 80}));
         EXPECT_TRUE(is_rect(l.rate_line, {20, c.device_top + 40, 760, c.device_top + 60}));
@@ -133,16 +133,17 @@ TEST(view_layout, from_33_rows_the_button_follows_the_device_text_and_the_window
 }
 
 TEST(view_layout, rows_outside_the_table_are_laid_out_as_its_ends) {
-    EXPECT_EQ(compute_view_layout(-5).rows, 0);
-    EXPECT_EQ(compute_view_layout(-5).grid_rows, 0);
-    EXPECT_EQ(compute_view_layout(1000).rows, 64);
-    EXPECT_TRUE(is_rect(compute_view_layout(1000).start_button, compute_view_layout(64).start_button));
+    EXPECT_EQ(compute_view_layout(-5, 96).rows, 0);
+    EXPECT_EQ(compute_view_layout(-5, 96).grid_rows, 0);
+    EXPECT_EQ(compute_view_layout(1000, 96).rows, 64);
+    EXPECT_TRUE(is_rect(compute_view_layout(1000, 96).start_button, compute_view_layout(64, 96).start_button));
 }
 
 TEST(view_layout, nothing_covers_anything_else_and_everything_is_inside_the_client_area) {
+    for (UINT dpi : {96u, 120u, 144u, 192u})
     for (int rows : {0, 1, 8, 32, 33, 40, 48, 52, 56, 64}) {
-        SCOPED_TRACE("rows " + std::to_string(rows));
-        const view_layout l = compute_view_layout(rows);
+        SCOPED_TRACE("rows " + std::to_string(rows) + " at " + std::to_string(dpi) + " DPI");
+        const view_layout l = compute_view_layout(rows, dpi);
         const RECT client = {0, 0, l.client_width, l.client_height};
 
         struct element {
@@ -185,4 +186,63 @@ TEST(view_layout, a_running_test_and_an_idle_panel_share_no_frame) {
     EXPECT_TRUE(view_elements_show_together(view_element::countdown, view_element::state_text));
     EXPECT_TRUE(view_elements_show_together(view_element::start_button, view_element::device_text));
     EXPECT_TRUE(view_elements_show_together(view_element::live_count, view_element::meter_frame));
+}
+
+namespace {
+
+RECT scaled(const RECT& r, UINT dpi) {
+    const int d = static_cast<int>(dpi);
+    return RECT{MulDiv(r.left, d, 96), MulDiv(r.top, d, 96), MulDiv(r.right, d, 96), MulDiv(r.bottom, d, 96)};
+}
+
+}  // namespace
+
+TEST(view_layout, at_any_dpi_every_rectangle_is_its_96_dpi_rectangle_scaled) {
+    for (UINT dpi : {120u, 144u, 192u}) {
+        for (int rows : {0, 8, 18, 32, 40, 64}) {
+            SCOPED_TRACE("rows " + std::to_string(rows) + " at " + std::to_string(dpi) + " DPI");
+            const view_layout at_96 = compute_view_layout(rows, 96);
+            const view_layout l = compute_view_layout(rows, dpi);
+            const int d = static_cast<int>(dpi);
+            EXPECT_EQ(l.dpi, dpi);
+            EXPECT_EQ(l.rows, at_96.rows);
+            EXPECT_EQ(l.grid_rows, at_96.grid_rows);
+            EXPECT_EQ(l.client_width, MulDiv(at_96.client_width, d, 96));
+            EXPECT_EQ(l.client_height, MulDiv(at_96.client_height, d, 96));
+            for (int e = 0; e < static_cast<int>(view_element::count_); ++e) {
+                const auto which = static_cast<view_element>(e);
+                EXPECT_TRUE(is_rect(drawn_in(l, which), scaled(drawn_in(at_96, which), dpi))) << element_names[e];
+                EXPECT_TRUE(is_rect(layout_element_box(l, which), scaled(layout_element_box(at_96, which), dpi)))
+                    << element_names[e] << " box";
+            }
+            for (int i = 0; i < rows; ++i) {
+                EXPECT_TRUE(is_rect(layout_tile_rect(l, i), scaled(layout_tile_rect(at_96, i), dpi))) << i;
+                EXPECT_TRUE(is_rect(layout_label_rect(l, i), scaled(layout_label_rect(at_96, i), dpi))) << i;
+                EXPECT_TRUE(is_rect(layout_tile_box(l, i), scaled(layout_tile_box(at_96, i), dpi))) << i;
+            }
+            EXPECT_TRUE(is_rect(layout_meter_bar(l, 280), scaled(layout_meter_bar(at_96, 280), dpi)));
+        }
+    }
+}
+
+TEST(view_layout, scaled_places_round_to_the_nearest_pixel_with_halves_away_from_zero) {
+    // 150%: every figure times 1.5, x.5 rounding up.
+    const view_layout l144 = compute_view_layout(18, 144);
+    EXPECT_EQ(l144.client_width, 1200);
+    EXPECT_EQ(l144.client_height, 1050);
+    EXPECT_TRUE(is_rect(layout_tile_rect(l144, 0), {30, 150, 105, 225}));
+    EXPECT_TRUE(is_rect(layout_label_rect(l144, 0), {30, 233, 105, 263}));  // 232.5 and 262.5
+    EXPECT_TRUE(is_rect(layout_tile_rect(l144, 17), {150, 390, 225, 465}));
+    EXPECT_TRUE(is_rect(l144.start_button, {450, 825, 750, 885}));
+    EXPECT_TRUE(is_rect(l144.meter_frame, {1110, 120, 1170, 720}));
+    // 125%: 70 * 1.25 = 87.5 becomes 88, 155 * 1.25 = 193.75 becomes 194.
+    const view_layout l120 = compute_view_layout(8, 120);
+    EXPECT_TRUE(is_rect(layout_tile_rect(l120, 0), {25, 125, 88, 188}));
+    EXPECT_TRUE(is_rect(layout_label_rect(l120, 0), {25, 194, 88, 219}));
+    EXPECT_EQ(l120.client_width, 1000);
+    EXPECT_EQ(l120.client_height, 875);
+    // 200%, and a DPI of 0 (no window yet) is 96.
+    EXPECT_TRUE(is_rect(layout_tile_rect(compute_view_layout(64, 192), 63), {1160, 1320, 1260, 1420}));
+    EXPECT_TRUE(is_rect(layout_tile_rect(compute_view_layout(64, 0), 63), {580, 660, 630, 710}));
+    EXPECT_EQ(compute_view_layout(64, 0).dpi, 96u);
 }

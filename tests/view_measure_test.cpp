@@ -36,7 +36,7 @@ TEST(ValueBar, FillsToThePositionAndMarksTheRest) {
         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(), 21, 21},
     };
     for (const auto& c : cases) {
-        const value_bar bar = value_bar_for(tile, c.position, c.rest);
+        const value_bar bar = value_bar_for(tile, c.position, c.rest, 96);
         SCOPED_TRACE(testing::Message() << "position " << c.position << ", rest " << c.rest);
         EXPECT_EQ(bar.fill.left, 21);
         EXPECT_EQ(bar.fill.right, c.fill_right);
@@ -48,6 +48,18 @@ TEST(ValueBar, FillsToThePositionAndMarksTheRest) {
         EXPECT_EQ(bar.mark.top, 143);
         EXPECT_EQ(bar.mark.bottom, 149);
     }
+}
+
+TEST(ValueBar, ScalesItsThicknessAndMarkWithTheDpi) {
+    const RECT tile = {30, 150, 105, 225};  // a 50-pixel tile at 150%
+    const value_bar bar = value_bar_for(tile, 1.0f, 0.5f, 144);
+    EXPECT_EQ(bar.fill.left, 31);
+    EXPECT_EQ(bar.fill.right, 104);
+    EXPECT_EQ(bar.fill.top, 224 - 5) << "3 px at 150% is 4.5, rounded away from zero";
+    EXPECT_EQ(bar.fill.bottom, 224);
+    EXPECT_EQ(bar.mark.right - bar.mark.left, 2);
+    EXPECT_EQ(bar.mark.left, 31 + 36);  // (73 - 2) / 2 = 35.5, rounded
+    EXPECT_EQ(bar.mark.top, 224 - 9);
 }
 
 }  // namespace
@@ -104,7 +116,7 @@ protected:
     }
     // The runs drawn inside tile i (the label sits below it).
     std::vector<winsim::text_run> tile_texts(int i) const {
-        const RECT tile = layout_tile_rect(compute_view_layout(state->input_count), i);
+        const RECT tile = layout_tile_rect(current_view_layout(state), i);
         std::vector<winsim::text_run> out;
         for (const winsim::text_run& run : winsim::frame_texts(state->hwnd)) {
             if (run.rect.top >= tile.top && run.rect.bottom <= tile.bottom && run.rect.left >= tile.left &&
@@ -121,7 +133,7 @@ protected:
     COLORREF px(int x, int y) const { return winsim::frame_pixel(state->hwnd, x, y); }
     // The bar's middle row, left to right inside the frame: g grey fill, k black mark, . tile colour.
     std::string bar_row(int i) const {
-        const RECT tile = layout_tile_rect(compute_view_layout(state->input_count), i);
+        const RECT tile = layout_tile_rect(current_view_layout(state), i);
         std::string out;
         for (int x = tile.left + 1; x < tile.right - 1; ++x) {
             const COLORREF c = px(x, tile.bottom - 3);
@@ -154,7 +166,7 @@ TEST_F(TileValueTest, HidValuesShowSignExtendedWithTheirBarAndTheHatOnItsUpTileO
     EXPECT_EQ(tile_text(4), "2");
     const std::vector<winsim::text_run> x = tile_texts(2);
     ASSERT_EQ(x.size(), 1u);
-    const RECT tile = layout_tile_rect(compute_view_layout(state->input_count), 2);
+    const RECT tile = layout_tile_rect(current_view_layout(state), 2);
     EXPECT_EQ(x[0].rect.left, tile.left + 1);
     EXPECT_EQ(x[0].rect.top, tile.top + 26);
     EXPECT_EQ(x[0].rect.right, tile.right - 1);
@@ -174,7 +186,27 @@ TEST_F(TileValueTest, HidValuesShowSignExtendedWithTheirBarAndTheHatOnItsUpTileO
     EXPECT_EQ(bar_row(3), y_bar);
     // Buttons and the hat have no bar; button tiles stay one colour inside their frame.
     for (int i : {0, 1, 4, 5}) EXPECT_EQ(bar_row(i).find_first_not_of('.'), std::string::npos) << "tile " << i;
-    EXPECT_EQ(px(layout_tile_rect(compute_view_layout(state->input_count), 0).left + 25, layout_tile_rect(compute_view_layout(state->input_count), 0).bottom - 3), COLORREF{0x0000FF}) << "BTN1 red";
+    EXPECT_EQ(px(layout_tile_rect(current_view_layout(state), 0).left + 25, layout_tile_rect(current_view_layout(state), 0).bottom - 3), COLORREF{0x0000FF}) << "BTN1 red";
+}
+
+TEST_F(TileValueTest, AtOneHundredFiftyPercentTheValueAndTheBarScaleWithTheTile) {
+    device = winsim::add_hid_device(signed_pad_descriptor(), "Signed Pad")[0];
+    state->dpi = 144;
+    start();
+    winsim::send_report(device, signed_pad_report(0, 0, 0, 8));
+    winsim::send_report(device, signed_pad_report(0, 0, 32767, 8));
+    winsim::pump();
+    const RECT tile = layout_tile_rect(current_view_layout(state), 3);
+    ASSERT_EQ(tile.left, 30 + 120 * 3);
+    const std::vector<winsim::text_run> y = tile_texts(3);
+    ASSERT_EQ(y.size(), 1u);
+    EXPECT_EQ(y[0].text, "32767");
+    EXPECT_EQ(y[0].height, -18);
+    EXPECT_EQ(y[0].rect.top, tile.top + 39);
+    EXPECT_EQ(y[0].rect.bottom, tile.bottom - 9);
+    // Y at its top end: the bar fills the inside, five rows tall.
+    for (int row = tile.bottom - 6; row < tile.bottom - 1; ++row) EXPECT_EQ(px(tile.left + 3, row), COLORREF{0x606060});
+    EXPECT_NE(px(tile.left + 3, tile.bottom - 7), COLORREF{0x606060});
 }
 
 TEST_F(TileValueTest, XInputValuesAreTheShortAndByteValues) {

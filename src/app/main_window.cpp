@@ -1,12 +1,15 @@
 #include "app/shell.h"
 
 #include "actuation/actuation_test.h"
+#include "app/view_scroll.h"
 #include "input/discovery.h"
 #include "input/hid_rules.h"
 #include "input/hotplug.h"
 #include "input/sampling.h"
 #include "mapping/mapping_window.h"
+#include "view/layout.h"
 #include "view/main_view.h"
+#include "view/paint_tools.h"
 
 namespace {
 
@@ -22,6 +25,34 @@ LRESULT on_paint(monitor_state* state, HWND hwnd) {
     paint_main_view(state, hdc);
     EndPaint(hwnd, &ps);
     return 0;
+}
+
+// The window now sits on a monitor of another DPI (or its monitor's scale changed): the fonts
+// are made again at the new size, the window takes the frame the system suggests for it, and
+// the whole view is drawn again at the new scale.
+void on_dpi_changed(monitor_state* state, UINT dpi, const RECT& suggested) {
+    // The view stays at the same place of itself, in pixels of the new DPI.
+    if (state->dpi != 0 && dpi != 0) {
+        state->view_scroll_y = MulDiv(state->view_scroll_y, static_cast<int>(dpi), static_cast<int>(state->dpi));
+    }
+    state->dpi = dpi;
+    // A font that cannot be made leaves the old one in use: text at the old size beats none.
+    HFONT font = view::create_main_font(dpi);
+    if (font != nullptr) {
+        if (state->font != nullptr) {
+            DeleteObject(state->font);
+        }
+        state->font = font;
+    }
+    const view_layout layout = current_view_layout(state);
+    // The button's place is what a click tests against.
+    state->start_button_rect = layout.start_button;
+    // WM_SIZE reads the view's height for the scroll bar's page: it must be the new one.
+    state->view_height = layout.client_height;
+    MoveWindow(state->hwnd, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, TRUE);
+    set_view_height(state, layout.client_height);
+    InvalidateRect(state->hwnd, nullptr, FALSE);
 }
 
 }  // namespace
@@ -106,13 +137,33 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
-        handle_click(state, msg, wparam, lparam);
+        handle_click(state, msg, wparam, client_to_view(state, lparam));
         return 0;
-    case WM_LBUTTONDOWN:
-        handle_click(state, msg, wparam, lparam);
+    case WM_LBUTTONDOWN: {
+        // The button and the tiles are where the view has them, however far it is scrolled.
+        const LPARAM at = client_to_view(state, lparam);
+        handle_click(state, msg, wparam, at);
         if (state->mapping.selecting) {
-            handle_mapping_click(state, msg, wparam, lparam);
+            handle_mapping_click(state, msg, wparam, at);
         }
+        return 0;
+    }
+    case WM_SIZE:
+        // A new client height is a new page of the view.
+        set_view_height(state, state->view_height);
+        return 0;
+    case WM_DPICHANGED:
+        // The system always suggests a frame; without one there is nothing to take.
+        if (lparam == 0) {
+            return DefWindowProcW(hwnd, msg, wparam, lparam);
+        }
+        on_dpi_changed(state, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+        return 0;
+    case WM_VSCROLL:
+        scroll_view_by_bar(state, wparam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        scroll_view_by_wheel(state, wparam);
         return 0;
     default:
         return DefWindowProcW(hwnd, msg, wparam, lparam);

@@ -144,6 +144,13 @@ struct monitor_state {
     uint8_t arrival_pending;
     uint32_t device_change_tick;
     uint32_t device_probe_tick;
+    // The main window's DPI: every size and font of the view is its 96-DPI figure scaled to it.
+    UINT dpi;
+    // The view's height at that DPI and how far it is scrolled (0 while the window holds it all);
+    // wheel_remainder keeps the part of a wheel notch that fine-grained wheels send.
+    LONG view_height;
+    int32_t view_scroll_y;
+    int32_t wheel_remainder;
     // Measurements, shown on the view and never stored: the controller's report rate, the
     // stamps of the running test's counted presses and what the last test's stamps showed.
     report_rate_state report_rate;

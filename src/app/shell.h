@@ -7,6 +7,8 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
 void register_raw_input(monitor_state* state);
 // Releases what the record owns (font, preparsed data, XInput library); safe to repeat.
 void release_resources(monitor_state* state);
-// Makes the main window's client area tall enough for the view of the rows discovery found
-// (after every discovery); it never shrinks or widens the window.
+// Makes the main window's client area as large as the view of the rows discovery found, at the
+// window's DPI (after every discovery). It never makes the window smaller than the user made it,
+// nor taller than its monitor's work area: there the view scrolls, and the window is as much
+// wider as its scroll bar takes.
 void fit_main_window(monitor_state* state);

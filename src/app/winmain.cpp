@@ -2,10 +2,13 @@
 
 #include "actuation/score_table.h"
 #include "app/diag.h"
+#include "app/program_icon.h"
 #include "app/shell.h"
 #include "input/discovery.h"
 #include "mapping/mapping_table.h"
+#include "view/dpi.h"
 #include "view/layout.h"
+#include "view/paint_tools.h"
 
 namespace {
 
@@ -29,6 +32,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
     wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = main_window_proc;
     wc.hInstance = instance;
+    const program_icons icons = load_program_icons(instance);
+    wc.hIcon = icons.icon;
+    wc.hIconSm = icons.small_icon;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     wc.lpszClassName = class_name;
@@ -38,8 +44,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
         return 1;
     }
 
-    // The smallest view; fit_main_window makes room for the controller once it is known.
-    const view_layout smallest = compute_view_layout(0);
+    // The smallest view at 96 DPI: the window's own DPI is known once it exists, and
+    // fit_main_window then sizes it for that DPI and for the controller.
+    const view_layout smallest = compute_view_layout(0, base_dpi);
     RECT frame = {0, 0, smallest.client_width, smallest.client_height};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     HWND hwnd = CreateWindowExW(0, class_name, window_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -53,8 +60,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
     state->hwnd = hwnd;
 
     register_raw_input(state);
-    state->font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+    state->dpi = window_dpi(hwnd);
+    state->font = view::create_main_font(state->dpi);
     discover_controller(state);
     fit_main_window(state);
     init_mapping(&state->mapping);

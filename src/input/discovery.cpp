@@ -345,5 +345,5 @@ void discover_controller(monitor_state* state) {
 
     std::memset(state->input_state_text, '0', static_cast<size_t>(state->input_count));
     state->input_state_text[state->input_count] = '\0';
-    state->start_button_rect = compute_view_layout(state->input_count).start_button;
+    state->start_button_rect = current_view_layout(state).start_button;
 }

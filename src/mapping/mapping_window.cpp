@@ -1,8 +1,11 @@
 #include "mapping/mapping_window.h"
 
+#include "app/program_icon.h"
 #include "input/hid_rules.h"
 #include "mapping/mapping_table.h"
+#include "view/dpi.h"
 #include "view/layout.h"
+#include "view/main_view.h"
 
 namespace {
 
@@ -40,6 +43,24 @@ const control_layout controls[] = {
 
 monitor_state* state_of(HWND hwnd) {
     return reinterpret_cast<monitor_state*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+// A control's rectangle at a DPI: its edges are scaled, not its size, so that edges the
+// controls share at 96 DPI (the right ends of the toggle and of "Swap Inputs") stay shared.
+RECT control_rect(const control_layout& c, UINT dpi) {
+    return scale_rect_to_dpi(RECT{c.x, c.y, c.x + c.width, c.y + c.height}, dpi);
+}
+
+// The window and its controls at a DPI: the figures above are their 96-DPI places and sizes.
+// The system scales the frame of a per-monitor aware window, never the children inside it.
+void place_controls(HWND window, UINT dpi) {
+    for (const control_layout& c : controls) {
+        HWND control = GetDlgItem(window, c.id);
+        if (control != nullptr) {
+            const RECT r = control_rect(c, dpi);
+            MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        }
+    }
 }
 
 // The indicator's colour is the background brush of the STATIC class itself, so installing a
@@ -90,7 +111,7 @@ void begin_selection(monitor_state* state, mapping_type operation) {
 }
 
 int tile_at(const monitor_state* state, POINT pt) {
-    const view_layout layout = compute_view_layout(state->input_count);
+    const view_layout layout = current_view_layout(state);
     for (int i = 0; i < rows_in_use(state); ++i) {
         const RECT tile = layout_tile_rect(layout, i);
         if (PtInRect(&tile, pt)) {
@@ -110,6 +131,9 @@ void create_mapping_window(monitor_state* state) {
     wc.style = 0;
     wc.lpfnWndProc = mapping_window_proc;
     wc.hInstance = instance;
+    const program_icons icons = load_program_icons(instance);
+    wc.hIcon = icons.icon;
+    wc.hIconSm = icons.small_icon;
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     wc.lpszClassName = mapping_class_name;
@@ -118,21 +142,35 @@ void create_mapping_window(monitor_state* state) {
 
     RECT main_frame = {};
     GetWindowRect(state->hwnd, &main_frame);
-    state->mapping_hwnd = CreateWindowExA(0, mapping_class_name, mapping_title, WS_CAPTION | WS_SYSMENU,
-                                          main_frame.right + gap_right_of_main, main_frame.top, window_width,
-                                          window_height, nullptr, nullptr, instance, state);
+    // It opens beside the main window, so most likely on the same monitor, at the same DPI.
+    const UINT expected_dpi = state->dpi != 0 ? state->dpi : base_dpi;
+    state->mapping_hwnd = CreateWindowExA(
+        0, mapping_class_name, mapping_title, WS_CAPTION | WS_SYSMENU,
+        main_frame.right + scale_to_dpi(gap_right_of_main, state->dpi), main_frame.top,
+        scale_to_dpi(window_width, expected_dpi), scale_to_dpi(window_height, expected_dpi), nullptr, nullptr,
+        instance, state);
     if (state->mapping_hwnd == nullptr) {
         return;
     }
 
     HWND indicator = nullptr;
     for (const control_layout& c : controls) {
-        HWND control = CreateWindowExA(0, c.class_name, c.text, WS_CHILD | WS_VISIBLE | c.extra_style, c.x, c.y,
-                                       c.width, c.height, state->mapping_hwnd,
+        const RECT r = control_rect(c, expected_dpi);
+        HWND control = CreateWindowExA(0, c.class_name, c.text, WS_CHILD | WS_VISIBLE | c.extra_style, r.left, r.top,
+                                       r.right - r.left, r.bottom - r.top, state->mapping_hwnd,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
         if (c.id == id_indicator) {
             indicator = control;
         }
+    }
+    // A monitor of another DPI right of the main one: the window follows its own.
+    const UINT dpi = window_dpi(state->mapping_hwnd);
+    if (dpi != expected_dpi) {
+        RECT frame = {};
+        GetWindowRect(state->mapping_hwnd, &frame);
+        MoveWindow(state->mapping_hwnd, frame.left, frame.top, scale_to_dpi(window_width, dpi),
+                   scale_to_dpi(window_height, dpi), FALSE);
+        place_controls(state->mapping_hwnd, dpi);
     }
     // The first brush replaces the system class's own, which is not ours to delete.
     install_indicator_brush(indicator, indicator_off);
@@ -190,6 +228,17 @@ LRESULT CALLBACK mapping_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
             break;
         }
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI: the suggested frame, and the controls scaled inside it.
+        const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+        if (suggested == nullptr) {
+            return DefWindowProcA(hwnd, msg, wparam, lparam);
+        }
+        MoveWindow(hwnd, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, TRUE);
+        place_controls(hwnd, HIWORD(wparam));
+        return 0;
+    }
     case WM_CTLCOLORSTATIC: {
         HWND control = reinterpret_cast<HWND>(lparam);
         if (GetDlgCtrlID(control) != id_indicator) {

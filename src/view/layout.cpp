@@ -1,11 +1,16 @@
 #include "view/layout.h"
 
+#include <initializer_list>
+
 #include "app/monitor_state.h"
+#include "view/dpi.h"
 #include "view/meter.h"
 
 namespace {
 
-// Every figure below is in pixels at 96 DPI; scaling the view is scaling these.
+// Every figure below is in pixels at 96 DPI; scaling the view is scaling these. The layout is
+// worked out whole at 96 DPI and only then scaled, rectangle by rectangle, through
+// scale_to_dpi: edges two elements share stay shared, and the 96-DPI layout is these figures.
 
 constexpr LONG min_client_width = 800;
 constexpr LONG min_client_height = 700;
@@ -84,9 +89,7 @@ RECT clipped(const RECT& r, LONG width) { return rect(r.left, r.top, r.right < w
 
 int grid_rows_of(int rows) { return (rows + tiles_per_row - 1) / tiles_per_row; }
 
-}  // namespace
-
-view_layout compute_view_layout(int rows) {
+view_layout layout_at_96(int rows) {
     if (rows < 0) rows = 0;
     if (rows > max_inputs) rows = max_inputs;
     view_layout l = {};
@@ -121,10 +124,11 @@ view_layout compute_view_layout(int rows) {
 
     const LONG needed = l.analysis.bottom + bottom_margin;
     l.client_height = needed > min_client_height ? needed : min_client_height;
+    l.dpi = base_dpi;
     return l;
 }
 
-RECT layout_tile_rect(const view_layout&, int index) {
+RECT tile_at_96(int index) {
     const LONG column = index % tiles_per_row;
     const LONG line = index / tiles_per_row;
     const LONG left = grid_left + tile_pitch * column;
@@ -132,23 +136,60 @@ RECT layout_tile_rect(const view_layout&, int index) {
     return rect(left, top, left + tile_size, top + tile_size);
 }
 
-RECT layout_label_rect(const view_layout& layout, int index) {
-    const RECT tile = layout_tile_rect(layout, index);
+RECT label_at_96(int index) {
+    const RECT tile = tile_at_96(index);
     const LONG top = tile.bottom + label_gap;
     return rect(tile.left, top, tile.right, top + label_height);
 }
 
+RECT element_box_at_96(const view_layout& l, view_element element);
+
+}  // namespace
+
+// The list below names every rectangle of the layout; one added to it must be scaled there too.
+static_assert(sizeof(view_layout) == 5 * sizeof(LONG) + 13 * sizeof(RECT), "every rectangle of view_layout is scaled");
+
+view_layout compute_view_layout(int rows, UINT dpi) {
+    view_layout l = layout_at_96(rows);
+    if (dpi == 0 || dpi == base_dpi) return l;
+    l.dpi = dpi;
+    l.client_width = scale_to_dpi(l.client_width, dpi);
+    l.client_height = scale_to_dpi(l.client_height, dpi);
+    for (RECT* r : {&l.state_text, &l.device_text, &l.device_counts, &l.rate_line, &l.start_button, &l.last_result,
+                    &l.analysis, &l.top_rate, &l.meter_frame, &l.rate_text, &l.armed_prompt, &l.countdown,
+                    &l.live_count}) {
+        *r = scale_rect_to_dpi(*r, dpi);
+    }
+    return l;
+}
+
+view_layout current_view_layout(const monitor_state* state) {
+    return compute_view_layout(state->input_count, state->dpi);
+}
+
+RECT layout_tile_rect(const view_layout& layout, int index) { return scale_rect_to_dpi(tile_at_96(index), layout.dpi); }
+
+RECT layout_label_rect(const view_layout& layout, int index) {
+    return scale_rect_to_dpi(label_at_96(index), layout.dpi);
+}
+
 RECT layout_meter_bar(const view_layout& layout, int bar_top) {
-    const RECT& f = layout.meter_frame;
-    return rect(f.left + meter_bar_inset, bar_top, f.right - meter_bar_inset, f.bottom);
+    const RECT& f = meter_frame_rect;
+    return scale_rect_to_dpi(rect(f.left + meter_bar_inset, bar_top, f.right - meter_bar_inset, f.bottom), layout.dpi);
 }
 
 RECT layout_tile_box(const view_layout& layout, int index) {
-    const RECT tile = layout_tile_rect(layout, index);
-    return rect(tile.left, tile.top, tile.right, layout_label_rect(layout, index).bottom);
+    const RECT tile = tile_at_96(index);
+    return scale_rect_to_dpi(rect(tile.left, tile.top, tile.right, label_at_96(index).bottom), layout.dpi);
 }
 
-RECT layout_element_box(const view_layout& l, view_element element) {
+RECT layout_element_box(const view_layout& layout, view_element element) {
+    return scale_rect_to_dpi(element_box_at_96(layout_at_96(layout.rows), element), layout.dpi);
+}
+
+namespace {
+
+RECT element_box_at_96(const view_layout& l, view_element element) {
     switch (element) {
         case view_element::state_text:
             return rect(l.state_text.left, l.state_text.top, l.state_text.left + state_text_chars * char_width_bound,
@@ -186,6 +227,8 @@ RECT layout_element_box(const view_layout& l, view_element element) {
     }
     return RECT{0, 0, 0, 0};
 }
+
+}  // namespace
 
 bool view_elements_show_together(view_element a, view_element b) {
     auto idle_only = [](view_element e) {

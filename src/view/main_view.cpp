@@ -25,6 +25,12 @@ constexpr COLORREF source_green = 0xC8FFC8;
 constexpr COLORREF target_magenta = 0xFFC8FF;
 constexpr COLORREF idle_white = 0xFFFFFF;
 
+// At 96 DPI: how far the splash's title rectangle reaches above the client area (and the
+// notice's above its middle), and the selection prompt's margins and its bottom.
+constexpr int splash_overhang = 10;
+constexpr int prompt_margin = 10;
+constexpr int prompt_bottom = 60;
+
 const char splash_title[] = "QZ Vantorel";
 // A controller plugged in later takes over without a restart.
 const char splash_notice[] = "No controller found - connect one";
@@ -51,18 +57,19 @@ void copy_name(char (&out)[input_name_size], const input_entry& row) {
     std::snprintf(out, sizeof(out), "%.*s", input_name_size - 1, row.name);
 }
 
-void paint_splash(HDC dc, int width, int height) {
+void paint_splash(HDC dc, int width, int height, UINT dpi) {
     SetTextColor(dc, black);
-    HFONT title_font = create_arial(48, FW_BOLD);
+    HFONT title_font = create_arial(48, FW_BOLD, dpi);
     HGDIOBJ kept = select_font(dc, title_font);
-    draw_text(dc, splash_title, RECT{0, -10, width, height / 2}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    HFONT notice_font = create_arial(32, FW_NORMAL);
+    const int overhang = scale_to_dpi(splash_overhang, dpi);
+    draw_text(dc, splash_title, RECT{0, -overhang, width, height / 2}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    HFONT notice_font = create_arial(32, FW_NORMAL, dpi);
     HGDIOBJ before_notice = select_font(dc, notice_font);
     if (kept == nullptr) {
         // The title font was never made, so the font before the notice is the one to return to.
         kept = before_notice;
     }
-    draw_text(dc, splash_notice, RECT{0, height / 2 - 10, width, height}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    draw_text(dc, splash_notice, RECT{0, height / 2 - overhang, width, height}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     // Back to the main font first: a font is never deleted while it is selected.
     restore_font(dc, kept);
     if (title_font != nullptr) {
@@ -82,7 +89,7 @@ void paint_grid(monitor_state* state, HDC dc, int count) {
     paint_device_info(state, dc);
     paint_report_rate(state, dc);
     // After the tiles, so the characters agree with the tiles of this same paint.
-    draw_text(dc, state->input_state_text, compute_view_layout(count).state_text, 0);
+    draw_text(dc, state->input_state_text, current_view_layout(state).state_text, 0);
 }
 
 }  // namespace
@@ -96,7 +103,7 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
     if (index < 0 || index >= state->input_count || index >= max_inputs) {
         return;
     }
-    const view_layout layout = compute_view_layout(state->input_count);
+    const view_layout layout = current_view_layout(state);
     const RECT tile = layout_tile_rect(layout, index);
     fill_solid(hdc, tile, tile_color(state, index));
     view::frame_black(hdc, tile);
@@ -104,7 +111,7 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
     char name[input_name_size];
     copy_name(name, state->inputs[index]);
     SetBkMode(hdc, TRANSPARENT);
-    HFONT label_font = create_arial(-12, FW_NORMAL);
+    HFONT label_font = create_arial(-12, FW_NORMAL, state->dpi);
     HGDIOBJ kept = select_font(hdc, label_font);
     draw_text(hdc, name, layout_label_rect(layout, index), DT_CENTER);
     paint_tile_value(state, hdc, index, tile);
@@ -117,7 +124,7 @@ void paint_input_tile(monitor_state* state, HDC hdc, int index) {
 }
 
 void paint_device_info(monitor_state* state, HDC hdc) {
-    const view_layout layout = compute_view_layout(state->input_count);
+    const view_layout layout = current_view_layout(state);
     // Names and paths are shown as they are: an "&" is a character here, never a mnemonic.
     // DrawText puts an ellipsis only on a text's last line, so each line is a text of its own
     // and ends in an ellipsis inside the rectangle when it is too long.
@@ -141,7 +148,9 @@ void paint_selection_overlay(monitor_state* state, HDC hdc) {
     // The panel stands at the view's top-left corner whatever the window's own position.
     const int width = panel.right - panel.left;
     const int height = panel.bottom - panel.top;
-    fill_solid(hdc, RECT{0, 0, width, height}, background);
+    // At the top of what the window shows, however far the view is scrolled.
+    const int top = state->view_scroll_y > 0 ? state->view_scroll_y : 0;
+    fill_solid(hdc, RECT{0, top, width, top + height}, background);
 
     const int source = mapping.selected_source;
     if (source < 0 || source >= state->input_count) {
@@ -161,7 +170,9 @@ void paint_selection_overlay(monitor_state* state, HDC hdc) {
         std::snprintf(prompt, sizeof(prompt), "Source: %s\nSelect target to swap with", source_name);
     }
     SetBkMode(hdc, TRANSPARENT);
-    draw_text(hdc, prompt, RECT{10, 10, width - 10, 60}, DT_CENTER | DT_VCENTER);
+    const int margin = scale_to_dpi(prompt_margin, state->dpi);
+    draw_text(hdc, prompt, RECT{margin, top + margin, width - margin, top + scale_to_dpi(prompt_bottom, state->dpi)},
+              DT_CENTER | DT_VCENTER);
 }
 
 void paint_main_view(monitor_state* state, HDC hdc) {
@@ -169,15 +180,20 @@ void paint_main_view(monitor_state* state, HDC hdc) {
     GetClientRect(state->hwnd, &client);
     const int width = client.right;
     const int height = client.bottom;
+    // A view taller than the window is drawn whole and shown from where it is scrolled to.
+    const int view_height = state->view_height > height ? state->view_height : height;
+    const int scroll = state->view_scroll_y < 0 ? 0
+                       : state->view_scroll_y > view_height - height ? view_height - height
+                                                                     : state->view_scroll_y;
 
     HDC memory = CreateCompatibleDC(hdc);
-    HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(hdc, width, height) : nullptr;
+    HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(hdc, width, view_height) : nullptr;
     HGDIOBJ kept_bitmap = bitmap != nullptr ? SelectObject(memory, bitmap) : nullptr;
     // Without a back buffer the frame is drawn straight into the window: one frame may
     // flicker, but the tiles, the state characters and a running test's end still happen.
     HDC dc = kept_bitmap != nullptr ? memory : hdc;
 
-    fill_solid(dc, client, background);
+    fill_solid(dc, RECT{0, 0, width, view_height}, background);
     HGDIOBJ kept_font = select_font(dc, state->font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, black);
@@ -186,14 +202,14 @@ void paint_main_view(monitor_state* state, HDC hdc) {
     if (count > 0) {
         paint_grid(state, dc, count);
     } else {
-        paint_splash(dc, width, height);
+        paint_splash(dc, width, view_height, state->dpi);
     }
     if (state->mapping_window_shown) {
         paint_selection_overlay(state, dc);
     }
 
     if (dc == memory) {
-        BitBlt(hdc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+        BitBlt(hdc, 0, 0, width, height, memory, 0, scroll, SRCCOPY);
     }
     // The main font belongs to the record; it only leaves the context here.
     restore_font(dc, kept_font);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "input/hid_rules.h"
+#include "view/dpi.h"
 #include "view/layout.h"
 #include "view/paint_tools.h"
 
@@ -12,6 +13,12 @@ using view::fill_solid;
 namespace {
 
 constexpr COLORREF bar_grey = 0x606060;
+// At 96 DPI: the bar and the rest mark standing over it, and the value's text between the
+// tile's middle and the mark's top.
+constexpr int bar_height = 3;
+constexpr int mark_height = 6;
+constexpr int value_text_top = 26;
+constexpr int value_text_above_bottom = 6;
 
 }  // namespace
 
@@ -39,24 +46,31 @@ void paint_tile_value(monitor_state* state, HDC hdc, int index, const RECT& tile
     std::snprintf(text, sizeof(text), "%ld", static_cast<long>(row.raw_value));
     // Black reads on white (21:1) and on the active red (5.3:1) alike; white on red would not.
     SetTextColor(hdc, view::black);
-    draw_text(hdc, text, RECT{tile.left + 1, tile.top + 26, tile.right - 1, tile.bottom - 6},
+    // The lower half of the tile, above the bar's rest mark; the upper half keeps the fill alone.
+    const UINT dpi = state->dpi;
+    draw_text(hdc, text,
+              RECT{tile.left + 1, tile.top + scale_to_dpi(value_text_top, dpi), tile.right - 1,
+                   tile.bottom - scale_to_dpi(value_text_above_bottom, dpi)},
               DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (shown != tile_value::value_and_bar) return;
-    const value_bar bar = value_bar_for(tile, row.position, row.rest);
+    const value_bar bar = value_bar_for(tile, row.position, row.rest, dpi);
     if (bar.fill.right > bar.fill.left) fill_solid(hdc, bar.fill, bar_grey);
     fill_solid(hdc, bar.mark, view::black);
 }
 
-value_bar value_bar_for(const RECT& tile, float position, float rest) {
+value_bar value_bar_for(const RECT& tile, float position, float rest, UINT dpi) {
     const auto clamp01 = [](float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; };  // NaN fails both
+    // Inside the tile's frame, which is one pixel at every DPI.
     const LONG inside_left = tile.left + 1;
     const LONG inside_width = tile.right - tile.left - 2;
     const LONG bar_bottom = tile.bottom - 1;
+    const LONG mark_width = scale_to_dpi(1, dpi);
     value_bar bar;
     const LONG filled = static_cast<LONG>(clamp01(position) * static_cast<float>(inside_width) + 0.5f);
-    bar.fill = RECT{inside_left, bar_bottom - 3, inside_left + filled, bar_bottom};
-    const LONG mark_x = inside_left + static_cast<LONG>(clamp01(rest) * static_cast<float>(inside_width - 1) + 0.5f);
-    bar.mark = RECT{mark_x, bar_bottom - 6, mark_x + 1, bar_bottom};
+    bar.fill = RECT{inside_left, bar_bottom - scale_to_dpi(bar_height, dpi), inside_left + filled, bar_bottom};
+    const LONG mark_x =
+        inside_left + static_cast<LONG>(clamp01(rest) * static_cast<float>(inside_width - mark_width) + 0.5f);
+    bar.mark = RECT{mark_x, bar_bottom - scale_to_dpi(mark_height, dpi), mark_x + mark_width, bar_bottom};
     return bar;
 }
 
@@ -66,7 +80,7 @@ void paint_report_rate(monitor_state* state, HDC hdc) {
     if (state->input_source == input_source::xinput) summary.xinput = 1;
     char line[96];
     format_report_rate(line, sizeof(line), summary);
-    draw_text(hdc, line, compute_view_layout(state->input_count).rate_line, 0);
+    draw_text(hdc, line, current_view_layout(state).rate_line, 0);
     state->report_rate.shown = summary;
     state->report_rate.shown_valid = 1;
 }
@@ -75,5 +89,5 @@ void paint_press_figures(monitor_state* state, HDC hdc) {
     if (!state->last_analysis_valid) return;
     char text[192];
     format_press_figures(text, sizeof(text), state->last_analysis);
-    draw_text(hdc, text, compute_view_layout(state->input_count).analysis, DT_CENTER);
+    draw_text(hdc, text, current_view_layout(state).analysis, DT_CENTER);
 }

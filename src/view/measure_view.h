@@ -15,11 +15,12 @@ tile_value tile_value_shown(const monitor_state* state, int index);
 // Draws it inside the tile, in the font selected in hdc (the label's).
 void paint_tile_value(monitor_state* state, HDC hdc, int index, const RECT& tile);
 
-// The 3-pixel bar along a value tile's bottom edge, inside its frame: filled from the left up
-// to the value's place in its range, with a 1-pixel mark at the row's rest that stands a little
-// above the bar. Positions outside 0..1 (or not numbers) are held at the nearer end.
+// The bar along a value tile's bottom edge, inside its frame, 3 pixels at 96 DPI: filled from
+// the left up to the value's place in its range, with a 1-pixel mark at the row's rest that
+// stands a little above the bar. Positions outside 0..1 (or not numbers) are held at the nearer
+// end. Sizes are scaled to `dpi`.
 struct value_bar {
     RECT fill;  // empty (right == left) at position 0
     RECT mark;
 };
-value_bar value_bar_for(const RECT& tile, float position, float rest);
+value_bar value_bar_for(const RECT& tile, float position, float rest, UINT dpi);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "view/dpi.h"
 
 namespace view {
 
@@ -29,10 +30,14 @@ inline void draw_text(HDC dc, const char* text, RECT rect, UINT format) {
     DrawTextA(dc, text, -1, &rect, format);
 }
 
-inline HFONT create_arial(int height, int weight) {
-    return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+// An Arial of `height` at 96 DPI, made for `dpi`.
+inline HFONT create_arial(int height, int weight, UINT dpi) {
+    return CreateFontW(scale_to_dpi(height, dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
 }
+
+// The main font: every text of the view but the tile labels and the splash.
+inline HFONT create_main_font(UINT dpi) { return create_arial(-16, FW_NORMAL, dpi); }
 
 // Selects a font that exists and returns the one it replaced; a missing font (creation
 // failed) leaves the current one in use and returns null, which restore_font skips.

@@ -24,7 +24,7 @@ uint32_t elapsed_since_start(const monitor_state* state) {
     return static_cast<uint32_t>(GetTickCount() - state->test_start_tick);
 }
 
-view_layout layout_of(const monitor_state* state) { return compute_view_layout(state->input_count); }
+view_layout layout_of(const monitor_state* state) { return current_view_layout(state); }
 
 void paint_running(monitor_state* state, HDC hdc, uint32_t elapsed) {
     const view_layout layout = layout_of(state);

@@ -44,6 +44,7 @@ int usage()
         "  click HWND X Y                       post a left click at client X,Y\n"
         "  clicktiles HWND X Y DELAY_MS N       post a click, wait, then classify tiles 0..N-1\n"
         "  bmclick HWND ID                      send BM_CLICK to a child button\n"
+        "  wheel HWND DELTA [N]                 post N WM_MOUSEWHEEL of DELTA over the window\n"
         "  key HWND VK                          post WM_KEYDOWN/WM_KEYUP (VK decimal or a letter)\n"
         "  close HWND                           post WM_CLOSE\n"
         "  resize HWND W H                      make the client area W by H\n"
@@ -54,6 +55,7 @@ int usage()
         "  dark HWND L T R B [max] [source]     pixels with every channel below max (default 96)\n"
         "  tiles HWND N [source]                colour class of tiles 0..N-1 (R W G M or ?)\n"
         "  gui HWND                             GDI/USER objects and memory of the window's process\n"
+        "  dpi HWND                             the window's DPI and awareness, the system DPI\n"
         "  devices                              the raw-input device list\n"
         "  waitdev USAGE timeout_ms             wait for a HID device of page 1 and this usage;\n"
         "                                       its vid, pid, product and manufacturer\n"
@@ -167,11 +169,29 @@ int channel(uint32_t p, int shift)
     return static_cast<int>((p >> shift) & 0xFFu);
 }
 
-// Tile i of the main view, as the program lays out its grid.
-RECT tile_rect(int i)
+// The per-monitor DPI functions came with Windows 10 1607, so they are looked up by name.
+template <typename Fn>
+Fn user32_entry(const char *name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+}
+
+// The DPI the window is drawn at (96 where the system cannot say).
+int dpi_of(HWND hwnd)
+{
+    typedef UINT(WINAPI * dpi_for_window_fn)(HWND);
+    const auto dpi_for_window = user32_entry<dpi_for_window_fn>("GetDpiForWindow");
+    const UINT dpi = dpi_for_window ? dpi_for_window(hwnd) : 0;
+    return dpi != 0 ? static_cast<int>(dpi) : 96;
+}
+
+// Tile i of the main view, as the program lays out its grid: 96-DPI places scaled to the
+// window's DPI with MulDiv's rounding.
+RECT tile_rect(int i, int dpi)
 {
     const int col = i % 8, row = i / 8;
-    RECT r = {20 + 80 * col, 100 + 80 * row, 70 + 80 * col, 150 + 80 * row};
+    RECT r = {MulDiv(20 + 80 * col, dpi, 96), MulDiv(100 + 80 * row, dpi, 96), MulDiv(70 + 80 * col, dpi, 96),
+              MulDiv(150 + 80 * row, dpi, 96)};
     return r;
 }
 
@@ -189,17 +209,18 @@ char classify(uint32_t p)
 // A tile counts as a colour only when the upper half of its inside (frame
 // excluded) is that colour; a label or a half-drawn frame shows up as '?'. The
 // lower half is a value tile's raw value and bar.
-char classify_tile(const image &img, int i)
+char classify_tile(const image &img, int i, int dpi)
 {
-    RECT r = tile_rect(i);
+    RECT r = tile_rect(i, dpi);
+    const int middle = MulDiv(25, dpi, 96);
     if (r.right > img.width || r.bottom > img.height) return '-';
     const uint32_t c = img.at(r.left + 1, r.top + 1);
-    for (int y = r.top + 1; y < r.top + 26; ++y)
+    for (int y = r.top + 1; y <= r.top + middle; ++y)
         for (int x = r.left + 1; x < r.right - 1; ++x)
             if (img.at(x, y) != c) return '?';
     // The frame is one black pixel wide on every side.
-    if (img.at(r.left, r.top + 25) != 0 || img.at(r.right - 1, r.top + 25) != 0 ||
-        img.at(r.left + 25, r.top) != 0 || img.at(r.left + 25, r.bottom - 1) != 0)
+    if (img.at(r.left, r.top + middle) != 0 || img.at(r.right - 1, r.top + middle) != 0 ||
+        img.at(r.left + middle, r.top) != 0 || img.at(r.left + middle, r.bottom - 1) != 0)
         return '?';
     return classify(c);
 }
@@ -337,8 +358,27 @@ int cmd_clicktiles(int argc, char **argv)
     if (!capture_or_report(hwnd, nullptr, img)) return 1;
     const int n = std::min(64, std::max(0, parse_int(argv[6])));
     std::string t;
-    for (int i = 0; i < n; ++i) t += classify_tile(img, i);
+    const int dpi = dpi_of(hwnd);
+    for (int i = 0; i < n; ++i) t += classify_tile(img, i, dpi);
     std::printf("tiles=%s\n", t.c_str());
+    return 0;
+}
+
+// A turn of the mouse wheel over the window's middle, N notches of DELTA (120 is one notch
+// away from the user; negative toward).
+int cmd_wheel(int argc, char **argv)
+{
+    if (argc < 4) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    const int delta = parse_int(argv[3]);
+    const int n = argc > 4 ? parse_int(argv[4]) : 1;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    const LPARAM at = point_lparam((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int i = 0; i < n; ++i)
+        PostMessageA(hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<unsigned>(delta & 0xFFFF) << 16), at);
+    std::printf("wheel=%d\n", delta * n);
     return 0;
 }
 
@@ -497,11 +537,34 @@ int cmd_tiles(int argc, char **argv)
 {
     if (argc < 4) return usage();
     image img;
-    if (!capture_or_report(parse_hwnd(argv[2]), argc > 4 ? argv[4] : nullptr, img)) return 1;
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!capture_or_report(hwnd, argc > 4 ? argv[4] : nullptr, img)) return 1;
     const int n = std::min(64, std::max(0, parse_int(argv[3])));
     std::string s;
-    for (int i = 0; i < n; ++i) s += classify_tile(img, i);
+    const int dpi = dpi_of(hwnd);
+    for (int i = 0; i < n; ++i) s += classify_tile(img, i, dpi);
     std::printf("tiles=%s\n", s.c_str());
+    return 0;
+}
+
+// What the window system says of a window's scale: its DPI, its DPI awareness (0 unaware,
+// 1 system, 2 per monitor) and the system DPI.
+int cmd_dpi(int argc, char **argv)
+{
+    if (argc < 3) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    if (!alive(hwnd)) return 1;
+    typedef UINT(WINAPI * dpi_for_window_fn)(HWND);
+    typedef HANDLE(WINAPI * window_context_fn)(HWND);
+    typedef int(WINAPI * awareness_fn)(HANDLE);
+    const auto dpi_for_window = user32_entry<dpi_for_window_fn>("GetDpiForWindow");
+    const auto window_context = user32_entry<window_context_fn>("GetWindowDpiAwarenessContext");
+    const auto awareness = user32_entry<awareness_fn>("GetAwarenessFromDpiAwarenessContext");
+    HDC screen = GetDC(nullptr);
+    const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    std::printf("dpi=%u\nawareness=%d\nsystem_dpi=%d\n", dpi_for_window ? dpi_for_window(hwnd) : 0u,
+                window_context && awareness ? awareness(window_context(hwnd)) : -1, system_dpi);
     return 0;
 }
 
@@ -1093,6 +1156,7 @@ int cmd_follow(int argc, char **argv)
         FreeLibrary(lib);
         return 1;
     }
+    const int dpi = dpi_of(hwnd);  // asked before the watch begins
     std::printf("watching\n");
     std::fflush(stdout);
     const double start = now_ms();
@@ -1116,7 +1180,7 @@ int cmd_follow(int argc, char **argv)
         image img;
         seen.clear();
         if (capture(hwnd, nullptr, img))
-            for (int i = 0; i < n; ++i) seen += classify_tile(img, i);
+            for (int i = 0; i < n; ++i) seen += classify_tile(img, i, dpi);
         const double ms = now_ms() - changed;
         if (seen == want || ms > limit_ms) {
             std::printf("ms=%.1f\ntiles=%s\n", ms, seen.c_str());
@@ -1139,6 +1203,7 @@ int main(int argc, char **argv)
     if (cmd == "click") return cmd_click(argc, argv);
     if (cmd == "clicktiles") return cmd_clicktiles(argc, argv);
     if (cmd == "bmclick") return cmd_bmclick(argc, argv);
+    if (cmd == "wheel") return cmd_wheel(argc, argv);
     if (cmd == "key") return cmd_key(argc, argv);
     if (cmd == "close") return cmd_close(argc, argv);
     if (cmd == "resize") return cmd_resize(argc, argv);
@@ -1149,6 +1214,7 @@ int main(int argc, char **argv)
     if (cmd == "dark") return cmd_dark(argc, argv);
     if (cmd == "tiles") return cmd_tiles(argc, argv);
     if (cmd == "gui") return cmd_gui(argc, argv);
+    if (cmd == "dpi") return cmd_dpi(argc, argv);
     if (cmd == "devices") return cmd_devices();
     if (cmd == "waitdev") return cmd_waitdev(argc, argv);
     if (cmd == "launch") return cmd_launch(argc, argv);

@@ -102,6 +102,15 @@ prefix_create() {
     wineserver -w
 }
 
+# prefix_set_dpi DPI: the display scale Wine gives its programs (LogPixels; 96 is 100%). It
+# takes effect when the prefix's wineserver starts again, as services_start does.
+prefix_set_dpi() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >>"$E2E_OUT/wineboot.log" 2>&1
+    wineserver -w
+}
+
 driver() { wine "$E2E_TOOLS/vdriver.exe" "$@" 2>>"$E2E_OUT/driver.err" | tr -d '\r'; }
 
 # value KEY TEXT: the value of one key=value line.

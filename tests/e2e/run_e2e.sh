@@ -53,6 +53,50 @@ test_window() {
     check_true "no score file without a test" test ! -e "$APP_DIR/top_scores.bin"
 }
 
+# The exe's resources as the PE holds them, read by MinGW's windres (no Wine needed), and what
+# Wine makes of them: the manifest's per-monitor awareness, the icon in the caption it draws.
+test_resources() {
+    begin resources
+    local rc version
+    rc=$(x86_64-w64-mingw32-windres -i "$VANTOREL_EXE" -O rc 2>&1)
+    # The one place the version is given: the project's version in CMake.
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$(dirname "$VANTOREL_EXE")/CMakeCache.txt")
+    rc_has() { grep -qF -- "$1" <<<"$rc"; }
+    check_true "a version in the build's CMake cache ($version)" [ -n "$version" ]
+    check_true "manifest as RT_MANIFEST 1" rc_has '1 24 /* RT_MANIFEST */'
+    check_true "manifest: per-monitor v2 awareness" rc_has '>PerMonitorV2, PerMonitor</dpiAwareness>'
+    check_true "manifest: true/pm for older systems" rc_has '>true/pm</dpiAware>'
+    check_true "manifest: Common Controls 6" rc_has 'name=""Microsoft.Windows.Common-Controls"" version=""6.0.0.0""'
+    check_true "manifest: Windows 10 and 11" rc_has '<supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""/>'
+    check_true "manifest: the project's version" rc_has "version=\"\"$version.0\"\""
+    check_true "version resource 1" rc_has '1 VERSIONINFO'
+    check_true "FILEVERSION from the project's version" rc_has " FILEVERSION ${version//./, }, 0"
+    check_true "PRODUCTVERSION from the project's version" rc_has " PRODUCTVERSION ${version//./, }, 0"
+    check_true "FileVersion text" rc_has "VALUE \"FileVersion\", \"$version\""
+    check_true "ProductVersion text" rc_has "VALUE \"ProductVersion\", \"$version\""
+    check_true "ProductName Vantorel" rc_has 'VALUE "ProductName", "Vantorel"'
+    check_true "a FileDescription" grep -qE 'VALUE "FileDescription", "[^"]+"' <<<"$rc"
+    check_true "LegalCopyright names the project" grep -qE 'VALUE "LegalCopyright", "[^"]*Vantorel project"' <<<"$rc"
+    check_true "icon group 1" rc_has '1 14 /* RT_GROUP_ICON */'
+    # windres lists each image's width and height as octal escapes (256 is written as 0).
+    local entry
+    for entry in '16:\020\020' '32:\040\040' '48:\060\060' '256:\000\000'; do
+        check_true "a ${entry%%:*} px icon" rc_has "\"${entry#*:}\\000\\000\", 1, 32,"
+    done
+
+    app_start "$E2E_OUT/resources" || return
+    local dpi
+    dpi=$(driver dpi "$APP_HWND")
+    check_eq "the manifest makes the window per-monitor DPI aware" 2 "$(value awareness "$dpi")"
+    check_eq "at 96 DPI" 96 "$(value dpi "$dpi")"
+    # Wine draws the caption, with the class's small icon at its left: its red tile shows.
+    screen_shot "$SHOTS/resources-frame.png"
+    local red
+    red=$(convert "$SHOTS/resources-frame.png" -crop 40x40+0+0 +repage txt:- 2>/dev/null | grep -ci '#E22822')
+    check_true "the caption shows the program's icon ($red red pixels)" [ "${red:-0}" -ge 9 ]
+    app_close
+}
+
 test_splash() {
     begin splash
     app_start "$E2E_OUT/splash" || return
@@ -650,12 +694,132 @@ expect_text_within() {
     fi
 }
 
+# scaled_start DPI DEVICES DIR: the prefix at that display scale, its services with the
+# controller, and the program in DIR. scaled_stop closes it and puts the prefix back at 96 DPI.
+scaled_start() {
+    prefix_set_dpi "$1"
+    if ! services_start "$2"; then
+        fail "virtual joystick"
+        prefix_set_dpi 96
+        return 1
+    fi
+    app_start "$3" || { services_stop; prefix_set_dpi 96; return 1; }
+}
+
+scaled_stop() {
+    app_close
+    services_stop
+    prefix_set_dpi 96
+}
+
+# At 150% (Wine's LogPixels at 144) the 18-row joystick's view is drawn at 1.5 times its size:
+# a 1200 by 1050 client area, every tile at its scaled place, labels and texts drawn at the
+# scaled font heights (sharp, not a stretched 800 by 700 bitmap), the mapping window scaled.
+test_hidpi() {
+    begin hidpi
+    scaled_start 144 joystick:12:2:1 "$E2E_OUT/hidpi" || return
+    local n=18 h=$APP_HWND
+    check_eq "the window is at 144 DPI" 144 "$(value dpi "$(driver dpi "$h")")"
+    check_eq "client area 1200 by 1050" "1200 1050" "$(value client "$(driver info "$h")")"
+    expect_tiles "at rest every tile white, each at its scaled place" $n "$(pattern $n)"
+    # Tile 0 is {30, 150, 105, 225} at 150%, tile 17 {150, 390, 225, 465}: frame, face and the
+    # grey around them.
+    check_true "tile 0: frame at its top-left (30, 150)" pixel_is "$h" 30 150 000000
+    check_true "tile 0: frame at its bottom-right (104, 224)" pixel_is "$h" 104 224 000000
+    check_true "tile 0: face inside (103, 223)" pixel_is "$h" 103 223 ffffff
+    check_true "tile 0: grey left of it (29, 160)" pixel_is "$h" 29 160 f0f0f0
+    check_true "tile 0: grey right of it (105, 160)" pixel_is "$h" 105 160 f0f0f0
+    check_true "tile 17: frame at (150, 390)" pixel_is "$h" 150 390 000000
+    check_true "tile 17: face at (151, 391)" pixel_is "$h" 151 391 ffffff
+    check_true "tile 17: grey below it (160, 465)" pixel_is "$h" 160 465 f0f0f0
+    pad "button 0 2 1"
+    expect_tiles "button 3 lights BTN3" $n "$(pattern $n 2)"
+    check_true "tile 2 red at (300, 180)" pixel_is "$h" 300 180 ff0000
+    # Text drawn at 150% font heights, pixel for pixel as GDI draws them at that size.
+    expect_text "label BTN3 in Arial 18 under its tile" 270 233 345 263 270 233 345 263 0x1 -18 400 000000 BTN3
+    expect_text "state characters in Arial 24" 30 30 1140 75 30 30 900 75 0 -24 400 000000 \
+        "$(state_text $n 2)"
+    driver shot "$h" "$SHOTS/hidpi.ppm" >/dev/null
+    convert "$SHOTS/hidpi.ppm" "$SHOTS/hidpi.png" 2>/dev/null
+    screen_shot "$SHOTS/hidpi-screen.png"
+    pad "button 0 2 0"
+
+    driver key "$h" M >/dev/null
+    local map
+    map=$(value hwnd "$(driver find MappingWindow "Button Mappings" 10000)")
+    if [ -n "$map" ]; then
+        local main_win map_win
+        main_win=$(value window "$(driver info "$h")")
+        map_win=$(value window "$(driver info "$map")")
+        # shellcheck disable=SC2086
+        set -- $main_win $map_win
+        check_eq "mapping window 15 px right of the main window" $(($3 + 15)) "$5"
+        check_eq "mapping window 600 by 450" "600 450" "$(($7 - $5)) $(($8 - $6))"
+        check_eq "mapping window at 144 DPI" 144 "$(value dpi "$(driver dpi "$map")")"
+        # Its controls at their 96-DPI places times 1.5 (the window reaches past the right of
+        # the virtual screen, so their rectangles are read, not their pixels).
+        local c
+        for c in "1005:420 15 444 39" "1006:450 15 570 60" "1001:15 60 585 105" "1002:15 120 293 165" \
+            "1003:308 120 585 165"; do
+            check_eq "control ${c%%:*} at its scaled place" "${c#*:}" "$(value rect "$(driver child "$map" "${c%%:*}")")"
+        done
+    else
+        fail "M opens the mapping window"
+    fi
+    scaled_stop
+}
+
+# 64 rows at 150% make a view of 1515 px, taller than the 1200 px screen: the window is as
+# tall as the screen allows, a scroll bar stands beside the 1200 px wide view, the wheel
+# scrolls it, and the tiles and the button are where the scrolled view has them.
+test_hidpi_long() {
+    begin hidpi-long
+    scaled_start 144 joystick:56:4:1 "$E2E_OUT/hidpi-long" || return
+    local n=64 h=$APP_HWND info
+    info=$(driver info "$h")
+    # shellcheck disable=SC2086
+    set -- $(value client "$info") $(value window "$info")
+    local client_w=$1 client_h=$2 bottom=$6
+    check_eq "the view keeps its width beside the scroll bar" 1200 "$client_w"
+    check_true "the window ends within the screen ($bottom)" [ "$bottom" -le 1200 ]
+    check_true "shorter than the view, so it scrolls ($client_h)" [ "$client_h" -lt 1515 ]
+    check_true "a vertical scroll bar (style $(value style "$info"))" \
+        [ $((0x$(value style "$info") & 0x00200000)) -ne 0 ]
+    expect_tiles "the top of the view: all tiles white" 24 "$(pattern 24)"
+    # Down to the end: the wheel stops where the view's bottom meets the window's.
+    driver wheel "$h" -120 30 >/dev/null
+    local scroll=$((1515 - client_h))
+    # Tile 55 (BTN56) is {870, 870, 945, 945} in the view, tile 63 {870, 990, 945, 1065}.
+    if wait_for "scrolled to the end" 5 pixel_is "$h" 871 $((990 - scroll)) 000000; then
+        pass "scrolled to the end: tile 63's frame at y $((990 - scroll))"
+    else
+        fail "scrolled to the end: $(driver pixel "$h" 871 $((990 - scroll)))"
+    fi
+    pad "button 0 55 1"
+    if wait_for "BTN56 red" 5 pixel_is "$h" 900 $((900 - scroll)) ff0000; then
+        pass "BTN56 lights its tile where the scrolled view has it"
+    else
+        fail "BTN56 lights its tile: $(driver pixel "$h" 900 $((900 - scroll)))"
+    fi
+    pad "button 0 55 0"
+    # The start button {450, 1305, 750, 1365} of the view, clicked where it shows.
+    driver click "$h" 600 $((1335 - scroll)) >/dev/null
+    if wait_for "armed" 5 grep -q "Start button clicked" "$APP_DIR/stdout.txt"; then
+        pass "a click on the scrolled button arms the test"
+    else
+        fail "a click on the scrolled button arms the test"
+    fi
+    screen_shot "$SHOTS/hidpi-long-screen.png"
+    scaled_stop
+}
+
 main() {
     trap e2e_cleanup EXIT
     xvfb_start || exit 1
     prefix_create
     services_start "" || exit 1
     selected window && test_window
+    selected resources && test_resources
     selected splash && test_splash
     selected mapping-window && test_mapping_window
     services_stop
@@ -671,6 +835,9 @@ main() {
     selected rows-64 && test_tall_view 56
     selected hotplug-joystick && test_hotplug_joystick
     selected hotplug-xinput && test_hotplug_xinput
+    # Last: they change the prefix's display scale, which the other tests keep at 96 DPI.
+    selected hidpi && test_hidpi
+    selected hidpi-long && test_hidpi_long
 
     echo
     if [ "$E2E_FAILED" -gt 0 ]; then

@@ -273,6 +273,13 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     return s->row(y)[x];
 }
 
+int GetDeviceCaps(HDC hdc, int index) {
+    if (!find_dc(hdc, "GetDeviceCaps")) return 0;
+    // Window and memory DCs alike report the system DPI, not a window's own.
+    if (index == LOGPIXELSX || index == LOGPIXELSY) return static_cast<int>(winsim::internal::system_dpi());
+    return 0;
+}
+
 int SetBkMode(HDC hdc, int mode) {
     object* dc = find_dc(hdc, "SetBkMode");
     if (!dc) return 0;

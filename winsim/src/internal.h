@@ -29,4 +29,9 @@ void release_raw_packet(HRAWINPUT raw);
 // kernel32 for XInput: a library handle's entry point, if the installed library has it.
 FARPROC xinput_entry(HMODULE module, const char* name);
 
+// user32 for kernel32: what GetProcAddress finds in user32.dll by name (null when nothing).
+FARPROC user32_entry(const char* name);
+// user32 for gdi32: the system DPI that GetDeviceCaps reports.
+UINT system_dpi();
+
 }  // namespace winsim::internal

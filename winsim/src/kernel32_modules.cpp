@@ -13,6 +13,9 @@ namespace winsim {
 namespace {
 
 HINSTANCE const own_instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x00400000));
+// user32.dll is loaded in every GUI process: found by name, never really loaded or freed.
+HMODULE const user32_module = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7ffc00000000ull));
+const char user32_name[] = "user32.dll";
 
 struct installed_library {
     bool has_get_state = true;
@@ -105,6 +108,7 @@ void reset_modules() {
 
 HMODULE GetModuleHandleA(LPCSTR name) {
     if (!name) return winsim::own_instance;
+    if (winsim::normalised(name) == winsim::user32_name) return winsim::user32_module;
     HMODULE module = winsim::find_loaded(winsim::normalised(name));
     if (!module) SetLastError(ERROR_MOD_NOT_FOUND);
     return module;
@@ -131,6 +135,7 @@ HMODULE LoadLibraryA(LPCSTR name) {
         return nullptr;
     }
     std::string key = winsim::normalised(name);
+    if (key == winsim::user32_name) return winsim::user32_module;
     auto lib = winsim::installed.find(key);
     if (lib == winsim::installed.end()) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -147,6 +152,11 @@ HMODULE LoadLibraryA(LPCSTR name) {
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+    if (module == winsim::user32_module) {
+        FARPROC entry = reinterpret_cast<uintptr_t>(name) < 0x10000 ? nullptr : winsim::internal::user32_entry(name);
+        if (!entry) SetLastError(ERROR_PROC_NOT_FOUND);
+        return entry;
+    }
     if (winsim::loaded.find(module) == winsim::loaded.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -162,6 +172,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
+    if (module == winsim::user32_module) return TRUE;
     auto it = winsim::loaded.find(module);
     if (it == winsim::loaded.end()) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -25,6 +25,17 @@ struct update_region {
     RECT rect{};
 };
 
+// A window's standard vertical scroll bar: what SetScrollInfo set. It shows (and takes its
+// width from the client area) while the range holds more than one page.
+struct scroll_bar {
+    bool set = false;
+    int min = 0;
+    int max = 0;
+    UINT page = 0;
+    int pos = 0;
+    int track_pos = 0;
+};
+
 struct window {
     HWND hwnd = nullptr;
     window_class* cls = nullptr;
@@ -46,6 +57,8 @@ struct window {
     bool destroying = false;  // inside DestroyWindow: no second round of it
     bool shown_once = false;  // the first showing sends WM_SIZE and WM_MOVE
     bool button_pressed = false;  // BUTTON: a left press began on it
+    UINT dpi = USER_DEFAULT_SCREEN_DPI;  // of the monitor it is on; children follow their parent
+    scroll_bar vscroll;
 };
 
 // ---- State of the window manager (user32_windows.cpp) ----------------------------------
@@ -59,8 +72,13 @@ bool is_descendant(const window* w, HWND ancestor);  // w itself counts
 bool effectively_visible(const window* w);
 int client_width(const window* w);
 int client_height(const window* w);
-// What AdjustWindowRectEx adds around a client area for this style.
-RECT frame_insets(DWORD style, bool menu);
+// What AdjustWindowRectEx adds around a client area for this style, at a DPI (the frame of a
+// per-monitor aware window scales with the window's DPI).
+RECT frame_insets(DWORD style, bool menu, UINT dpi = USER_DEFAULT_SCREEN_DPI);
+// A length given at 96 DPI, at this DPI.
+int at_dpi(int length, UINT dpi);
+// The width of a standard vertical scroll bar at this DPI.
+int vscroll_width(UINT dpi);
 
 // ---- Classes (user32_classes.cpp) ---------------------------------------------------------
 window_class* find_class(const char* name);
@@ -98,6 +116,9 @@ window* next_to_paint(HWND filter);
 bool play_next_step();
 std::vector<delivered_message>& mutable_message_log();
 std::vector<delivered_message>& mutable_default_proc_log();
+
+// ---- Display (user32_display.cpp) ----------------------------------------------------------
+void reset_display();
 
 // ---- Controls (user32_controls.cpp) -------------------------------------------------------
 void register_system_classes();

@@ -99,6 +99,7 @@ void reset_user32() {
     user32::messages.clear();
     user32::defaults.clear();
     user32::boxes.clear();
+    user32::reset_display();
     user32::register_system_classes();
 }
 

@@ -42,8 +42,10 @@ struct minmax_info {
 };
 
 RECT client_in_window(const window* w) {
-    const RECT in = frame_insets(w->style, w->menu != nullptr && (w->style & WS_CHILD) == 0);
+    const RECT in = frame_insets(w->style, w->menu != nullptr && (w->style & WS_CHILD) == 0, w->dpi);
     RECT r = {in.left, in.top, (w->rect.right - w->rect.left) - in.right, (w->rect.bottom - w->rect.top) - in.bottom};
+    // A shown vertical scroll bar stands inside the frame, at the client area's right.
+    if ((w->style & WS_VSCROLL) != 0) r.right -= vscroll_width(w->dpi);
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
@@ -153,6 +155,8 @@ HWND create_window(create_args a, const CHAR_T* class_name, const CHAR_T* title)
     w.instance = a.instance;
     w.create_param = a.param;
     w.extra.assign(static_cast<size_t>(a.cls->info.wnd_extra), 0);
+    const window* parent = child ? find(a.parent) : nullptr;
+    w.dpi = parent != nullptr ? parent->dpi : internal::system_dpi();
 
     CREATESTRUCT cs = {};
     cs.lpCreateParams = a.param;
@@ -331,7 +335,7 @@ int client_height(const window* w) {
     return c.bottom - c.top;
 }
 
-RECT frame_insets(DWORD style, bool menu) {
+RECT frame_insets(DWORD style, bool menu, UINT dpi) {
     LONG border = 0;
     if (style & WS_THICKFRAME) {
         border = sizing_border;
@@ -340,10 +344,11 @@ RECT frame_insets(DWORD style, bool menu) {
     } else if (style & WS_BORDER) {
         border = thin_border;
     }
-    RECT in = {border, border, border, border};
-    if ((style & WS_CAPTION) == WS_CAPTION) in.top += caption_height;
-    if (menu) in.top += menu_height;
-    return in;
+    LONG top = border;
+    if ((style & WS_CAPTION) == WS_CAPTION) top += caption_height;
+    if (menu) top += menu_height;
+    const LONG side = at_dpi(border, dpi);
+    return RECT{side, at_dpi(top, dpi), side, side};
 }
 
 std::string narrow(LPCWSTR text) {
@@ -514,7 +519,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     const bool sized = before.right - before.left != width || before.bottom - before.top != height;
     if (moved) {
         RECT c = w->rect;
-        const RECT in = winsim::user32::frame_insets(w->style, false);
+        const RECT in = winsim::user32::frame_insets(w->style, false, w->dpi);
         winsim::user32::send(hwnd, WM_MOVE, 0, MAKELPARAM(c.left + in.left, c.top + in.top));
     }
     if (sized && find(hwnd) != nullptr) {
@@ -525,17 +530,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     return TRUE;
 }
 
-BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD) {
-    if (rect == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const RECT in = winsim::user32::frame_insets(style, menu != FALSE);
-    rect->left -= in.left;
-    rect->top -= in.top;
-    rect->right += in.right;
-    rect->bottom += in.bottom;
-    return TRUE;
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style) {
+    // The frame at the system DPI, whatever DPI the window ends up at.
+    return AdjustWindowRectExForDpi(rect, style, menu, ex_style, winsim::internal::system_dpi());
 }
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {

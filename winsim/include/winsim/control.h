@@ -146,6 +146,31 @@ void type_key(WPARAM vk, int repeats = 1);
 // The close box: WM_SYSCOMMAND/SC_CLOSE handled by the default procedure, i.e. WM_CLOSE.
 void close_window(HWND hwnd);
 
+// ---- Resources and the display ---------------------------------------------------------
+// The program's module holds an icon with this resource id, as the Windows build's .rc gives it.
+void add_icon_resource(WORD id);
+// The system DPI: what GetDeviceCaps(LOGPIXELSX/Y) and GetSystemMetrics answer at, and the DPI
+// that top-level windows are created at. 96 unless a test sets it.
+void set_system_dpi(UINT dpi);
+// The top-level window now sits on a monitor of this DPI (it was dragged there, or the monitor's
+// scale changed): it and its children take the DPI and, when it differs, the window is sent
+// WM_DPICHANGED with the suggested rectangle: its top-left kept, its client area scaled by
+// new / old and its frame at the new DPI. winsim sends nothing to the children.
+void set_window_dpi(HWND hwnd, UINT dpi);
+// The one monitor: its rectangle and its work area (the rectangle less the taskbar), screen
+// coordinates. {0, 0, 1920, 1200} and {0, 0, 1920, 1160} unless a test sets them.
+void set_monitor(const RECT& monitor, const RECT& work_area);
+// Windows before 10 1607: user32 exports no GetDpiForWindow, GetSystemMetricsForDpi or
+// AdjustWindowRectExForDpi (GetProcAddress finds none). They are there unless a test says not.
+void set_per_monitor_dpi_api(bool available);
+// A scroll bar as the user works it: WM_VSCROLL with `code` (for SB_THUMBTRACK and
+// SB_THUMBPOSITION with `pos` in the high word and as nTrackPos), then WM_VSCROLL SB_ENDSCROLL,
+// both posted to the window.
+void post_vscroll(HWND hwnd, int code, int pos = 0);
+// A turn of the mouse wheel: WM_MOUSEWHEEL with `delta` (WHEEL_DELTA a notch, positive away from
+// the user) posted to the window with the keyboard focus, if any.
+void post_wheel(int delta);
+
 // ---- Scripted runs ----------------------------------------------------------------------
 // GetMessageW plays the next step when nothing is queued, no paint is pending and no timer is
 // due. With no step left it reports through the idle-failure handler and returns 0, so a run

@@ -47,6 +47,10 @@
 #define DT_NOPREFIX 0x00000800
 #define DT_END_ELLIPSIS 0x00008000
 
+// Device capabilities.
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+
 #define CLR_INVALID 0xFFFFFFFF
 #define GDI_ERROR 0xFFFFFFFFL
 #define HGDI_ERROR ((HANDLE)(LONG_PTR)-1)
@@ -63,6 +67,7 @@ DWORD GetSysColor(int index);
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision,
                   DWORD quality, DWORD pitch_and_family, LPCWSTR face_name);
+int GetDeviceCaps(HDC hdc, int index);
 int SetBkMode(HDC hdc, int mode);
 int GetBkMode(HDC hdc);
 COLORREF SetTextColor(HDC hdc, COLORREF color);

@@ -21,6 +21,10 @@ void Sleep(DWORD ms);
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
+// (a * b) / c in 64 bits, rounded to the nearest integer (halves away from zero); -1 when c is
+// 0 or the result does not fit in an int.
+int MulDiv(int a, int b, int c);
+
 DWORD GetLastError();
 void SetLastError(DWORD error);
 

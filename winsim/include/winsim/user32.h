@@ -42,10 +42,13 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
+#define WM_VSCROLL 0x0115
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+#define WM_MOUSEWHEEL 0x020A
+#define WM_DPICHANGED 0x02E0
 #define WM_USER 0x0400
 
 #define SC_CLOSE 0xF060
@@ -114,6 +117,53 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 // Builds define UNICODE (as the Windows build does), so the generic resource macro is wide.
 #define MAKEINTRESOURCE MAKEINTRESOURCEW
 #define IDC_ARROW MAKEINTRESOURCE(32512)
+
+// Icons: the program's own from its resources.
+#define IMAGE_ICON 1
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_SHARED 0x00008000
+
+// System metrics (values at the system DPI; the ForDpi form at any DPI).
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+
+// DPI: 96 is 100%.
+#define USER_DEFAULT_SCREEN_DPI 96
+
+// Monitors.
+#define MONITOR_DEFAULTTONULL 0x00000000
+#define MONITOR_DEFAULTTOPRIMARY 0x00000001
+#define MONITOR_DEFAULTTONEAREST 0x00000002
+#define MONITORINFOF_PRIMARY 0x00000001
+
+// Scroll bars.
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_BOTTOM 7
+#define SB_ENDSCROLL 8
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+
+// Mouse wheel: one notch is WHEEL_DELTA; finer wheels send parts of it.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(w) ((short)HIWORD(w))
 
 // Virtual keys used by the program.
 #define VK_ESCAPE 0x1B
@@ -197,6 +247,24 @@ typedef struct tagPAINTSTRUCT {
     BYTE rgbReserved[32];
 } PAINTSTRUCT, *LPPAINTSTRUCT;
 
+typedef struct tagMONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
+
+typedef struct tagSCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+} SCROLLINFO, *LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+
 // Classes and windows.
 ATOM RegisterClassExW(const WNDCLASSEXW* wc);
 ATOM RegisterClassExA(const WNDCLASSEXA* wc);
@@ -235,6 +303,24 @@ HWND SetActiveWindow(HWND hwnd);
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+
+// Display: metrics, DPI, monitors. GetDpiForWindow, GetSystemMetricsForDpi and
+// AdjustWindowRectExForDpi came with Windows 10 1607: programs look them up in user32 at run
+// time (winsim exports them through GetProcAddress unless a test takes them away).
+int GetSystemMetrics(int index);
+int GetSystemMetricsForDpi(int index, UINT dpi);
+UINT GetDpiForWindow(HWND hwnd);
+BOOL AdjustWindowRectExForDpi(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style, UINT dpi);
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
+
+// Standard scroll bars (SB_VERT of a window).
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
 
 // Painting.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);

@@ -1,0 +1,254 @@
+// The main window at a display scale: the DPI it starts at (GetDpiForWindow, or the system's
+// where that function is missing), and a change of DPI while the program runs: the fonts made
+// again at the new size and the old ones released, the suggested frame taken, the view redrawn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "mapping/mapping_table.h"
+#include "support/input_support.h"
+#include "winsim/control.h"
+
+namespace {
+
+class DpiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        winsim::reset();
+        winsim::on_loop_ran_dry([] { ADD_FAILURE() << "the message loop idled with nothing left to play"; });
+        // A pad of 12 buttons: the grid, its labels and the texts have something to show.
+        test_support::synthetic_pad pad;
+        pad.buttons = 12;
+        winsim::add_hid_device(pad.descriptor(), "\\\\?\\HID#VID_1234&PID_5678#1#{pad}");
+    }
+
+    static HWND main_window() { return winsim::find_window("VantorelClass", "Vantorel"); }
+    static monitor_state* state_of(HWND hwnd) {
+        return reinterpret_cast<monitor_state*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    }
+    static void script_close() {
+        winsim::script([] { winsim::close_window(main_window()); });
+    }
+    static int font_height(HGDIOBJ font) {
+        winsim::font_info info;
+        return winsim::get_font(font, &info) ? info.height : 0;
+    }
+    // The heights the texts of the last frame were drawn at, by text.
+    static int text_height(const std::string& text) {
+        for (const winsim::text_run& run : winsim::frame_texts(main_window())) {
+            if (run.text == text) return run.height;
+        }
+        return 0;
+    }
+};
+
+TEST_F(DpiTest, TheWindowStartsAtItsMonitorsDpiOrTheSystemsWhereUser32CannotSay) {
+    struct start {
+        UINT system_dpi;
+        bool per_monitor_api;
+    };
+    for (const start& s : {start{120, true}, start{144, false}, start{96, false}}) {
+        SCOPED_TRACE(testing::Message() << s.system_dpi << (s.per_monitor_api ? " per monitor" : " system only"));
+        SetUp();
+        winsim::set_system_dpi(s.system_dpi);
+        winsim::set_per_monitor_dpi_api(s.per_monitor_api);
+        UINT dpi = 0;
+        int main_font = 0;
+        winsim::script([&] {
+            dpi = state_of(main_window())->dpi;
+            main_font = font_height(state_of(main_window())->font);
+        });
+        script_close();
+        ASSERT_EQ(winsim::run_winmain(), 0);
+        EXPECT_EQ(dpi, s.system_dpi);
+        EXPECT_EQ(main_font, MulDiv(-16, static_cast<int>(s.system_dpi), 96));
+    }
+}
+
+TEST_F(DpiTest, ADpiChangeWhileRunningRemakesTheFontsReleasesTheOldOnesAndRedraws) {
+    struct observed {
+        UINT dpi;
+        int main_font;
+        bool old_font_alive;
+        size_t gdi_objects;
+        int label_height;
+        int state_text_height;
+        RECT frame;
+        RECT client;
+        RECT button;
+        COLORREF tile0_corner;  // where tile 0's frame starts at this DPI
+        COLORREF tile0_face;
+    };
+    std::vector<observed> seen;
+    HGDIOBJ previous_font = nullptr;
+    auto observe = [&] {
+        monitor_state* state = state_of(main_window());
+        observed o = {};
+        o.dpi = state->dpi;
+        o.main_font = font_height(state->font);
+        o.old_font_alive = previous_font != nullptr && previous_font != state->font &&
+                           winsim::gdi_object_alive(previous_font);
+        o.gdi_objects = winsim::live_gdi_objects();
+        o.label_height = text_height("BTN1");
+        o.state_text_height = text_height(state->input_state_text);
+        GetWindowRect(main_window(), &o.frame);
+        GetClientRect(main_window(), &o.client);
+        o.button = state->start_button_rect;
+        const int d = static_cast<int>(state->dpi);
+        o.tile0_corner = winsim::frame_pixel(main_window(), MulDiv(20, d, 96), MulDiv(100, d, 96));
+        o.tile0_face = winsim::frame_pixel(main_window(), MulDiv(20, d, 96) + 1, MulDiv(100, d, 96) + 1);
+        previous_font = state->font;
+        seen.push_back(o);
+    };
+    winsim::script(observe);
+    for (UINT dpi : {144u, 120u, 192u, 96u}) {
+        winsim::script([dpi] { winsim::set_window_dpi(main_window(), dpi); });
+        winsim::script(observe);  // after the repaint the change asked for
+    }
+    script_close();
+    ASSERT_EQ(winsim::run_winmain(), 0);
+
+    ASSERT_EQ(seen.size(), 5u);
+    const UINT dpis[] = {96, 144, 120, 192, 96};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << dpis[i] << " DPI");
+        const int d = static_cast<int>(dpis[i]);
+        EXPECT_EQ(seen[i].dpi, dpis[i]);
+        EXPECT_EQ(seen[i].main_font, MulDiv(-16, d, 96));
+        EXPECT_EQ(seen[i].state_text_height, MulDiv(-16, d, 96));
+        EXPECT_EQ(seen[i].label_height, MulDiv(-12, d, 96));
+        EXPECT_FALSE(seen[i].old_font_alive);
+        // One font in, one out: the count of live objects never grows.
+        EXPECT_EQ(seen[i].gdi_objects, seen[0].gdi_objects);
+        // The top-left stays where the window was; the client area is the view's at the new DPI.
+        EXPECT_EQ(seen[i].frame.left, seen[0].frame.left);
+        EXPECT_EQ(seen[i].frame.top, seen[0].frame.top);
+        EXPECT_EQ(seen[i].client.right, MulDiv(800, d, 96));
+        EXPECT_EQ(seen[i].client.bottom, MulDiv(700, d, 96));
+        // What a click is tested against, and where the tiles are drawn, moved with it.
+        EXPECT_EQ(seen[i].button.left, MulDiv(300, d, 96));
+        EXPECT_EQ(seen[i].button.top, MulDiv(550, d, 96));
+        EXPECT_EQ(seen[i].button.bottom, MulDiv(590, d, 96));
+        EXPECT_EQ(seen[i].tile0_corner, 0x000000u);
+        EXPECT_EQ(seen[i].tile0_face, 0xFFFFFFu);
+    }
+    EXPECT_TRUE(winsim::gdi_misuses().empty());
+    EXPECT_EQ(winsim::live_gdi_objects(), 0u);
+}
+
+TEST_F(DpiTest, AtStartTheWindowIsSizedAndDrawnForItsDpi) {
+    for (UINT dpi : {96u, 120u, 144u}) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI");
+        SetUp();
+        winsim::set_system_dpi(dpi);
+        const int d = static_cast<int>(dpi);
+        RECT client = {};
+        RECT button = {};
+        bool bar = true;
+        COLORREF corner = 0, face = 0, gap = 0;
+        std::string armed;
+        winsim::script([&] {
+            HWND hwnd = main_window();
+            GetClientRect(hwnd, &client);
+            button = state_of(hwnd)->start_button_rect;
+            winsim::window_info info;
+            winsim::get_window(hwnd, &info);
+            bar = (info.style & WS_VSCROLL) != 0;
+            // Tile 11 (column 3, grid row 1) at 96 DPI: {260, 180, 310, 230}.
+            corner = winsim::frame_pixel(hwnd, MulDiv(260, d, 96), MulDiv(180, d, 96));
+            face = winsim::frame_pixel(hwnd, MulDiv(310, d, 96) - 2, MulDiv(230, d, 96) - 2);
+            gap = winsim::frame_pixel(hwnd, MulDiv(310, d, 96), MulDiv(200, d, 96));
+            testing::internal::CaptureStdout();
+            // The middle of the scaled button.
+            winsim::post_click(hwnd, MulDiv(400, d, 96), MulDiv(570, d, 96));
+        });
+        winsim::script([&] { armed = testing::internal::GetCapturedStdout(); });
+        script_close();
+        ASSERT_EQ(winsim::run_winmain(), 0);
+        EXPECT_EQ(client.right, MulDiv(800, d, 96));
+        EXPECT_EQ(client.bottom, MulDiv(700, d, 96));
+        EXPECT_FALSE(bar);
+        EXPECT_EQ(button.left, MulDiv(300, d, 96));
+        EXPECT_EQ(button.right, MulDiv(500, d, 96));
+        EXPECT_EQ(corner, 0x000000u);
+        EXPECT_EQ(face, 0xFFFFFFu);
+        EXPECT_EQ(gap, 0xF0F0F0u);
+        EXPECT_NE(armed.find("Start button clicked"), std::string::npos) << armed;
+    }
+}
+
+TEST_F(DpiTest, AViewTallerThanTheWorkAreaMakesTheWindowAsTallAsItCanBeAndScrolls) {
+    // A 64-row controller at 150% on a 1366 by 768 laptop screen: the view is 1515 px tall.
+    test_support::synthetic_pad big;
+    big.buttons = 60;
+    big.axes = {0x30, 0x31, 0x32, 0x33};
+    winsim::reset();
+    winsim::on_loop_ran_dry([] { ADD_FAILURE() << "the message loop idled with nothing left to play"; });
+    winsim::add_hid_device(big.descriptor(), "\\\\?\\HID#VID_1234&PID_9999#1#{big}");
+    winsim::set_system_dpi(144);
+    winsim::set_monitor(RECT{0, 0, 1366, 768}, RECT{0, 0, 1366, 728});
+    RECT frame = {}, client = {};
+    bool bar = false;
+    LONG view_height = 0;
+    int scroll_after_wheel = 0;
+    COLORREF last_row_face = 0;
+    int source = -2;
+    winsim::script([&] {
+        HWND hwnd = main_window();
+        GetWindowRect(hwnd, &frame);
+        GetClientRect(hwnd, &client);
+        winsim::window_info info;
+        winsim::get_window(hwnd, &info);
+        bar = (info.style & WS_VSCROLL) != 0;
+        view_height = state_of(hwnd)->view_height;
+        SetFocus(hwnd);
+        // Far down: the wheel stops at the view's end.
+        for (int i = 0; i < 20; ++i) winsim::post_wheel(-WHEEL_DELTA);
+    });
+    winsim::script([&] {
+        HWND hwnd = main_window();
+        monitor_state* state = state_of(hwnd);
+        scroll_after_wheel = state->view_scroll_y;
+        // Tile 63 {870, 990, 945, 1065} at 150%, shown scrolled up by the scroll position.
+        last_row_face = winsim::frame_pixel(hwnd, 900, 1020 - scroll_after_wheel);
+        state->mapping.selecting = 1;
+        state->mapping.pending_operation = mapping_type::swap;
+        state->mapping.selected_source = -1;
+        state->mapping.selected_target = -1;
+        winsim::post_click(hwnd, 900, 1020 - scroll_after_wheel);
+    });
+    winsim::script([&] { source = state_of(main_window())->mapping.selected_source; });
+    script_close();
+    ASSERT_EQ(winsim::run_winmain(), 0);
+
+    EXPECT_EQ(view_height, 1515);
+    EXPECT_GE(frame.top, 0);
+    EXPECT_EQ(frame.bottom, 728);  // as tall as the work area allows
+    EXPECT_TRUE(bar);
+    EXPECT_EQ(client.right, 1200);  // the scroll bar beside the view, not over it
+    EXPECT_LT(client.bottom, 1515);
+    EXPECT_EQ(scroll_after_wheel, 1515 - client.bottom);
+    EXPECT_EQ(last_row_face, 0xFFFFFFu);
+    EXPECT_EQ(source, 63);
+}
+
+TEST_F(DpiTest, AFontThatCannotBeMadeAtTheNewDpiLeavesTheOldOneInUse) {
+    HGDIOBJ before = nullptr;
+    HGDIOBJ after = nullptr;
+    winsim::script([&] {
+        before = state_of(main_window())->font;
+        winsim::fail_nth(winsim::api::CreateFontW, 1);
+        winsim::set_window_dpi(main_window(), 144);
+        after = state_of(main_window())->font;
+    });
+    script_close();
+    ASSERT_EQ(winsim::run_winmain(), 0);
+    EXPECT_NE(before, nullptr);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(winsim::gdi_misuses().empty());
+    EXPECT_EQ(winsim::live_gdi_objects(), 0u);
+}
+
+}  // namespace
