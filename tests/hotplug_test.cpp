@@ -13,6 +13,7 @@
 #include "mapping/mapping_table.h"
 #include "support/input_support.h"
 #include "support/work_dir.h"
+#include "view/paint_pacing.h"
 #include "winsim/control.h"
 
 namespace {
@@ -219,11 +220,16 @@ TEST_P(RemovalTest, EveryTileGoesOutTheLineSaysDisconnectedAndATestIsCancelled) 
     if (c.test_phase == 2) winsim::script(click_start);
     winsim::script(press);
     if (c.test_phase == 1) winsim::script(click_start);
+    // The frame that shows the press.
+    winsim::script([] { winsim::advance(frame_interval_ms); });
     then([&](monitor_state& st) {
         ASSERT_EQ(st.input_count, rows);
         EXPECT_EQ(st.inputs[0].state, 1) << "a lit tile before the controller goes";
         EXPECT_EQ(st.test_ready, c.test_phase > 0 ? 1 : 0);
         EXPECT_EQ(st.test_running, c.test_phase == 2 ? 1 : 0);
+        if (!c.xinput) {
+            EXPECT_TRUE(showing("Reports: 1/s, 1/s distinct"));
+        }
     });
     winsim::script([&] {
         if (c.xinput) winsim::set_pad(0, false);
@@ -239,6 +245,8 @@ TEST_P(RemovalTest, EveryTileGoesOutTheLineSaysDisconnectedAndATestIsCancelled) 
         EXPECT_EQ(st.device_handle, nullptr);
         EXPECT_TRUE(showing("Disconnected: " + name, c.xinput ? xinput_counts : eight_buttons));
         EXPECT_EQ(winsim::frame_pixel(st.hwnd, 45, 125), COLORREF{0xFFFFFF}) << "tile 0 white";
+        // The readout does not wait out a second for a controller that is gone.
+        EXPECT_TRUE(showing(c.xinput ? "XInput: 0 changes/s (at least)" : "Reports: 0/s, 0/s distinct"));
     });
     // Past the test's five seconds: nothing finishes, nothing is stored, and another device's
     // report neither lights a tile nor asks XInput for the absent pad.

@@ -2,6 +2,7 @@
 // a controller floods the program, the clock moving as the program works through its queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "support/input_support.h"
 #include "support/work_dir.h"
 #include "view/frame_clock.h"
+#include "view/layout.h"
 #include "view/paint_pacing.h"
 #include "winsim/control.h"
 
@@ -185,6 +187,21 @@ protected:
         return out;
     }
 
+    // Paints from the first report of a flood to the paint that shows its last one.
+    size_t paints_during_flood(size_t first) const {
+        DWORD last_input = 0;
+        for (size_t i = first; i < events.size(); ++i) {
+            if (events[i].kind == run_event::input) {
+                last_input = events[i].tick;
+            }
+        }
+        size_t n = 0;
+        for (const run_event& p : paints_from(first)) {
+            n += p.tick <= last_input + paint_deadline_ms ? 1 : 0;
+        }
+        return n;
+    }
+
     // Paints at least 16 ms apart, and every input followed by a paint within 33 ms.
     void expect_paced(size_t first) const {
         const std::vector<run_event> paints = paints_from(first);
@@ -221,10 +238,47 @@ TEST_F(PacingRunTest, AFloodThatStarvesPaintAndTimerIsPaintedWithinThirtyThreeMi
     script_close();
     ASSERT_EQ(winsim::run_winmain(), 0);
     expect_paced(first);
-    const std::vector<run_event> paints = paints_from(first);
-    // About one paint per 16 ms over the flood's second, none early and none skipped.
-    EXPECT_GE(paints.size(), 58u);
-    EXPECT_LE(paints.size(), 66u);
+    // About one paint per 16 ms over the flood's second, none early and none skipped. (After
+    // it the rate line still falls, a frame at a time.)
+    EXPECT_GE(paints_during_flood(first), 58u);
+    EXPECT_LE(paints_during_flood(first), 66u);
+}
+
+TEST_F(PacingRunTest, AFloodThatOnlyMovesAnAxisIsPaintedOncePerFrameAndShowsTheLastValue) {
+    size_t first = 0;
+    // Every report moves the axis, inside its dead zone around the rest at 128, and no two
+    // reports in a row carry the same value.
+    auto value_at = [](int k) { return 100 + (k * 7) % 51; };
+    constexpr int flood = 4000;
+    script_settle();
+    winsim::script([&] { winsim::send_report(device, pad.report({}, {128})); });
+    script_settle();
+    winsim::script([&] {
+        first = events.size();
+        reports_per_ms = 4;
+        for (int k = 0; k < flood; ++k) {
+            winsim::send_report(device, pad.report({}, {value_at(k)}));
+        }
+    });
+    std::string axis_text;
+    bool no_row_active = false;
+    script_close([&](const monitor_state& s) {
+        no_row_active = test_support::active_rows(s).empty();
+        const RECT tile = layout_tile_rect(current_view_layout(&s), 4);
+        for (const winsim::text_run& run : winsim::frame_texts(s.hwnd)) {
+            if (run.rect.top >= tile.top && run.rect.bottom <= tile.bottom && run.rect.left >= tile.left &&
+                run.rect.right <= tile.right) {
+                axis_text = run.text;
+            }
+        }
+    });
+    ASSERT_EQ(winsim::run_winmain(), 0);
+    EXPECT_TRUE(no_row_active) << "the axis never left its dead zone";
+    expect_paced(first);
+    // A paint a frame, never one a report.
+    EXPECT_GE(paints_during_flood(first), 58u);
+    EXPECT_LE(paints_during_flood(first), 66u);
+    EXPECT_EQ(axis_text, std::to_string(value_at(flood - 1)));
 }
 
 TEST_F(PacingRunTest, ASteadyStreamIsPaintedByTheFrameTimerAtMostOncePerSixteenMilliseconds) {
@@ -288,27 +342,52 @@ TEST_F(PacingRunTest, ATestUnderAFloodEndsAtItsFiveThousandthMillisecondAndCount
     EXPECT_NEAR(presses_in_time, 2 * 5000, 4);
 }
 
-TEST_F(PacingRunTest, ReportsThatChangeNothingOnTheViewPaintNothingAndLeaveNoTimer) {
+TEST_F(PacingRunTest, RepeatedReportsMarkNothingAndTheRateLineStopsTheTimerOnceItReadsZero) {
     size_t first = 0;
+    bool marked_by_reports = true;
     script_past_device_notices();
+    // The axis shows its value from the first report on; the repeats change no tile.
+    // Past the second in which the readout counts it.
+    auto script_past_readout = [this] {
+        for (int k = 0; k < 150; ++k) {
+            winsim::script([this] { step_clock(10); });
+        }
+    };
+    winsim::script([&] { winsim::send_report(device, pad.report({}, {124})); });
+    script_past_readout();
     winsim::script([&] {
         first = events.size();
-        // The axis wanders below its threshold and the buttons stay up: no tile changes.
         for (int k = 0; k < 1000; ++k) {
-            winsim::send_report(device, pad.report({}, {120 + k % 8}));
+            winsim::send_report(device, pad.report({}, {124}));
         }
-        step_clock(1);
     });
-    script_settle();
-    script_close();
+    winsim::script([&] { marked_by_reports = state()->view.pacer.dirty != 0; });
+    // The readout counts the repeats for a second, then falls to 0/s.
+    script_past_readout();
+    std::vector<std::string> texts;
+    script_close([&](const monitor_state& s) {
+        for (const winsim::text_run& run : winsim::frame_texts(s.hwnd)) {
+            texts.push_back(run.text);
+        }
+    });
     ASSERT_EQ(winsim::run_winmain(), 0);
+    EXPECT_FALSE(marked_by_reports);
     size_t inputs = 0;
+    std::vector<run_event> paints;
+    DWORD last_timer = 0;
     for (size_t i = first; i < events.size(); ++i) {
-        EXPECT_NE(events[i].kind, run_event::paint) << "at " << events[i].tick;
-        EXPECT_NE(events[i].kind, run_event::timer) << "at " << events[i].tick;
         inputs += events[i].kind == run_event::input ? 1 : 0;
+        if (events[i].kind == run_event::paint) paints.push_back(events[i]);
+        if (events[i].kind == run_event::timer) last_timer = events[i].tick;
     }
     EXPECT_EQ(inputs, 1000u);
+    // The line as the frame timer first draws it, and its 0/s a second later; the frames
+    // between them show the same count and draw nothing.
+    ASSERT_EQ(paints.size(), 2u);
+    EXPECT_GE(paints[1].tick - paints[0].tick, 1000u - 2 * frame_interval_ms);
+    // Then the timer stops: a few idle ticks after the last paint, no more.
+    EXPECT_LE(last_timer - paints[1].tick, 5 * frame_interval_ms);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Reports: 0/s, 0/s distinct"), texts.end());
 }
 
 TEST_F(PacingRunTest, IdleWithAHidPadNoTimerFiresAndArmingDrawsThePromptOnce) {

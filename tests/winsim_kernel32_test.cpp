@@ -34,6 +34,43 @@ TEST_F(Kernel32Test, TickCountWrapsAtThirtyTwoBitsWhileTheClockKeepsCounting) {
     EXPECT_EQ(GetTickCount() - 0xFFFFFFF0u, 0x20u);
 }
 
+TEST_F(Kernel32Test, PerformanceCounterFollowsTheOneClockInMicroseconds) {
+    LARGE_INTEGER frequency = {};
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    EXPECT_EQ(frequency.QuadPart, 10000000);
+
+    winsim::set_tick(0xFFFFFFFFu);
+    LARGE_INTEGER before = {};
+    ASSERT_TRUE(QueryPerformanceCounter(&before));
+    EXPECT_EQ(before.QuadPart, 0xFFFFFFFFll * 10000);
+
+    // 999 us is not yet a millisecond: the counter moves, the tick count does not.
+    winsim::advance_us(999);
+    LARGE_INTEGER after = {};
+    QueryPerformanceCounter(&after);
+    EXPECT_EQ(after.QuadPart - before.QuadPart, 9990);
+    EXPECT_EQ(GetTickCount(), 0xFFFFFFFFu);
+    winsim::advance_us(1);
+    EXPECT_EQ(GetTickCount(), 0u) << "the millisecond completes and the 32-bit count wraps";
+    EXPECT_EQ(winsim::tick64(), 0x100000000ull);
+
+    // Sleep and advance move the counter by the same amount as the tick count.
+    Sleep(3);
+    winsim::advance(2);
+    QueryPerformanceCounter(&after);
+    EXPECT_EQ(after.QuadPart - before.QuadPart, 60000);
+    EXPECT_EQ(winsim::clock_us(), 0x100000005ull * 1000);
+
+    // set_tick lands on a whole millisecond: the microseconds past it are gone.
+    winsim::advance_us(400);
+    winsim::set_tick(7);
+    QueryPerformanceCounter(&after);
+    EXPECT_EQ(after.QuadPart, 70000);
+
+    EXPECT_FALSE(QueryPerformanceCounter(nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 TEST_F(Kernel32Test, SleepCallsTheHookBeforeTheClockMoves) {
     winsim::set_tick(1000);
     std::vector<std::pair<DWORD, DWORD>> seen;  // argument, tick during the hook

@@ -1,5 +1,7 @@
 #include "app/shell.h"
 
+#include <cstring>
+
 #include "actuation/actuation_test.h"
 #include "app/view_scroll.h"
 #include "input/discovery.h"
@@ -10,6 +12,7 @@
 #include "view/frame_clock.h"
 #include "view/layout.h"
 #include "view/main_view.h"
+#include "view/measure_view.h"
 #include "view/paint_tools.h"
 
 namespace {
@@ -20,17 +23,26 @@ monitor_state* state_of(HWND hwnd) {
     return reinterpret_cast<monitor_state*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-// What an input event can change on the view: the rows' states and the test's figures.
+// What an input event can change on the view: the rows' states and values and the test's figures.
 struct shown_inputs {
     int32_t states[max_inputs];
+    tile_value values_shown[max_inputs];
+    int32_t raw_values[max_inputs];
+    float positions[max_inputs];
     int32_t test_count;
     uint8_t test_ready;
     uint8_t test_running;
 };
 
+// A position that is no number still compares equal to itself.
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+
 void take_shown_inputs(const monitor_state* state, shown_inputs* out) {
     for (int i = 0; i < max_inputs; ++i) {
         out->states[i] = state->inputs[i].state;
+        out->values_shown[i] = tile_value_shown(state, i);
+        out->raw_values[i] = state->inputs[i].raw_value;
+        out->positions[i] = state->inputs[i].position;
     }
     out->test_count = state->test_count;
     out->test_ready = state->test_ready;
@@ -42,9 +54,18 @@ bool shown_inputs_differ(const shown_inputs& before, const monitor_state* state)
         before.test_running != state->test_running) {
         return true;
     }
-    // A tile shows only active or not: a value that moves inside its dead zone changes nothing.
+    // A button's tile shows only active or not; a value row's tile follows its value too, so
+    // a value that moves inside its dead zone is a change, and a repeated one is none.
     for (int i = 0; i < max_inputs; ++i) {
         if ((before.states[i] != 0) != (state->inputs[i].state != 0)) {
+            return true;
+        }
+        const tile_value shown = tile_value_shown(state, i);
+        if (shown != before.values_shown[i]) {
+            return true;
+        }
+        if (shown != tile_value::none && (before.raw_values[i] != state->inputs[i].raw_value ||
+                                          !same_bits(before.positions[i], state->inputs[i].position))) {
             return true;
         }
     }
@@ -62,6 +83,9 @@ LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) 
     }
     if (shown_inputs_differ(before, state)) {
         mark_view_dirty(state, nullptr);
+    } else {
+        // The report-rate readout moves with every report: the frame timer draws it.
+        keep_frame_timer_for_animation(state);
     }
     paint_if_due(state);
     // The default procedure releases the input's data; the result stays 0.

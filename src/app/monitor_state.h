@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "actuation/press_analysis.h"
+#include "input/report_rate.h"
 #include "platform/win32.h"
 #include "view/view_cache.h"
 
@@ -150,6 +152,12 @@ struct monitor_state {
     LONG view_height;
     int32_t view_scroll_y;
     int32_t wheel_remainder;
+    // Measurements, shown on the view and never stored: the controller's report rate, the
+    // stamps of the running test's counted presses and what the last test's stamps showed.
+    report_rate_state report_rate;
+    press_stamps presses;
+    press_analysis last_analysis;
+    uint8_t last_analysis_valid;  // shown under the last result until the next test starts
     // The main view's pacing and what it keeps between paints (view/view_cache.h).
     view_cache view;
 };

@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "input/discovery.h"
 #include "input/hid_rules.h"
+#include "input/report_rate.h"
 #include "mapping/mapping_window.h"
 
 namespace {
@@ -52,6 +53,8 @@ void mark_removed(monitor_state* state) {
         state->current_rate = 0.0f;
     }
     state->controller_removed = 1;
+    // Nothing more comes from it: the readout falls to 0/s at once instead of over a second.
+    reset_report_rate(&state->report_rate);
     // Windows may give this handle to the next device plugged in; its reports are not ours.
     state->device_handle = nullptr;
 }
@@ -148,6 +151,7 @@ void rediscover_controller(monitor_state* state) {
     // A new pad's packet numbers start anywhere; the last pad's must not hide its first state.
     std::memset(&state->xinput_state, 0, sizeof(state->xinput_state));
     state->controller_removed = 0;
+    reset_report_rate(&state->report_rate);
     discover_controller(state);
     // A larger controller needs a taller view.
     fit_main_window(state);

@@ -4,6 +4,7 @@
 
 #include "actuation/actuation_test.h"
 #include "input/hid_rules.h"
+#include "input/report_rate.h"
 #include "mapping/mapping_table.h"
 
 namespace {
@@ -122,6 +123,7 @@ DWORD decode_event(monitor_state* state, unsigned char* packet, UINT size, UINT 
     // The platform batches reports when they arrive faster than the window reads them; each
     // one is an edge the test must see, so each is decoded and mapped in turn.
     unsigned char* report = packet + raw_hid_reports_offset;
+    count_hid_reports(&state->report_rate, report, size_hid, count);
     for (DWORD k = 0; k < count; ++k, report += size_hid) {
         decode_report(state, report, size_hid);
         apply_mappings(state);
@@ -156,6 +158,7 @@ bool poll_xinput_pad(monitor_state* state) {
         state->xinput_state_known = 0;
         return false;
     }
+    count_xinput_packet(&state->report_rate, polled.dwPacketNumber);
     // XInput counts a new packet only when the state changed: the rows already show this one.
     if (state->xinput_state_known && polled.dwPacketNumber == state->xinput_state.dwPacketNumber) return false;
     state->xinput_state = polled;

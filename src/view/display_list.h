@@ -8,21 +8,27 @@
 
 #include "platform/win32.h"
 
+// Places for each input row: its tile, its label, and what a value row shows over the tile.
+constexpr int slots_per_row = 5;
+constexpr int view_slot_rows = 64;
+
 // The places, in the order a whole frame draws them.
 enum view_slot : int {
-    slot_tiles = 0,  // input row i: its tile at 2 i, its label at 2 i + 1
-    slot_top_rate = 128,
+    slot_tiles = 0,  // input row i from slots_per_row * i on: see tile_slot .. rest_mark_slot
+    slot_top_rate = slot_tiles + slots_per_row * view_slot_rows,
     slot_meter_frame,
     slot_meter_bar,
     slot_rate_text,
     slot_countdown,
     slot_live_count,
     slot_last_result,
+    slot_press_figures,  // the last test's press analysis, under its result line
     slot_button,
     slot_button_caption,
     slot_armed_prompt,
     slot_device_text,    // its first line, the device's name
     slot_device_counts,  // its second line, the inputs counted
+    slot_rate_line,      // the report rate, under the device text
     slot_state_text,
     slot_splash_title,
     slot_splash_notice,
@@ -31,8 +37,11 @@ enum view_slot : int {
     view_slot_count
 };
 
-constexpr int tile_slot(int row) { return slot_tiles + 2 * row; }
-constexpr int label_slot(int row) { return slot_tiles + 2 * row + 1; }
+constexpr int tile_slot(int row) { return slot_tiles + slots_per_row * row; }
+constexpr int label_slot(int row) { return tile_slot(row) + 1; }
+constexpr int value_text_slot(int row) { return tile_slot(row) + 2; }
+constexpr int value_bar_slot(int row) { return tile_slot(row) + 3; }
+constexpr int rest_mark_slot(int row) { return tile_slot(row) + 4; }
 
 enum class item_kind : uint8_t {
     none = 0,  // nothing at this place in this frame

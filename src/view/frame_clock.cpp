@@ -2,6 +2,7 @@
 
 #include "actuation/actuation_test.h"
 #include "view/main_view.h"
+#include "input/report_rate.h"
 #include "view/meter.h"
 
 namespace {
@@ -88,7 +89,15 @@ void end_test_on_time(monitor_state* state) {
 }
 
 bool main_view_animating(const monitor_state* state) {
-    return state->test_running || state->view.test_end_frame || !meter_at_rest(state->smoothed_rate, state->best_rate);
+    return state->test_running || state->view.test_end_frame ||
+           !meter_at_rest(state->smoothed_rate, state->best_rate) ||
+           (state->input_count > 0 && report_rate_moving(&state->report_rate));
+}
+
+void keep_frame_timer_for_animation(monitor_state* state) {
+    if (!state->view.frame_timer_on && main_view_animating(state)) {
+        start_frame_timer(state);
+    }
 }
 
 void frame_painted(monitor_state* state) {

@@ -19,7 +19,12 @@ void on_frame_tick(monitor_state* state);
 void paint_if_due(monitor_state* state);
 // Ends a running test whose 5000 ms are up, whichever message notices it first.
 void end_test_on_time(monitor_state* state);
-// Whether something on the view moves by itself: a running test, or a meter still falling.
+// Whether something on the view moves by itself: a running test, a meter still falling, or a
+// report-rate readout that has not yet come down to the 0/s it will show.
 bool main_view_animating(const monitor_state* state);
+// Starts the frame timer, without marking anything, when something moves by itself: the frame
+// ticks then mark it. A report that changes only the rate readout is drawn this way, once a
+// frame, however many reports come.
+void keep_frame_timer_for_animation(monitor_state* state);
 // After any WM_PAINT: the timer's next tick comes a whole period later.
 void frame_painted(monitor_state* state);

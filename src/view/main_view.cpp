@@ -7,6 +7,7 @@
 #include "view/dpi.h"
 #include "view/frame_clock.h"
 #include "view/layout.h"
+#include "view/measure_view.h"
 #include "view/paint_tools.h"
 #include "view/test_panel.h"
 
@@ -80,6 +81,7 @@ void build_view(monitor_state* state, display_list* frame, const RECT& client) {
         }
         paint_test_panel(state, frame);
         paint_device_info(state, frame);
+        paint_report_rate(state, frame);
         // After the tiles, so the characters agree with the tiles of this same frame.
         char states[max_inputs + 1];
         std::snprintf(states, sizeof(states), "%.*s", max_inputs, state->input_state_text);
@@ -259,11 +261,13 @@ void paint_input_tile(monitor_state* state, display_list* frame, int index) {
         return;
     }
     const view_layout layout = current_view_layout(state);
-    put_fill(frame, tile_slot(index), layout_tile_rect(layout, index), tile_color(state, index), true);
+    const RECT tile = layout_tile_rect(layout, index);
+    put_fill(frame, tile_slot(index), tile, tile_color(state, index), true);
     char name[input_name_size];
     copy_name(name, state->inputs[index]);
     HFONT font = state->view.label_font != nullptr ? state->view.label_font : state->font;
     put_text(frame, label_slot(index), layout_label_rect(layout, index), name, DT_CENTER, black, font);
+    paint_tile_value(state, frame, index, tile, font);
     state->input_state_text[index] = state->inputs[index].state != 0 ? '1' : '0';
 }
 

@@ -6,6 +6,7 @@
 #include "actuation/score_rules.h"
 #include "view/frame_clock.h"
 #include "view/layout.h"
+#include "view/measure_view.h"
 #include "view/meter.h"
 #include "view/paint_tools.h"
 
@@ -66,6 +67,7 @@ void paint_test_panel(monitor_state* state, display_list* frame) {
     }
     if (state->last_test_count > 0) {
         paint_last_result(state, frame);
+        paint_press_figures(state, frame);
     }
     paint_start_button(state, frame);
     if (state->test_ready) {

@@ -64,6 +64,10 @@ int usage()
         "                                       draw TEXT (\\n for a line break) in Arial as the program\n"
         "                                       does, in L T R B, and count the pixels of CL CT CR CB that\n"
         "                                       differ from the window's\n"
+        "                                       (a trailing RRGGBB: on that background, not the view's grey)\n"
+        "  readtext HWND L T R B HEIGHT WEIGHT RRGGBB PREFIX CHARSET\n"
+        "                                       read a left-aligned line that starts with PREFIX, one\n"
+        "                                       character of CHARSET at a time, by drawing each candidate\n"
         "  rawwatch MS [quiet]                  print (or only count) the HID reports of joysticks and pads\n"
         "  devwatch MS                          print the joystick and pad arrivals and removals as they come,\n"
         "                                       what the platform then says of their handles, and XInput's users\n"
@@ -206,15 +210,16 @@ char classify(uint32_t p)
     }
 }
 
-// A tile counts as a colour only when its whole inside (frame excluded) is that
-// colour; a label or a half-drawn frame shows up as '?'.
+// A tile counts as a colour only when the upper half of its inside (frame
+// excluded) is that colour; a label or a half-drawn frame shows up as '?'. The
+// lower half is a value tile's raw value and bar.
 char classify_tile(const image &img, int i, int dpi)
 {
     RECT r = tile_rect(i, dpi);
     const int middle = MulDiv(25, dpi, 96);
     if (r.right > img.width || r.bottom > img.height) return '-';
     const uint32_t c = img.at(r.left + 1, r.top + 1);
-    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+    for (int y = r.top + 1; y <= r.top + middle; ++y)
         for (int x = r.left + 1; x < r.right - 1; ++x)
             if (img.at(x, y) != c) return '?';
     // The frame is one black pixel wide on every side.
@@ -747,6 +752,103 @@ std::string unescape(const char *s)
     return out;
 }
 
+// A top-down 32-bit surface the size of the window's client area, to draw
+// reference text into and read it back directly.
+struct surface {
+    HDC dc = nullptr;
+    HBITMAP bmp = nullptr;
+    HGDIOBJ old_bmp = nullptr;
+    HFONT font = nullptr;
+    HGDIOBJ old_font = nullptr;
+    const uint32_t *bits = nullptr;
+    int width = 0;
+
+    surface(int w, int h, int height, int weight, unsigned long rgb) : width(w)
+    {
+        BITMAPINFO bi;
+        std::memset(&bi, 0, sizeof bi);
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        dc = CreateCompatibleDC(nullptr);
+        void *p = nullptr;
+        bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<const uint32_t *>(p);
+        old_bmp = SelectObject(dc, bmp);
+        font = CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, "Arial");
+        old_font = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    }
+    ~surface()
+    {
+        SelectObject(dc, old_font);
+        DeleteObject(font);
+        SelectObject(dc, old_bmp);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+    }
+    uint32_t at(int x, int y) const { return bits[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0x00FFFFFFu; }
+    // The text drawn alone on the view's grey in `draw`; returns its width in pixels.
+    int draw_alone(const std::string &text, RECT draw)
+    {
+        HBRUSH grey = CreateSolidBrush(RGB(240, 240, 240));
+        FillRect(dc, &draw, grey);
+        DeleteObject(grey);
+        DrawTextA(dc, text.c_str(), -1, &draw, 0);
+        GdiFlush();
+        SIZE size = {0, 0};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        return size.cx;
+    }
+};
+
+long mismatches(const image &img, const surface &ref, const RECT &cmp)
+{
+    long differ = 0;
+    for (int y = cmp.top; y < cmp.bottom; ++y)
+        for (int x = cmp.left; x < cmp.right; ++x)
+            if (ref.at(x, y) != img.at(x, y)) ++differ;
+    return differ;
+}
+
+// Reads a figure the program drew, such as a rate, without knowing it first:
+// each candidate character is drawn after what has been read so far, and the
+// one whose pixels (up to its right edge, short of the next glyph's overhang)
+// agree with the window's is taken.
+int cmd_readtext(int argc, char **argv)
+{
+    if (argc < 12) return usage();
+    HWND hwnd = parse_hwnd(argv[2]);
+    image img;
+    if (!capture_or_report(hwnd, nullptr, img)) return 1;
+    const RECT draw = clip_rect(img, parse_int(argv[3]), parse_int(argv[4]), parse_int(argv[5]), parse_int(argv[6]));
+    surface ref(img.width, img.height, parse_int(argv[7]), parse_int(argv[8]), std::strtoul(argv[9], nullptr, 16));
+    std::string text = unescape(argv[10]);
+    const std::string charset = unescape(argv[11]);
+    for (int n = 0; n < 64; ++n) {
+        char found = 0;
+        for (char c : charset) {
+            const std::string candidate = text + c;
+            const int w = ref.draw_alone(candidate, draw);
+            const RECT cmp = {draw.left, draw.top, std::min(static_cast<LONG>(draw.left + w - 1), draw.right), draw.bottom};
+            if (mismatches(img, ref, cmp) == 0) {
+                found = c;
+                break;
+            }
+        }
+        if (!found) break;
+        text += found;
+    }
+    ref.draw_alone(text, draw);
+    std::printf("text=%s\nmismatch=%ld\n", text.c_str(), mismatches(img, ref, draw));
+    return 0;
+}
+
 // Renders the expected text the way the program draws its texts (Arial, on the
 // view's grey, transparent background, DrawTextA with the given format) with
 // the same Wine GDI, so a correct window matches pixel for pixel.
@@ -770,7 +872,10 @@ int cmd_textmatch(int argc, char **argv)
     ReleaseDC(nullptr, screen);
     HGDIOBJ old_bmp = SelectObject(mem, bmp);
     RECT all = {0, 0, img.width, img.height};
-    HBRUSH grey = CreateSolidBrush(RGB(240, 240, 240));
+    // The view's grey, or the background given after the text (a tile's fill).
+    const unsigned long bg = argc > 16 ? std::strtoul(argv[16], nullptr, 16) : 0xF0F0F0ul;
+    const uint32_t bg_px = static_cast<uint32_t>(bg);
+    HBRUSH grey = CreateSolidBrush(RGB((bg >> 16) & 0xFF, (bg >> 8) & 0xFF, bg & 0xFF));
     FillRect(mem, &all, grey);
     DeleteObject(grey);
     HFONT font = CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -803,7 +908,7 @@ int cmd_textmatch(int argc, char **argv)
     long differ = 0, ink = 0;
     for (int y = cmp.top; y < cmp.bottom; ++y)
         for (int x = cmp.left; x < cmp.right; ++x) {
-            if (ref.at(x, y) != 0xF0F0F0u) ++ink;
+            if (ref.at(x, y) != bg_px) ++ink;
             if (ref.at(x, y) != img.at(x, y)) ++differ;
         }
     std::printf("mismatch=%ld\nink=%ld\n", differ, ink);
@@ -1195,6 +1300,7 @@ int main(int argc, char **argv)
     if (cmd == "waitdev") return cmd_waitdev(argc, argv);
     if (cmd == "launch") return cmd_launch(argc, argv);
     if (cmd == "textmatch") return cmd_textmatch(argc, argv);
+    if (cmd == "readtext") return cmd_readtext(argc, argv);
     if (cmd == "rawwatch") return cmd_rawwatch(argc, argv);
     if (cmd == "devwatch") return cmd_devwatch(argc, argv);
     if (cmd == "xinput") return cmd_xinput(argc, argv);

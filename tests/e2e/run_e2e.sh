@@ -347,7 +347,13 @@ run_actuation() {
 expected_test_lines() {
     printf '%s\n' "Mouse click: test_ready=0" "Start button clicked" \
         "start_test called: test_running=0, test_ready=0" "start_test finished: test_ready=1, test_running=0" \
-        "Test complete: count=$1" "Test states reset: test_ready=0, test_running=0"
+        "Test complete: count=$1" "Press analysis: presses=$1 ..." "Test states reset: test_ready=0, test_running=0"
+}
+
+# The program's stdout with the press analysis's figures (which depend on the
+# timing of the run) cut after the count; the measure tests check them.
+test_stdout() {
+    tr -d '\r' <"$APP_DIR/stdout.txt" | sed -E 's/^(Press analysis: presses=[0-9]+) .*/\1 .../'
 }
 
 test_actuation() {
@@ -358,8 +364,7 @@ test_actuation() {
     before=$(date +%s)
     app_start "$dir" || return
     run_actuation 40
-    check_eq "stdout has every line of the test, in order" "$(expected_test_lines 40)" \
-        "$(tr -d '\r' <"$APP_DIR/stdout.txt")"
+    check_eq "stdout has every line of the test, in order" "$(expected_test_lines 40)" "$(test_stdout)"
     expect_text "last result line in red" 20 600 760 630 20 600 760 630 0x1 -16 400 ff0000 \
         "Last test: 40 actuations in 5 seconds (8.0 per second)"
     local f="$APP_DIR/top_scores.bin"
@@ -374,7 +379,7 @@ test_actuation() {
     # A second run in the same directory loads that table.
     KEEP_DIR=1 app_start "$dir" || return
     run_actuation 35
-    check_eq "second run: stdout" "$(expected_test_lines 35)" "$(tr -d '\r' <"$APP_DIR/stdout.txt")"
+    check_eq "second run: stdout" "$(expected_test_lines 35)" "$(test_stdout)"
     check_eq "second run: 35 enters at row 1" "40 35 13 13 13 13 13 13 13 13 n=10" "$(score_counts "$f")"
     app_close
 
@@ -516,6 +521,117 @@ test_tall_view() {
     driver shot "$APP_HWND" "$SHOTS/rows-$n.ppm" >/dev/null
     convert "$SHOTS/rows-$n.ppm" "$SHOTS/rows-$n.png" 2>/dev/null
     screen_shot "$SHOTS/rows-$n-screen.png"
+    app_close
+    services_stop
+}
+
+# The report-rate line: one text line under the device text's two.
+rate_line_rect() {
+    local top=$((170 + 80 * (($1 + 7) / 8) + 40))
+    echo 20 "$top" 760 $((top + 20))
+}
+
+# A flood of reports at a known rate: the rate line agrees with what a second
+# raw-input reader counts at the same time, and falls to 0/s once it is over.
+test_measure_rate() {
+    begin measure-rate
+    services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/measure-rate" || return
+    local n=18
+    # shellcheck disable=SC2046
+    set -- $(rate_line_rect $n)
+    local l=$1 t=$2 r=$3 b=$4
+    # Left of the meter's frame, which the line's rectangle reaches into.
+    expect_rate_zero() {
+        expect_text "$1" "$l" "$t" "$r" "$b" "$l" "$t" 730 "$b" 0 -16 400 000000 "Reports: 0/s, 0/s distinct"
+    }
+    expect_rate_zero "at rest the rate line reads 0/s"
+    # 14 controls change 100 times a second: one report each, 1400 a second.
+    pad_nowait "flood 0 8000 100"
+    sleep 1.5
+    driver rawwatch 4000 quiet >"$E2E_OUT/measure-rate/rawwatch.txt" &
+    local watch=$!
+    sleep 2.5
+    local shown
+    shown=$(value text "$(driver readtext "$APP_HWND" "$l" "$t" 730 "$b" -16 400 000000 "Reports: " 0123456789)")
+    screen_shot "$SHOTS/measure-rate-screen.png"
+    wait "$watch"
+    local counted
+    counted=$(value reports "$(tr -d '\r' <"$E2E_OUT/measure-rate/rawwatch.txt")")
+    local ours=${shown#Reports: }
+    local theirs=$(((${counted:-0} + 2) / 4))
+    e2e_log "rate line: ${shown:-nothing read}; a second reader: ${counted:-none} reports in 4 s"
+    if [ -n "$ours" ] && [ "$theirs" -gt 100 ]; then
+        check_true "the rate line's ${ours}/s is within 10% of the reader's ${theirs}/s" \
+            in_range $((ours * 100)) $((theirs * 90)) $((theirs * 110))
+    else
+        fail "a rate was read off the line ('$shown') and counted by the reader ('$counted')"
+    fi
+    wait_for "flood done" 20 grep -q '^flood done' "$VJOY_STATUS"
+    expect_rate_zero "a second after the flood the line reads 0/s again"
+    app_close
+    services_stop
+}
+
+# An axis tile shows the value that was sent, as the device reports it, in the
+# label font on the tile's own colour; the screenshot for the README.
+test_measure_values() {
+    begin measure-values
+    services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/measure-values" || return
+    local n=18
+    pad "axis 0 0 12345" "axis 0 1 -20000" "hat 0 0 2" "button 0 2 1"
+    local tile value fill
+    for tile in 12:12345 13:-20000; do
+        value=${tile#*:}
+        tile=${tile%%:*}
+        local l=$((20 + 80 * (tile % 8))) t=$((100 + 80 * (tile / 8)))
+        fill=$(value rgb "$(driver pixel "$APP_HWND" $((l + 2)) $((t + 2)))")
+        # Above the rest mark, which stands two rows into the text's rectangle.
+        expect_text "tile $tile shows the $value that was sent (on $fill)" $((l + 1)) $((t + 26)) $((l + 49)) \
+            $((t + 44)) $((l + 1)) $((t + 26)) $((l + 49)) $((t + 42)) 0x25 -12 400 000000 "$value" "$fill"
+    done
+    # A steady 50 presses a second on BTN12 for the line to count while the shot is taken.
+    pad_nowait "pulse 0 11 150 50"
+    sleep 2
+    screen_shot "$SHOTS/measure-values-screen.png"
+    # shellcheck disable=SC2046
+    set -- $(rate_line_rect $n)
+    local shown
+    shown=$(value text "$(driver readtext "$APP_HWND" "$1" "$2" 730 "$4" -16 400 000000 "Reports: " 0123456789)")
+    check_true "the rate line counts the presses' reports (${shown:-nothing read})" \
+        in_range "${shown#Reports: }" 90 110
+    pad "button 0 2 0"
+    app_close
+    services_stop
+}
+
+# A turbo button: 40 presses at a steady 20 a second. The analysis calls them
+# machine-steady and the view shows its figures under the last result line.
+test_measure_presses() {
+    begin measure-presses
+    services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/measure-presses" || return
+    driver click "$APP_HWND" 400 570 >/dev/null
+    wait_for "armed" 5 grep -q "start_test finished" "$APP_DIR/stdout.txt" || fail "click arms the test"
+    pad "pulse 0 0 40 20"
+    wait_for "Test states reset" 15 grep -q "Test states reset" "$APP_DIR/stdout.txt" || fail "the test ends"
+    check_eq "stdout: the analysis line right after the count" "$(expected_test_lines 40)" "$(test_stdout)"
+    local line
+    line=$(tr -d '\r' <"$APP_DIR/stdout.txt" | sed -n 's/^Press analysis: //p')
+    e2e_log "press analysis: $line"
+    local best min median cv flags
+    best=$(printf '%s' "$line" | sed -n 's/.*best_1s=\([0-9]*\).*/\1/p')
+    min=$(printf '%s' "$line" | sed -n 's/.*min_gap_ms=\([0-9.]*\).*/\1/p')
+    median=$(printf '%s' "$line" | sed -n 's/.*median_gap_ms=\([0-9.]*\).*/\1/p')
+    cv=$(printf '%s' "$line" | sed -n 's/.* cv=\([0-9.]*\)%.*/\1/p')
+    flags=$(printf '%s' "$line" | sed -n 's/.*flags=\(.*\)$/\1/p')
+    check_eq "a steady 20/s is machine-steady" machine-steady "$flags"
+    check_true "the best second holds 20 presses ($best)" in_range "${best:-0}" 20 21
+    check_true "the median gap is 50 ms ($median)" in_range "${median%.*}" 48 51
+    local figures="Presses 40, best second $best, gaps: shortest $min ms, median $median ms, variation $cv%\\nFlags: $flags"
+    expect_text "the figures under the last result line" 20 630 760 670 20 630 760 670 0x1 -16 400 000000 "$figures"
+    check_eq "top_scores.bin has 168 bytes" 168 "$(stat -c %s "$APP_DIR/top_scores.bin" 2>/dev/null)"
     app_close
     services_stop
 }
@@ -731,6 +847,10 @@ main() {
     selected xinput-pad && test_xinput_pad
     selected actuation && test_actuation
     selected mapping && test_mapping
+    selected long && test_long
+    selected measure-rate && test_measure_rate
+    selected measure-presses && test_measure_presses
+    selected measure-values && test_measure_values
     selected rows-40 && test_tall_view 32
     selected rows-64 && test_tall_view 56
     selected hotplug-joystick && test_hotplug_joystick

@@ -24,6 +24,9 @@
  *   flood DEV MS [HZ]     for MS milliseconds, every button and axis changes
  *                         HZ times a second (default 1000); then
  *                         "flood done ..." with counts
+ *   pulse DEV N COUNT HZ  COUNT presses of button N at HZ a second on the
+ *                         monotonic clock (each held half a period), a
+ *                         turbo's steady beat whatever the update rate
  *   sync TAG              append "sync TAG" to the status file once every
  *                         change before it has been applied
  *   attach DEV            plug the device in (again); "attached DEV ..."
@@ -73,6 +76,12 @@ struct device {
     long long flood_end_ms, flood_start_ms, flood_next_us;
     long flood_period_us;
     long flood_updates, flood_changes;
+    /* pulse: button pulse_button goes down at pulse_start_us + k * period and
+     * up half a period later, for pulse_count presses */
+    int pulse_button, pulse_down;
+    long pulse_count, pulse_done;
+    long long pulse_start_us;
+    long pulse_period_us;
 };
 
 static struct {
@@ -176,7 +185,7 @@ static int all_idle(void)
 {
     for (int i = 0; i < device_count; ++i) {
         const struct device *d = &devices[i];
-        if (d->flood_end_ms) return 0;
+        if (d->flood_end_ms || d->pulse_done < d->pulse_count) return 0;
         const int n = d->buttons + d->axes + d->hats;
         for (int k = 0; k < n; ++k)
             if (d->rings[k].len) return 0;
@@ -207,6 +216,21 @@ static void flood_step(struct device *d, int dev)
     ++d->flood_updates;
 }
 
+/* The schedule is absolute, so a late update delays one edge, never the ones after it. */
+static void pulse_step(struct device *d)
+{
+    const long long us = now_us();
+    const long long press_at = d->pulse_start_us + d->pulse_done * d->pulse_period_us;
+    if (!d->pulse_down && us >= press_at) {
+        sdl.SetButton(d->joystick, d->pulse_button, 1);
+        d->pulse_down = 1;
+    } else if (d->pulse_down && us >= press_at + d->pulse_period_us / 2) {
+        sdl.SetButton(d->joystick, d->pulse_button, 0);
+        d->pulse_down = 0;
+        ++d->pulse_done;
+    }
+}
+
 /* Called by SDL, on winebus's SDL thread, under SDL's joystick lock, once per
  * update of each virtual device; the device's Set calls made here are what SDL
  * reports as this update's events. */
@@ -218,6 +242,7 @@ static void SDLCALL update_device(void *userdata)
 
     pthread_mutex_lock(&queue_lock);
     if (d->flood_end_ms) flood_step(d, dev);
+    if (d->pulse_done < d->pulse_count) pulse_step(d);
     const int kinds[3] = {CTL_BUTTON, CTL_AXIS, CTL_HAT};
     for (int k = 0; k < 3; ++k) {
         const int n = control_limit(d, kinds[k]);
@@ -393,6 +418,23 @@ static void handle_line(char *line)
         d->flood_start_ms = now_ms();
         d->flood_end_ms = d->flood_start_ms + index;
         d->flood_updates = d->flood_changes = 0;
+        pthread_mutex_unlock(&queue_lock);
+        return;
+    }
+    if (strcmp(verb, "pulse") == 0) {
+        int count = 0, hz = 0;
+        if (sscanf(line, "%*s %*d %*d %d %d", &count, &hz) != 2 || count <= 0 || hz <= 0 || index < 0 ||
+            index >= d->buttons) {
+            status("error bad command %s", line);
+            return;
+        }
+        pthread_mutex_lock(&queue_lock);
+        d->pulse_button = index;
+        d->pulse_down = 0;
+        d->pulse_count = count;
+        d->pulse_done = 0;
+        d->pulse_period_us = 1000000L / hz;
+        d->pulse_start_us = now_us();
         pthread_mutex_unlock(&queue_lock);
         return;
     }

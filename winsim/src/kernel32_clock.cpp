@@ -1,4 +1,4 @@
-// The one clock behind GetTickCount, Sleep, _time64 and user32's timers.
+// The one clock behind GetTickCount, Sleep, _time64, user32's timers and the performance counter.
 #include <utility>
 
 #include "internal.h"
@@ -8,23 +8,27 @@ namespace winsim {
 namespace {
 
 constexpr int64_t default_calendar = 1700000000;
+constexpr uint64_t us_per_ms = 1000;
+constexpr uint64_t counts_per_us = static_cast<uint64_t>(performance_frequency) / 1000000;
 
-uint64_t now_ms = 0;
-// _time64 is calendar_base plus the whole seconds the clock has moved since calendar_at_ms.
+uint64_t now_us = 0;
+// _time64 is calendar_base plus the whole seconds the clock has moved since calendar_at_us.
 int64_t calendar_base = default_calendar;
-uint64_t calendar_at_ms = 0;
+uint64_t calendar_at_us = 0;
 std::function<void(DWORD)> sleep_hook;
 
 }  // namespace
 
-void set_tick(DWORD ms) { now_ms = ms; }
-void advance(DWORD ms) { now_ms += ms; }
-DWORD tick() { return static_cast<DWORD>(now_ms & 0xffffffffu); }
-uint64_t tick64() { return now_ms; }
+void set_tick(DWORD ms) { now_us = static_cast<uint64_t>(ms) * us_per_ms; }
+void advance(DWORD ms) { now_us += static_cast<uint64_t>(ms) * us_per_ms; }
+void advance_us(uint64_t us) { now_us += us; }
+DWORD tick() { return static_cast<DWORD>(tick64() & 0xffffffffu); }
+uint64_t tick64() { return now_us / us_per_ms; }
+uint64_t clock_us() { return now_us; }
 
 void set_calendar(int64_t seconds_since_1970) {
     calendar_base = seconds_since_1970;
-    calendar_at_ms = now_ms;
+    calendar_at_us = now_us;
 }
 
 void on_sleep(std::function<void(DWORD)> hook) { sleep_hook = std::move(hook); }
@@ -32,9 +36,9 @@ void on_sleep(std::function<void(DWORD)> hook) { sleep_hook = std::move(hook); }
 namespace internal {
 
 void reset_clock() {
-    now_ms = 0;
+    now_us = 0;
     calendar_base = default_calendar;
-    calendar_at_ms = 0;
+    calendar_at_us = 0;
     sleep_hook = nullptr;
 }
 
@@ -50,10 +54,30 @@ void Sleep(DWORD ms) {
     winsim::advance(ms);
 }
 
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+    // Windows faults on a null pointer here; winsim reports it as the invalid parameter it is.
+    if (count == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    count->QuadPart = static_cast<LONGLONG>(winsim::now_us * winsim::counts_per_us);
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    if (frequency == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    frequency->QuadPart = winsim::performance_frequency;
+    return TRUE;
+}
+
 __time64_t _time64(__time64_t* out) {
     // set_tick may move the clock back past the calendar's anchor; round towards the past then.
-    int64_t elapsed_ms = static_cast<int64_t>(winsim::now_ms - winsim::calendar_at_ms);
-    int64_t elapsed_s = elapsed_ms >= 0 ? elapsed_ms / 1000 : -((-elapsed_ms + 999) / 1000);
+    const int64_t elapsed_us = static_cast<int64_t>(winsim::now_us - winsim::calendar_at_us);
+    const int64_t us_per_s = 1000000;
+    const int64_t elapsed_s = elapsed_us >= 0 ? elapsed_us / us_per_s : -((-elapsed_us + us_per_s - 1) / us_per_s);
     __time64_t now = winsim::calendar_base + elapsed_s;
     if (out) *out = now;
     return now;

@@ -18,12 +18,17 @@ namespace winsim {
 void reset();
 
 // ---- Clock ---------------------------------------------------------------------------------
-// One clock drives GetTickCount, Sleep, timers and _time64. Ticks are a 64-bit millisecond
-// count of which GetTickCount returns the low 32 bits, so a test can start just before the wrap.
-void set_tick(DWORD ms);
+// One clock drives GetTickCount, Sleep, timers, _time64 and the performance counter. It counts
+// microseconds; ticks are its whole milliseconds, of which GetTickCount returns the low 32 bits,
+// so a test can start just before the wrap. QueryPerformanceCounter reads the same clock at
+// performance_frequency (10 MHz, as Windows 10 reports on most machines).
+constexpr int64_t performance_frequency = 10000000;
+void set_tick(DWORD ms);  // the clock at exactly ms milliseconds (no microseconds past it)
 void advance(DWORD ms);  // Sleep does the same
+void advance_us(uint64_t us);  // a step shorter than a tick; GetTickCount moves when a millisecond is complete
 DWORD tick();
 uint64_t tick64();  // the whole 64-bit count (for timers that must not wrap)
+uint64_t clock_us();  // the clock itself
 void set_calendar(int64_t seconds_since_1970);  // _time64 now; it then follows the clock
 // Called by Sleep with its argument before the clock moves, so a test can look at the program
 // while it pauses (what the screen shows meanwhile). Cleared by reset().

@@ -16,6 +16,10 @@ BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID mem);
 
 DWORD GetTickCount();
 void Sleep(DWORD ms);
+// The high-resolution counter: never fails on Windows XP and later, and its frequency is
+// fixed at boot, so it may be read once.
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
 // (a * b) / c in 64 bits, rounded to the nearest integer (halves away from zero); -1 when c is
 // 0 or the result does not fit in an int.

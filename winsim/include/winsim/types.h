@@ -54,6 +54,16 @@ typedef USHORT* PUSHORT;
 typedef LONG* PLONG;
 typedef DWORD* LPDWORD;
 
+// A signed 64-bit count with its two 32-bit halves; QueryPerformanceCounter writes QuadPart.
+typedef union _LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    LONGLONG QuadPart;
+} LARGE_INTEGER;
+typedef LARGE_INTEGER* PLARGE_INTEGER;
+
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;

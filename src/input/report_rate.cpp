@@ -1,0 +1,175 @@
+#include "input/report_rate.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t ring_mask = report_ring_size - 1;
+static_assert((report_ring_size & ring_mask) == 0, "the ring's index is a mask");
+
+int64_t counter_now() {
+    LARGE_INTEGER now;
+    now.QuadPart = 0;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+int64_t frequency_of(report_rate_state* rate) {
+    if (rate->frequency <= 0) {
+        LARGE_INTEGER f;
+        f.QuadPart = 0;
+        QueryPerformanceFrequency(&f);
+        rate->frequency = f.QuadPart > 0 ? f.QuadPart : 1;
+    }
+    return rate->frequency;
+}
+
+// The last stamp written, or a value no window reaches when the ring is empty.
+int64_t newest_stamp(const stamp_ring& ring) {
+    return ring.written == 0 ? INT64_MIN : ring.stamps[(ring.written - 1) & ring_mask];
+}
+
+bool same_as_last(const report_rate_state* rate, const unsigned char* report, uint32_t length) {
+    if (length != rate->last_length) return false;
+    const uint32_t kept = length < report_keep_bytes ? length : report_keep_bytes;
+    if (std::memcmp(rate->last_report, report, kept) != 0) return false;
+    return length <= report_keep_bytes || report_tail_hash(report + kept, length - kept) == rate->last_tail_hash;
+}
+
+void keep_as_last(report_rate_state* rate, const unsigned char* report, uint32_t length) {
+    const uint32_t kept = length < report_keep_bytes ? length : report_keep_bytes;
+    std::memcpy(rate->last_report, report, kept);
+    rate->last_length = length;
+    rate->last_tail_hash = length > report_keep_bytes ? report_tail_hash(report + kept, length - kept) : 0;
+}
+
+}  // namespace
+
+void push_stamp(stamp_ring* ring, int64_t stamp) {
+    ring->stamps[ring->written & ring_mask] = stamp;
+    ++ring->written;
+}
+
+uint32_t stamps_after(const stamp_ring& ring, int64_t cutoff) {
+    const uint64_t held = ring.written < report_ring_size ? ring.written : report_ring_size;
+    const uint64_t first = ring.written - held;
+    // The first held stamp later than the cutoff; everything from there on counts.
+    uint64_t low = 0;
+    uint64_t high = held;
+    while (low < high) {
+        const uint64_t mid = low + (high - low) / 2;
+        if (ring.stamps[(first + mid) & ring_mask] > cutoff) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return static_cast<uint32_t>(held - low);
+}
+
+int32_t nearest_standard_rate(uint32_t per_second) {
+    for (int32_t hz : standard_report_rates) {
+        // Within 10% either way; the bands of neighbours (a factor of 2 apart) never overlap.
+        const uint64_t scaled = static_cast<uint64_t>(per_second) * 10;
+        if (scaled >= static_cast<uint64_t>(hz) * 9 && scaled <= static_cast<uint64_t>(hz) * 11) return hz;
+    }
+    return 0;
+}
+
+rate_steadiness next_steadiness(rate_steadiness before, int32_t nearest_hz, int64_t now) {
+    if (nearest_hz == before.candidate_hz) return before;
+    return rate_steadiness{nearest_hz, now};
+}
+
+int32_t steady_rate(const rate_steadiness& s, int64_t now, int64_t frequency) {
+    if (s.candidate_hz == 0 || now - s.since < frequency) return 0;
+    return s.candidate_hz;
+}
+
+void format_report_rate(char* out, size_t size, const report_rate_summary& summary) {
+    if (summary.xinput) {
+        std::snprintf(out, size, "XInput: %lu changes/s (at least)", static_cast<unsigned long>(summary.reports));
+    } else if (summary.standard_hz > 0) {
+        std::snprintf(out, size, "Reports: %lu/s, %lu/s distinct (%ld Hz)", static_cast<unsigned long>(summary.reports),
+                      static_cast<unsigned long>(summary.distinct), static_cast<long>(summary.standard_hz));
+    } else {
+        std::snprintf(out, size, "Reports: %lu/s, %lu/s distinct", static_cast<unsigned long>(summary.reports),
+                      static_cast<unsigned long>(summary.distinct));
+    }
+}
+
+int32_t limiting_report_hz(const report_rate_summary& summary) {
+    if (summary.xinput) return 0;
+    if (summary.standard_hz > 0) return summary.standard_hz;
+    return summary.reports > summary.distinct ? static_cast<int32_t>(summary.reports) : 0;
+}
+
+uint64_t report_tail_hash(const unsigned char* bytes, uint32_t length) {
+    // FNV-1a: a few cycles a byte, and any one changed byte changes the hash.
+    uint64_t hash = 14695981039346656037ull;
+    for (uint32_t i = 0; i < length; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+void count_hid_reports(report_rate_state* rate, const unsigned char* reports, DWORD size, DWORD count) {
+    if (size == 0 || count == 0) return;
+    // One stamp for the batch: the reports arrived before the window read them, and this is
+    // the moment the program learned of them.
+    const int64_t now = counter_now();
+    for (DWORD k = 0; k < count; ++k, reports += size) {
+        push_stamp(&rate->reports, now);
+        if (!same_as_last(rate, reports, size)) {
+            push_stamp(&rate->distinct, now);
+            keep_as_last(rate, reports, size);
+        }
+    }
+}
+
+void count_xinput_packet(report_rate_state* rate, DWORD packet_number) {
+    rate->xinput = 1;
+    const DWORD steps = packet_number - rate->last_packet;
+    const bool first = !rate->have_packet;
+    rate->have_packet = 1;
+    rate->last_packet = packet_number;
+    // More steps than a second could hold at any rate means the pad started counting afresh
+    // (reconnected): the new number is only a starting point.
+    if (first || steps == 0 || steps > report_ring_size) return;
+    const int64_t now = counter_now();
+    for (DWORD k = 0; k < steps; ++k) push_stamp(&rate->reports, now);
+}
+
+report_rate_summary read_report_rate(report_rate_state* rate) {
+    const int64_t frequency = frequency_of(rate);
+    const int64_t now = counter_now();
+    report_rate_summary summary;
+    summary.xinput = rate->xinput;
+    summary.reports = stamps_after(rate->reports, now - frequency);
+    summary.distinct = rate->xinput ? summary.reports : stamps_after(rate->distinct, now - frequency);
+    rate->steadiness = next_steadiness(rate->steadiness, nearest_standard_rate(summary.distinct), now);
+    summary.standard_hz = rate->xinput ? 0 : steady_rate(rate->steadiness, now, frequency);
+    return summary;
+}
+
+bool report_rate_moving(const report_rate_state* rate) {
+    const bool shown_zero = !rate->shown_valid || (rate->shown.reports == 0 && rate->shown.distinct == 0);
+    if (!shown_zero) return true;
+    if (rate->reports.written == 0) return false;
+    LARGE_INTEGER frequency;
+    frequency.QuadPart = 0;
+    QueryPerformanceFrequency(&frequency);
+    return newest_stamp(rate->reports) > counter_now() - frequency.QuadPart;
+}
+
+void reset_report_rate(report_rate_state* rate) {
+    // What the view last drew stays, so that the readout still counts as moving until it has
+    // drawn the 0/s that follows.
+    const report_rate_summary shown = rate->shown;
+    const uint8_t shown_valid = rate->shown_valid;
+    std::memset(rate, 0, sizeof(*rate));
+    rate->shown = shown;
+    rate->shown_valid = shown_valid;
+}
