@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "actuation/actuation_test.h"
+#include "input/hid_rules.h"
+#include "input/report_rate.h"
 #include "app/shell.h"
 #include "mapping/mapping_table.h"
 #include "mapping/mapping_window.h"
@@ -923,6 +925,94 @@ TEST_F(PartialFrameTest, EachFrameEqualsAWholeFrameOfTheSameRecord) {
         release(1);
     });
     // The partial road was taken: frames came, most of them not whole.
+    EXPECT_GT(winsim::frames_presented(state.hwnd) - frames_before, steps / 2);
+}
+
+TEST_F(PartialFrameTest, FramesWithValuesTheRateLineAndThePressFiguresEqualWholeFrames) {
+    state.input_source = input_source::hid;
+    // Rows 2 and 7 become axes resting in the middle, row 10 a hat's UP row.
+    auto axis = [&](int row, int32_t raw, float position) {
+        input_entry& r = state.inputs[row];
+        r.kind = input_kind::value;
+        r.usage_page = 0x01;
+        r.code = 0x30;
+        r.rest = 0.5f;
+        r.rest_known = 1;
+        r.raw_value = raw;
+        r.position = position;
+    };
+    // `count` reports of 4 bytes in one batch, each differing from the one before.
+    auto reports = [&](DWORD count) {
+        std::vector<unsigned char> batch(4 * count);
+        for (DWORD k = 0; k < count; ++k) batch[4 * k] = static_cast<unsigned char>(k);
+        count_hid_reports(&state.report_rate, batch.data(), 4, count);
+    };
+    auto press = [&](int row) {
+        const int32_t before = state.inputs[row].state;
+        state.inputs[row].state = 1;
+        observe_actuation(&state, row, before, 1);
+    };
+    auto release = [&](int row) { state.inputs[row].state = 0; };
+    step("value rows appear", [&] {
+        axis(2, 128, 0.5f);
+        axis(7, 128, 0.5f);
+        state.inputs[10].kind = input_kind::value;
+        state.inputs[10].usage_page = 0x01;
+        state.inputs[10].code = 0x39;
+        state.inputs[10].direction = hat_up;
+        state.inputs[10].raw_value = 8;
+    });
+    step("reports arrive: the rate line counts them and the hat shows its value", [&] { reports(40); });
+    EXPECT_NE(find_text("Reports: 40/s, 40/s distinct"), nullptr);
+    EXPECT_NE(find_text("8"), nullptr) << "the hat's value";
+    step("a value moves inside its tile", [&] { axis(2, 141, 0.55f); });
+    step("values at their ends", [&] {
+        axis(2, 0, 0.0f);
+        axis(7, 255, 1.0f);
+    });
+    step("a value row active: its value on red", [&] {
+        axis(7, 250, 0.98f);
+        state.inputs[7].state = 1;
+    });
+    step("back near the rest, with more reports", [&] {
+        axis(7, 127, 0.5f);
+        state.inputs[7].state = 0;
+        reports(3);
+    });
+    step("the rate line falls to 0/s", [] {}, 1100);
+    EXPECT_NE(find_text("Reports: 0/s, 0/s distinct"), nullptr);
+    step("armed", [&] {
+        winsim::post_click(state.hwnd, 400, 570);
+        winsim::pump();
+    });
+    step("the first press starts the test", [&] { press(3); });
+    for (int k = 0; k < 6; ++k) {
+        step("counting, the value moving too", [&, k] {
+            if (k % 2 == 0) {
+                release(3);
+            } else {
+                press(3);
+            }
+            axis(2, 10 * k, static_cast<float>(k) / 10.0f);
+            winsim::advance(80);
+        });
+    }
+    step("the frame that ends the test", [] {}, 5000);
+    step("the result and its figures", [] {});
+    ASSERT_EQ(state.last_analysis_valid, 1);
+    const auto figures = std::find_if(texts().begin(), texts().end(),
+                                      [](const winsim::text_run& r) { return r.text.rfind("Presses 4,", 0) == 0; });
+    EXPECT_NE(figures, texts().end());
+    step("a value and a release after the test", [&] {
+        axis(7, 60, 0.25f);
+        release(3);
+    });
+    step("armed again: the figures stay", [&] {
+        winsim::post_click(state.hwnd, 400, 570);
+        winsim::pump();
+    });
+    step("the next test's first press takes them away", [&] { press(3); });
+    ASSERT_EQ(state.last_analysis_valid, 0);
     EXPECT_GT(winsim::frames_presented(state.hwnd) - frames_before, steps / 2);
 }
 
