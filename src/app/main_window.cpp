@@ -25,6 +25,7 @@ monitor_state* state_of(HWND hwnd) {
 
 // What an input event can change on the view: the rows' states and values and the test's figures.
 struct shown_inputs {
+    int rows;
     int32_t states[max_inputs];
     tile_value values_shown[max_inputs];
     int32_t raw_values[max_inputs];
@@ -38,7 +39,8 @@ struct shown_inputs {
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 
 void take_shown_inputs(const monitor_state* state, shown_inputs* out) {
-    for (int i = 0; i < max_inputs; ++i) {
+    out->rows = rows_in_use(state);
+    for (int i = 0; i < out->rows; ++i) {
         out->states[i] = state->inputs[i].state;
         out->values_shown[i] = tile_value_shown(state, i);
         out->raw_values[i] = state->inputs[i].raw_value;
@@ -50,13 +52,13 @@ void take_shown_inputs(const monitor_state* state, shown_inputs* out) {
 }
 
 bool shown_inputs_differ(const shown_inputs& before, const monitor_state* state) {
-    if (before.test_count != state->test_count || before.test_ready != state->test_ready ||
-        before.test_running != state->test_running) {
+    if (before.rows != rows_in_use(state) || before.test_count != state->test_count ||
+        before.test_ready != state->test_ready || before.test_running != state->test_running) {
         return true;
     }
     // A button's tile shows only active or not; a value row's tile follows its value too, so
     // a value that moves inside its dead zone is a change, and a repeated one is none.
-    for (int i = 0; i < max_inputs; ++i) {
+    for (int i = 0; i < before.rows; ++i) {
         if ((before.states[i] != 0) != (state->inputs[i].state != 0)) {
             return true;
         }
