@@ -843,6 +843,25 @@ protected:
         ViewPaintTest::TearDown();
     }
 
+    void press(int row) {
+        const int32_t before = state.inputs[row].state;
+        state.inputs[row].state = 1;
+        observe_actuation(&state, row, before, 1);
+    }
+    void release(int row) { state.inputs[row].state = 0; }
+    // The row pressed at odd steps and released at even ones, as a test's counting goes.
+    void press_at_odd(int row, int k) {
+        if (k % 2 == 0) {
+            release(row);
+        } else {
+            press(row);
+        }
+    }
+    void click_start() {
+        winsim::post_click(state.hwnd, 400, 570);
+        winsim::pump();
+    }
+
     // One change, then the next frame tick; the frame must look like a whole frame of the
     // record as it stood when the tick came.
     void step(const char* what, const std::function<void()>& change, DWORD ms = frame_interval_ms) {
@@ -877,29 +896,14 @@ protected:
 };
 
 TEST_F(PartialFrameTest, EachFrameEqualsAWholeFrameOfTheSameRecord) {
-    auto press = [&](int row) {
-        const int32_t before = state.inputs[row].state;
-        state.inputs[row].state = 1;
-        observe_actuation(&state, row, before, 1);
-    };
-    auto release = [&](int row) { state.inputs[row].state = 0; };
 
     step("rows 0, 5 and 19 pressed", [&] { press(0); press(5); press(19); });
     step("row 5 released", [&] { release(5); });
     step("nothing changed", [] {});
-    step("armed", [&] {
-        winsim::post_click(state.hwnd, 400, 570);
-        winsim::pump();
-    });
+    step("armed", [&] { click_start(); });
     step("the first press starts the test", [&] { release(0); release(19); press(3); });
     for (int k = 0; k < 6; ++k) {
-        step("counting", [&, k] {
-            if (k % 2 == 0) {
-                release(3);
-            } else {
-                press(3);
-            }
-        });
+        step("counting", [&, k] { press_at_odd(3, k); });
     }
     step("another row during the test", [&] { press(12); });
     step("countdown near its end", [] {}, 4800);
@@ -947,12 +951,6 @@ TEST_F(PartialFrameTest, FramesWithValuesTheRateLineAndThePressFiguresEqualWhole
         for (DWORD k = 0; k < count; ++k) batch[4 * k] = static_cast<unsigned char>(k);
         count_hid_reports(&state.report_rate, batch.data(), 4, count);
     };
-    auto press = [&](int row) {
-        const int32_t before = state.inputs[row].state;
-        state.inputs[row].state = 1;
-        observe_actuation(&state, row, before, 1);
-    };
-    auto release = [&](int row) { state.inputs[row].state = 0; };
     step("value rows appear", [&] {
         axis(2, 128, 0.5f);
         axis(7, 128, 0.5f);
@@ -981,18 +979,11 @@ TEST_F(PartialFrameTest, FramesWithValuesTheRateLineAndThePressFiguresEqualWhole
     });
     step("the rate line falls to 0/s", [] {}, 1100);
     EXPECT_NE(find_text("Reports: 0/s, 0/s distinct"), nullptr);
-    step("armed", [&] {
-        winsim::post_click(state.hwnd, 400, 570);
-        winsim::pump();
-    });
+    step("armed", [&] { click_start(); });
     step("the first press starts the test", [&] { press(3); });
     for (int k = 0; k < 6; ++k) {
         step("counting, the value moving too", [&, k] {
-            if (k % 2 == 0) {
-                release(3);
-            } else {
-                press(3);
-            }
+            press_at_odd(3, k);
             axis(2, 10 * k, static_cast<float>(k) / 10.0f);
             winsim::advance(80);
         });
@@ -1007,10 +998,7 @@ TEST_F(PartialFrameTest, FramesWithValuesTheRateLineAndThePressFiguresEqualWhole
         axis(7, 60, 0.25f);
         release(3);
     });
-    step("armed again: the figures stay", [&] {
-        winsim::post_click(state.hwnd, 400, 570);
-        winsim::pump();
-    });
+    step("armed again: the figures stay", [&] { click_start(); });
     step("the next test's first press takes them away", [&] { press(3); });
     ASSERT_EQ(state.last_analysis_valid, 0);
     EXPECT_GT(winsim::frames_presented(state.hwnd) - frames_before, steps / 2);
