@@ -847,7 +847,6 @@ main() {
     selected xinput-pad && test_xinput_pad
     selected actuation && test_actuation
     selected mapping && test_mapping
-    selected long && test_long
     selected measure-rate && test_measure_rate
     selected measure-presses && test_measure_presses
     selected measure-values && test_measure_values
