@@ -5,7 +5,8 @@
 #include "app/monitor_state.h"
 #include "view/display_list.h"
 
-// Each records in the report-rate readout what the frame shows of it.
+// The rate line records in the readout what the frame shows, so that the readout can tell
+// when it has come to rest at 0/s.
 void paint_report_rate(monitor_state* state, display_list* frame);
 void paint_press_figures(const monitor_state* state, display_list* frame);
 
