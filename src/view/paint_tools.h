@@ -1,5 +1,5 @@
-// Small drawing helpers shared by the main view and the test panel. Every object made here
-// lives for one call, and a font is only ever selected together with a way back.
+// Small drawing helpers of the main view. Every brush made here lives for one call; the fonts
+// made here are kept by their caller.
 #pragma once
 
 #include "platform/win32.h"
@@ -38,17 +38,5 @@ inline HFONT create_arial(int height, int weight, UINT dpi) {
 
 // The main font: every text of the view but the tile labels and the splash.
 inline HFONT create_main_font(UINT dpi) { return create_arial(-16, FW_NORMAL, dpi); }
-
-// Selects a font that exists and returns the one it replaced; a missing font (creation
-// failed) leaves the current one in use and returns null, which restore_font skips.
-inline HGDIOBJ select_font(HDC dc, HFONT font) {
-    return font != nullptr ? SelectObject(dc, font) : nullptr;
-}
-
-inline void restore_font(HDC dc, HGDIOBJ kept) {
-    if (kept != nullptr) {
-        SelectObject(dc, kept);
-    }
-}
 
 }  // namespace view
