@@ -42,7 +42,7 @@ void take_hid_controller(monitor_state* state) {
         }
         if (!read_device_caps(device, &state->preparsed_data, &state->hid_caps)) continue;
         build_hid_rows(state->preparsed_data, state->hid_caps, state->inputs, &state->input_count,
-                       &state->controller.buttons_not_shown, &state->controller.battery);
+                       &state->controller.not_shown, &state->controller.battery);
         // A collection with nothing to show (vendor-page bits only, say) is no controller:
         // one listed after it may well be. Nor is its battery the controller's.
         if (state->input_count > 0) break;
@@ -63,7 +63,7 @@ bool take_hid_device_at(monitor_state* state, const char* wanted_path) {
         if (std::strcmp(path, wanted_path) != 0) continue;
         if (!read_device_caps(device, &state->preparsed_data, &state->hid_caps)) break;
         build_hid_rows(state->preparsed_data, state->hid_caps, state->inputs, &state->input_count,
-                       &state->controller.buttons_not_shown, &state->controller.battery);
+                       &state->controller.not_shown, &state->controller.battery);
         taken = state->input_count > 0;
         if (taken) {
             state->device_handle = device;

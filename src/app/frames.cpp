@@ -83,10 +83,10 @@ void take_device_fields(const monitor_state& s, view_model* m) {
     m->xinput_user = s.xinput_user;
     m->device_name = s.device_name;
     m->identity = &s.controller.identity;
-    // Only a HID controller has a battery gauge or buttons left off of its own.
+    // Only a HID controller has a battery gauge or inputs left off of its own.
     const bool hid = s.input_source == input_source::hid;
     m->battery_percent = hid && s.controller.battery.present ? s.controller.battery.percent : -1;
-    m->buttons_not_shown = hid ? s.controller.buttons_not_shown : 0;
+    m->not_shown = hid ? s.controller.not_shown : rows_not_shown{};
     m->controller_removed = s.controller.removed;
 }
 

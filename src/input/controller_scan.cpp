@@ -30,9 +30,9 @@ bool yields_rows(HANDLE device) {
     if (read_device_caps(device, &block, &caps)) {
         input_entry rows[max_inputs];
         std::memset(rows, 0, sizeof(rows));
-        int32_t buttons_not_shown = 0;
+        rows_not_shown not_shown = {};
         battery_gauge battery = {};
-        build_hid_rows(block, caps, rows, &count, &buttons_not_shown, &battery);
+        build_hid_rows(block, caps, rows, &count, &not_shown, &battery);
     }
     free_preparsed(&block);
     return count > 0;

@@ -24,9 +24,9 @@ struct controller_status {
     uint8_t xinput_state_known;
     // The chosen controller went away: its rows stay, all off, until a controller comes.
     uint8_t removed;
-    // Buttons of the HID device that have no row, the table being full (values and hats keep
-    // theirs), and its battery, which the device line shows instead of a tile.
-    int32_t buttons_not_shown;
+    // Inputs of the HID device that have no row, the table being full, and its battery, which
+    // the device line shows instead of a tile.
+    rows_not_shown not_shown;
     battery_gauge battery;
 };
 
@@ -34,7 +34,7 @@ struct controller_status {
 inline void begin_controller_status(controller_status* c) {
     c->identity = device_identity{};
     c->xinput_state_known = 0;
-    c->buttons_not_shown = 0;
+    c->not_shown = rows_not_shown{};
     c->battery = battery_gauge{};
     c->battery.percent = -1;
 }

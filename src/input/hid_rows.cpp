@@ -107,10 +107,21 @@ int count_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed) {
     return n;
 }
 
+// Every value row the device has, whether or not there is room for it.
+int count_all_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed) {
+    int n = 0;
+    for (USHORT c = 0; c < listed; ++c) {
+        const bool battery = caps[c].UsagePage == hid_page_generic_device &&
+                             caps[c].Range.UsageMin == hid_usage_battery_strength;
+        if (!battery) n += rows_of_field(caps[c]) * fields_of_value(caps[c]);
+    }
+    return n;
+}
+
 // The value rows after the rows already built, in capability order, as count_value_rows
-// counted them; the battery is kept apart.
-void add_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed, input_entry* table, int32_t* count,
-                    battery_gauge* battery) {
+// counted them; the battery is kept apart. Returns the rows added.
+int add_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed, input_entry* table, int32_t* count,
+                   battery_gauge* battery) {
     const int first_value = *count;
     int added = 0;
     for (USHORT c = 0; c < listed; ++c) {
@@ -151,6 +162,7 @@ void add_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed, input_entry* tab
             }
         }
     }
+    return added;
 }
 
 // Button-page buttons, then Consumer buttons, each capability in the order listed and its
@@ -195,8 +207,8 @@ void add_button_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& hid_caps, 
 }  // namespace
 
 void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows, int32_t* count,
-                    int32_t* buttons_not_shown, battery_gauge* battery) {
-    *buttons_not_shown = 0;
+                    rows_not_shown* not_shown, battery_gauge* battery) {
+    *not_shown = rows_not_shown{};
     *battery = battery_gauge{};
     battery->percent = -1;
     USHORT values_listed = 0;
@@ -204,8 +216,9 @@ void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input
         fetch_caps<HIDP_VALUE_CAPS>(caps.NumberInputValueCaps, get_value_caps, preparsed, &values_listed);
     // Every value keeps its row; the buttons have what is left.
     add_button_rows(preparsed, caps, max_inputs - count_value_rows(values, values_listed), rows, count,
-                    buttons_not_shown);
-    add_value_rows(values, values_listed, rows, count, battery);
+                    &not_shown->buttons);
+    const int added = add_value_rows(values, values_listed, rows, count, battery);
+    not_shown->values = count_all_value_rows(values, values_listed) - added;
     heap_free(values);
 }
 

@@ -10,10 +10,11 @@
 // Appends Button-page buttons, then Consumer-page buttons, then the Generic Desktop and
 // Simulation values in the order Windows lists them (a hat gives four rows, a usage value
 // array a row or a hat per field), to rows[0..*count), up to max_inputs. Every value keeps its
-// row; the last buttons go, counted in *buttons_not_shown. A Battery Strength value becomes
-// *battery. A capability list that cannot be read or held adds nothing.
+// row while there is room; the last buttons go first, then the values past the table, each
+// counted in *not_shown. A Battery Strength value becomes *battery. A capability list that
+// cannot be read or held adds nothing.
 void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows, int32_t* count,
-                    int32_t* buttons_not_shown, battery_gauge* battery);
+                    rows_not_shown* not_shown, battery_gauge* battery);
 
 // Asks the device, through `file` (opened on its path with no access rights), for its current
 // input reports, and takes each value row's position, the first guess of its rest, and the
