@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr WPARAM key_a = 0x41;
 constexpr double pi = 3.14159265358979323846;
 
 class AnalysisWindowTest : public ::testing::Test {
@@ -66,6 +65,8 @@ protected:
     }
     void press_a(HWND to) {
         SendMessageW(to, WM_KEYDOWN, key_a, 1);
+        winsim::pump();
+        test_support::let_key_burst_end();
         winsim::pump();
     }
     // One frame of time: the frame timer polls the pad and draws.
@@ -292,6 +293,8 @@ TEST_F(AnalysisWindowTest, SwitchingToAnotherPadStopsTheMotorsOfTheOneLeft) {
     command(analysis_id_both_motors);
     ASSERT_EQ(winsim::vibration_log().size(), 1u);
     SendMessageW(state->hwnd, WM_KEYDOWN, VK_TAB, 1);
+    winsim::pump();
+    test_support::let_key_burst_end();
     winsim::pump();
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(state->xinput_user, 1) << "Tab chose the next pad";

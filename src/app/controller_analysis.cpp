@@ -8,6 +8,7 @@
 #include "analysis/analysis_window.h"
 #include "analysis/report_timing.h"
 #include "app/frames.h"
+#include "app/key_burst.h"
 #include "app/program_icon.h"
 #include "input/hid_rules.h"
 #include "input/xinput_rows.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr WPARAM key_a = 0x41;
 constexpr size_t report_text_size = 16384;
 
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
@@ -319,7 +319,8 @@ LRESULT CALLBACK analysis_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM
         return 0;
     case WM_KEYDOWN:
         if (wparam != key_a) return DefWindowProcA(hwnd, msg, wparam, lparam);
-        toggle_analysis_window(state);
+        // With the main window's own presses: one burst, whichever window had the focus.
+        fold_key_press(&state->keys, hwnd, wparam, false, state->hwnd);
         return 0;
     case WM_COMMAND:
         on_command(state, LOWORD(wparam));

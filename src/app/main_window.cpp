@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr WPARAM key_m = 0x4D;
-constexpr WPARAM key_a = 0x41;
-
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) {
@@ -125,6 +122,26 @@ void on_controller_switched(monitor_state* state, bool switched) {
     paint_view_now(state);
 }
 
+void toggle_mapping_window(monitor_state* state) {
+    state->mapping_window_shown = !state->mapping_window_shown;
+    show_mapping_window(state);
+    // A selection's prompt panel shows only with the window.
+    if (state->mapping.selecting) {
+        mark_view_dirty(state);
+    }
+}
+
+// A burst of presses has ended: each window is shown or hidden once for all of a key's presses
+// (an even number leaves it as it was), and the choice moves once by all of Tab's steps. Under
+// Wine without a window manager each hide waits 2 s: a call per press would keep the program
+// minutes behind.
+void act_on_key_burst(monitor_state* state) {
+    const key_folds burst = end_key_burst(&state->keys, state->hwnd);
+    if (burst.mapping_presses % 2 != 0) toggle_mapping_window(state);
+    if (burst.analysis_presses % 2 != 0) toggle_analysis_window(state);
+    if (burst.choice_steps != 0) on_controller_switched(state, step_controller_choice(state, burst.choice_steps));
+}
+
 }  // namespace
 
 void register_raw_input(monitor_state* state) {
@@ -190,6 +207,10 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         return 0;
     }
     case WM_TIMER:
+        if (wparam == key_fold_timer_id) {
+            act_on_key_burst(state);
+            return 0;
+        }
         if (wparam == rest_timer_id) {
             end_test_on_time(state);
             if (on_rest_timer(state)) {
@@ -219,30 +240,11 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         }
         return 0;
     case WM_KEYDOWN:
-        if (wparam == key_a) {
-            toggle_analysis_window(state);
-            return 0;
-        }
-        if (wparam == VK_TAB) {
-            // Shift as it was when this key message was sent, not as it is now.
-            on_controller_switched(state, step_controller_choice(state, GetKeyState(VK_SHIFT) < 0 ? -1 : 1));
-            return 0;
-        }
-        if (wparam != key_m) {
+        if (!is_folded_key(wparam)) {
             return DefWindowProcW(hwnd, msg, wparam, lparam);
         }
-        // Presses that came while a show or hide held the thread (under Wine without a window
-        // manager each hide waits 2 s for one) count with this one, and the window is shown or
-        // hidden once for them all: a call per press would keep the program minutes behind.
-        if ((1 + take_queued_key_presses(hwnd, key_m)) % 2 == 0) {
-            return 0;
-        }
-        state->mapping_window_shown = !state->mapping_window_shown;
-        show_mapping_window(state);
-        // A selection's prompt panel shows only with the window.
-        if (state->mapping.selecting) {
-            mark_view_dirty(state);
-        }
+        // Shift as it was when this key message was sent, not as it is now.
+        fold_key_press(&state->keys, hwnd, wparam, GetKeyState(VK_SHIFT) < 0, state->hwnd);
         return 0;
     case WM_INITMENUPOPUP:
         // The list as it is when the user looks: a device Wine lists only after the looks of

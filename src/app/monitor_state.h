@@ -12,6 +12,7 @@
 #include "analysis/analysis_state.h"
 #include "app/analysis_session.h"
 #include "app/choice_state.h"
+#include "app/key_burst.h"
 #include "app/window_metrics.h"
 #include "input/controller_list.h"
 #include "input/controller_status.h"
@@ -69,6 +70,7 @@ struct monitor_state {
     view_frame view;                      // view/: pacing, back buffer, fonts, the frame shown
     ::analysis_state analysis;            // analysis/: the analysis window's figures and picture
     ::analysis_session analysis_session;  // app/: whose figures they are, the motors running
+    key_folds keys;                       // app/: the presses of a burst not acted on yet
 };
 static_assert(max_inputs <= analysis_max_rows, "the analysis pairs every row");
 
