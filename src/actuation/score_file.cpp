@@ -34,6 +34,28 @@ void note_score_file_read(score_file_state* file, score_file_read outcome) {
     file->unread = outcome == score_file_read::unreadable ? 1 : 0;
 }
 
+bool note_score_write(score_file_state* file, score_write outcome) {
+    switch (outcome) {
+    case score_write::written:
+        file->write_owed = 0;
+        file->write_failure_reported = 0;
+        return false;
+    case score_write::read_only:
+        // Kept as the user wants it: nothing is owed to it.
+        file->write_owed = 0;
+        return false;
+    case score_write::no_room:
+    case score_write::failed:
+        break;
+    }
+    file->write_owed = 1;
+    // A file another program holds a moment is tried again quietly; a full disk is the user's
+    // to mend, and only the user can.
+    if (outcome != score_write::no_room || file->write_failure_reported) return false;
+    file->write_failure_reported = 1;
+    return true;
+}
+
 score_save prepare_score_save(score_file_state* file, score_table* table, float* best_rate, int32_t count,
                               int64_t now) {
     if (!file->unread) {

@@ -14,6 +14,10 @@ struct score_file_state {
     // transient error): it is read again before the next save, so its rows are never lost.
     uint8_t unread;
     uint8_t unsaved_reported;  // the line saying so has been written since the file was last read
+    // The table holds results the file has not taken: the last write failed (a full disk). Each
+    // later result writes the whole table again, and so does the exit.
+    uint8_t write_owed;
+    uint8_t write_failure_reported;  // the full disk said since the file last took the table
     // Results recorded while the file was unread, in the order they came.
     int32_t unsaved_count;
     int32_t unsaved_counts[max_unsaved_results];
@@ -28,6 +32,10 @@ enum class score_save {
     refused,        // the file still cannot be read: write nothing
     refused_first,  // the same, for the first time since it was last read: say so
 };
+
+// What writing the table came to. True when it is to be said that the disk is full: the first
+// time since the file last took the table.
+bool note_score_write(score_file_state* file, score_write outcome);
 
 // A result (already entered into `table`) is to be saved. When the file could not be read at
 // start-up, it is read now and, if it can be, its rows become the table with every result

@@ -38,6 +38,13 @@ enum class score_file_read {
 
 // Reads top_scores.bin from the working directory into `table`.
 score_file_read read_score_file(score_table* table);
+enum class score_write {
+    written,
+    read_only,  // the user's "keep this": left alone, and nothing to say
+    no_room,    // the disk is full
+    failed,     // any other failure
+};
+
 // Replaces top_scores.bin with `table` in one move; any failure leaves the old file as it was,
 // and a read-only file is left alone.
-void write_score_file(const score_table& table);
+score_write write_score_file(const score_table& table);

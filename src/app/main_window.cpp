@@ -9,6 +9,7 @@
 #include "app/mapping_window.h"
 #include "app/rest_timer.h"
 #include "app/sampling.h"
+#include "app/scores.h"
 #include "app/test_run.h"
 #include "app/view_scroll.h"
 #include "input/hid_rules.h"
@@ -161,6 +162,8 @@ void register_raw_input(monitor_state* state) {
 }
 
 void release_resources(monitor_state* state) {
+    // Results a full disk refused get one more try before they are lost with the process.
+    save_owed_scores(state);
     // The motors stop before the pad's library goes.
     release_analysis(state);
     release_view_resources(state);

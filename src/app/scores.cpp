@@ -22,6 +22,17 @@ void load_scores(monitor_state* state) {
     state->smoothed_rate = 0.0f;
 }
 
+namespace {
+
+void save_table(monitor_state* state) {
+    const score_write outcome = write_score_file(state->score_table);
+    if (note_score_write(&state->score_file, outcome)) {
+        diag_line("Scores not saved: top_scores.bin could not be written (disk full)\n");
+    }
+}
+
+}  // namespace
+
 void record_score(monitor_state* state, int32_t count) {
     const int64_t now = _time64(nullptr);
     insert_result(&state->score_table, count, now);
@@ -31,7 +42,7 @@ void record_score(monitor_state* state, int32_t count) {
     }
     switch (prepare_score_save(&state->score_file, &state->score_table, &state->best_rate, count, now)) {
     case score_save::allowed:
-        write_score_file(state->score_table);
+        save_table(state);
         break;
     case score_save::refused_first:
         diag_line("Scores not saved: top_scores.bin could not be read\n");
@@ -39,4 +50,11 @@ void record_score(monitor_state* state, int32_t count) {
     case score_save::refused:
         break;
     }
+}
+
+void save_owed_scores(monitor_state* state) {
+    if (!state->score_file.write_owed) return;
+    // The last try: whatever it comes to, the program is going.
+    state->score_file.write_owed = 0;
+    if (write_score_file(state->score_table) == score_write::written) state->score_file.write_failure_reported = 0;
 }

@@ -90,6 +90,10 @@ const std::vector<std::string>& file_log();
 // Its attributes can still be read. A file's read-only attribute is SetFileAttributesA's.
 void hold_file(const char* name);
 void release_file(const char* name);
+// The disk has no room left: a file's bytes never reach it, so _commit fails with ENOSPC (last
+// error ERROR_DISK_FULL), as the runtime reports a WriteFile or FlushFileBuffers that found the
+// disk full. Until set false again or reset().
+void set_disk_full(bool full);
 
 // ---- Heap ----------------------------------------------------------------------------------
 size_t live_heap_blocks();
