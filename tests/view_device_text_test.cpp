@@ -26,6 +26,8 @@ protected:
 
     void SetUp() override {
         winsim::reset();
+        // Each case is a run of its own, which has asked no device yet.
+        state.identities = identity_cache{};
         ASSERT_NE(test_support::open_main_window(&state), nullptr);
         ShowWindow(state.hwnd, SW_SHOW);
     }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/controller_analysis.h"
-#include "input/device_identity.h"
+#include "app/device_answers.h"
 #include "input/device_list.h"
 #include "input/hid_rows.h"
 #include "input/report_rate.h"
@@ -124,16 +124,9 @@ void discover_controller(monitor_state* state) {
     load_xinput(state);
     // The one chosen last, wherever the devices' order now puts it; else the first, as ever.
     if (!take_chosen_controller(state) && !take_xinput_pad(state)) take_hid_controller(state);
-    if (state->input_source == input_source::hid) {
-        read_device_identity(state->device_name, &state->controller.identity);
-        // Where each value sits now is the first guess of where it rests.
-        HANDLE file = open_hid_device(state->device_name);
-        if (file != INVALID_HANDLE_VALUE) {
-            read_current_input(file, state->preparsed_data, state->hid_caps, state->inputs, rows_in_use(state),
-                               &state->controller.battery);
-            CloseHandle(file);
-        }
-    }
+    // Who it is, and where each value sits now (the first guess of where it rests), from the
+    // device itself: asked off this thread.
+    if (state->input_source == input_source::hid) ask_controller_in_use(state);
 
     std::memset(state->input_state_text, '0', static_cast<size_t>(state->input_count));
     state->input_state_text[state->input_count] = '\0';

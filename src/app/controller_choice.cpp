@@ -4,6 +4,7 @@
 
 #include "app/controller.h"
 #include "app/controller_menu.h"
+#include "app/device_answers.h"
 #include "app/mapping_window.h"
 #include "app/shell.h"
 #include "input/controller_scan.h"
@@ -103,7 +104,12 @@ void begin_controller_choice(monitor_state* state) {
 }
 
 void refresh_controller_list(monitor_state* state) {
-    scan_controllers(&state->controllers, state->xinput_get_state);
+    scan_controllers(&state->controllers, state->xinput_get_state, identity_lookup{look_up_identity, state});
+    fill_controller_menu(state->choice.menu, state->controllers, index_in_use(state));
+}
+
+void controller_identity_told(monitor_state* state, const char* path, const device_identity& identity) {
+    fill_in_identity(&state->controllers, path, identity);
     fill_controller_menu(state->choice.menu, state->controllers, index_in_use(state));
 }
 

@@ -8,6 +8,8 @@
 void begin_controller_choice(monitor_state* state);
 // The devices may have changed: the list and its menu follow what is connected now.
 void refresh_controller_list(monitor_state* state);
+// A device has told who it is: its entry in the list and the menu are named by it.
+void controller_identity_told(monitor_state* state, const char* path, const device_identity& identity);
 // The controller `step` places on in the list from the one in use (1 Tab, -1 Shift+Tab). True
 // when another controller is now in use.
 bool step_controller_choice(monitor_state* state, int step);

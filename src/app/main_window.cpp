@@ -4,6 +4,7 @@
 #include "app/controller_analysis.h"
 #include "app/controller_changes.h"
 #include "app/controller_choice.h"
+#include "app/device_answers.h"
 #include "app/frames.h"
 #include "app/key_burst.h"
 #include "app/mapping_window.h"
@@ -164,6 +165,8 @@ void register_raw_input(monitor_state* state) {
 void release_resources(monitor_state* state) {
     // Results a full disk refused get one more try before they are lost with the process.
     save_owed_scores(state);
+    // Before anything a read's answer would go into.
+    end_device_answers(state);
     // The motors stop before the pad's library goes.
     release_analysis(state);
     release_view_resources(state);
@@ -197,6 +200,13 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         return 1;
     case WM_INPUT:
         return on_input(state, hwnd, wparam, lparam);
+    case device_read_message:
+        // A device slow to answer is filled in now: its name, its values' rests, the menu.
+        if (take_device_answers(state)) {
+            schedule_rest_timer(state);
+            mark_view_dirty(state);
+        }
+        return 0;
     case WM_INPUT_DEVICE_CHANGE: {
         // Rare enough to paint at once when it changes the view. One that is still settling
         // is looked at again from the frame timer, which the mark keeps running.

@@ -16,6 +16,8 @@
 #include "app/window_metrics.h"
 #include "input/controller_list.h"
 #include "input/controller_status.h"
+#include "input/device_identity.h"
+#include "input/device_reads.h"
 #include "input/hotplug.h"
 #include "input/input_table.h"
 #include "input/report_rate.h"
@@ -71,6 +73,8 @@ struct monitor_state {
     ::analysis_state analysis;            // analysis/: the analysis window's figures and picture
     ::analysis_session analysis_session;  // app/: whose figures they are, the motors running
     key_folds keys;                       // app/: the presses of a burst not acted on yet
+    ::device_reads device_reads;          // input/: the reads that reach a device, under way
+    ::identity_cache identities;          // input/: what each device said of itself, by path
 };
 static_assert(max_inputs <= analysis_max_rows, "the analysis pairs every row");
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "input/controller_status.h"
-#include "input/device_identity.h"
 #include "input/device_list.h"
 #include "input/hid_rows.h"
 
@@ -38,35 +37,51 @@ bool yields_rows(HANDLE device) {
     return count > 0;
 }
 
-void add_hid_controller(controller_list* list, HANDLE device) {
+void describe_hid_entry(controller_entry* e, const char* path, const device_identity& identity) {
+    e->identity_known = identity.known;
+    e->vendor_id = identity.vendor_id;
+    e->product_id = identity.product_id;
+    format_controller_name(input_source::hid, 0, identity.known != 0, identity.manufacturer, identity.product,
+                           identity.vendor_id, identity.product_id, path, e->name, sizeof(e->name));
+}
+
+void add_hid_controller(controller_list* list, HANDLE device, identity_lookup identities) {
     char path[device_name_size];
     // With no path there is nothing to know the device by again, nor to open it with.
     if (!read_device_path(device, path, sizeof(path)) || path[0] == '\0') return;
     if (!yields_rows(device)) return;
-    device_identity identity;
-    read_device_identity(path, &identity);
+    device_identity identity = {};
+    if (identities.find == nullptr || !identities.find(identities.context, path, &identity)) identity = device_identity{};
     controller_entry e;
     std::memset(&e, 0, sizeof(e));
     e.id = hid_controller_id(path);
     e.device = device;
-    e.identity_known = identity.known;
-    e.vendor_id = identity.vendor_id;
-    e.product_id = identity.product_id;
-    format_controller_name(input_source::hid, 0, identity.known != 0, identity.manufacturer, identity.product,
-                           identity.vendor_id, identity.product_id, path, e.name, sizeof(e.name));
+    describe_hid_entry(&e, path, identity);
     add_controller(list, e);
 }
 
 }  // namespace
 
-void scan_controllers(controller_list* list, xinput_get_state_fn get_state) {
+void scan_controllers(controller_list* list, xinput_get_state_fn get_state, identity_lookup identities) {
     std::memset(list, 0, sizeof(*list));
     add_xinput_pads(list, get_state);
     UINT filled = 0;
     RAWINPUTDEVICELIST* devices = fetch_device_list(&filled);
     for (UINT i = 0; i < filled; ++i) {
-        if (is_hid_controller(devices[i].hDevice)) add_hid_controller(list, devices[i].hDevice);
+        if (is_hid_controller(devices[i].hDevice)) add_hid_controller(list, devices[i].hDevice, identities);
     }
     free_device_list(devices);
     mark_controllers(list);
+}
+
+void fill_in_identity(controller_list* list, const char* path, const device_identity& identity) {
+    bool changed = false;
+    for (int i = 0; i < list->count && i < max_controllers; ++i) {
+        controller_entry& e = list->entries[i];
+        if (e.id.source != input_source::hid || std::strcmp(e.id.path, path) != 0) continue;
+        describe_hid_entry(&e, path, identity);
+        changed = true;
+    }
+    // The marks read the identities.
+    if (changed) mark_controllers(list);
 }

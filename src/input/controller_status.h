@@ -28,6 +28,9 @@ struct controller_status {
     // the device line shows instead of a tile.
     rows_not_shown not_shown;
     battery_gauge battery;
+    // The read of its identity and current reports that discovery started (0: none): its
+    // answer is this controller's only while this is still its ticket.
+    uint32_t answer_ticket;
 };
 
 // A controller is about to be chosen: nothing is known of it yet (whether one went away is kept).
@@ -37,6 +40,7 @@ inline void begin_controller_status(controller_status* c) {
     c->not_shown = rows_not_shown{};
     c->battery = battery_gauge{};
     c->battery.percent = -1;
+    c->answer_ticket = 0;
 }
 // Whether the pad has answered since the controller was chosen (or since it last failed to).
 inline void note_xinput_answer(controller_status* c, bool known) { c->xinput_state_known = known ? 1 : 0; }

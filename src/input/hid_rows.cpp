@@ -222,41 +222,37 @@ void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input
     heap_free(values);
 }
 
-void read_current_input(HANDLE file, PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows,
-                        int count, battery_gauge* battery) {
-    const ULONG length = caps.InputReportByteLength;
-    if (length == 0 || preparsed == nullptr || count <= 0) return;
+int wanted_report_ids(const input_entry* rows, int count, const battery_gauge& battery, UCHAR* ids, int room) {
     bool wanted[256] = {};
-    bool any = false;
     for (int i = 0; i < count; ++i) {
         const input_entry& row = rows[i];
-        if (row.kind != input_kind::value || !hid_row_learns_rest(row)) continue;
-        wanted[row.report_id] = true;
-        any = true;
+        if (row.kind == input_kind::value && hid_row_learns_rest(row)) wanted[row.report_id] = true;
     }
-    if (battery->present) wanted[battery->report_id] = any = true;
-    if (!any) return;
-    auto* report = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, length));
-    if (report == nullptr) return;
+    if (battery.present) wanted[battery.report_id] = true;
+    int n = 0;
+    for (int id = 0; id < 256 && n < room; ++id) {
+        if (wanted[id]) ids[n++] = static_cast<UCHAR>(id);
+    }
+    return n;
+}
+
+void take_current_report(PHIDP_PREPARSED_DATA preparsed, input_entry* rows, int count, battery_gauge* battery,
+                         unsigned char* report, ULONG length) {
+    if (preparsed == nullptr || length == 0 || count <= 0) return;
+    const UCHAR id = report[0];
     const uint32_t now = GetTickCount();
-    for (int id = 0; id < 256; ++id) {
-        if (!wanted[id]) continue;
-        // The caller names the report it wants in the buffer's first byte (0 without IDs).
-        std::memset(report, 0, length);
-        report[0] = static_cast<unsigned char>(id);
-        if (!HidD_GetInputReport(file, report, length)) continue;
-        hid_controls controls;
-        if (read_hid_controls(preparsed, report, length, &controls)) {
-            for (int i = 0; i < count; ++i) {
-                input_entry& row = rows[i];
-                if (row.kind != input_kind::value || row.report_id != id || !hid_row_learns_rest(row)) continue;
-                uint32_t raw = 0;
-                // Where the value sits now is the first guess of its rest: its state stays dark.
-                if (hid_row_raw_value(preparsed, row, report, length, &controls, &raw)) hid_value_state(&row, raw, now);
+    hid_controls controls;
+    if (read_hid_controls(preparsed, report, length, &controls)) {
+        for (int i = 0; i < count; ++i) {
+            input_entry& row = rows[i];
+            if (row.kind != input_kind::value || row.report_id != id || !hid_row_learns_rest(row)) continue;
+            uint32_t raw = 0;
+            // Where the value sits now is the first guess of its rest: its state stays dark.
+            if (hid_row_raw_value(preparsed, row, report, length, &controls, &raw)) {
+                hid_value_state(&row, raw, now);
             }
-            take_battery_charge(battery, controls, static_cast<UCHAR>(id));
         }
-        release_hid_controls(&controls);
+        take_battery_charge(battery, controls, id);
     }
-    heap_free(report);
+    release_hid_controls(&controls);
 }

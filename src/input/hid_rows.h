@@ -16,8 +16,10 @@
 void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows, int32_t* count,
                     rows_not_shown* not_shown, battery_gauge* battery);
 
-// Asks the device, through `file` (opened on its path with no access rights), for its current
-// input reports, and takes each value row's position, the first guess of its rest, and the
-// battery's charge from them. A device that does not answer leaves that to its first report.
-void read_current_input(HANDLE file, PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows,
-                        int count, battery_gauge* battery);
+// The report IDs to ask the device for, to learn where its values sit now and its battery's
+// charge: at most `room`, written to ids; returns how many.
+int wanted_report_ids(const input_entry* rows, int count, const battery_gauge& battery, UCHAR* ids, int room);
+// One current input report the device gave (its ID in the first byte): each value row's
+// position, the first guess of its rest, and the battery's charge.
+void take_current_report(PHIDP_PREPARSED_DATA preparsed, input_entry* rows, int count, battery_gauge* battery,
+                         unsigned char* report, ULONG length);

@@ -44,4 +44,13 @@ FARPROC user32_entry(const char* name);
 // user32 for gdi32: the system DPI that GetDeviceCaps reports.
 UINT system_dpi();
 
+// kernel32's threads for the clock and the devices: the calling thread is held for `us` of the
+// clock (the program's thread by moving the clock on, another by waiting for it); returns 0, or
+// the error that cut the wait short. The clock has moved: threads due by now run.
+bool on_program_thread();
+DWORD block_for(uint64_t us);
+void wake_due_threads();
+void end_threads();  // every thread run to its end (their blocked calls failing), for a reset
+bool close_thread_handle(HANDLE handle);  // false: no thread's open handle
+
 }  // namespace winsim::internal

@@ -38,9 +38,18 @@ void set_tick(DWORD ms) {
     origin_us = now_us;
     origin_ms = ms;
 }
-void advance(DWORD ms) { now_us += static_cast<uint64_t>(ms) * us_per_ms; }
-void advance_us(uint64_t us) { now_us += us; }
-void advance_to_next_tick() { now_us = internal::last_interrupt_us() + tick_period_us(); }
+void advance(DWORD ms) {
+    now_us += static_cast<uint64_t>(ms) * us_per_ms;
+    internal::wake_due_threads();
+}
+void advance_us(uint64_t us) {
+    now_us += us;
+    internal::wake_due_threads();
+}
+void advance_to_next_tick() {
+    now_us = internal::last_interrupt_us() + tick_period_us();
+    internal::wake_due_threads();
+}
 DWORD tick() { return static_cast<DWORD>(tick64() & 0xffffffffu); }
 uint64_t tick64() { return origin_ms + (internal::last_interrupt_us() - origin_us) / us_per_ms; }
 uint64_t clock_us() { return now_us; }

@@ -170,6 +170,10 @@ void set_device_input(HANDLE device, const std::vector<unsigned char>& report) {
     dev->current_input[full[0]] = full;
 }
 
+void set_device_answer_time(HANDLE device, DWORD ms) {
+    if (internal::raw_device* dev = any_device(device)) dev->answer_ms = ms;
+}
+
 void refuse_input_reports(HANDLE device) {
     if (internal::raw_device* dev = any_device(device)) dev->refuses_input_reports = true;
 }

@@ -52,6 +52,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_MOUSEWHEEL 0x020A
 #define WM_DPICHANGED 0x02E0
 #define WM_USER 0x0400
+#define WM_APP 0x8000
 
 #define SC_CLOSE 0xF060
 
