@@ -59,6 +59,8 @@ protected:
         EXPECT_TRUE(winsim::gdi_misuses().empty());
         EXPECT_EQ(winsim::loaded_libraries(), 0);
         EXPECT_EQ(winsim::live_menus(), 0u) << "the menu goes with the window";
+        EXPECT_EQ(winsim::live_threads(), 0u) << "every thread ended and its handle closed";
+        EXPECT_EQ(winsim::open_file_handles(), 0u);
     }
 };
 
