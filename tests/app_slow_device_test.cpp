@@ -127,6 +127,23 @@ TEST_F(SlowDeviceTest, TakenWhileItIsSlowItIsShownByItsPathAndNamedOnceItAnswers
     EXPECT_EQ(out, std::string("Controller: Quick Pad (VID 2222, PID 3333)\nController: ") + slow_path + "\n");
 }
 
+// What a device said is kept while it is listed, and asked again once it has gone and come back
+// (what it said as it went may have been cut short).
+TEST_F(SlowDeviceTest, ADeviceThatWentIsAskedAgainWhenItComesBack) {
+    add_pad();
+    winsim::script([this] {
+        slow_device = winsim::add_hid_device(slow_pad().descriptor(), slow_path, 0x1234, 0x5678, L"First", L"Maker").at(0);
+    });
+    wait_ms(4500);
+    then([](monitor_state& st) { EXPECT_EQ(listed_name(st, slow_path), "Maker First (VID 1234, PID 5678)"); });
+    winsim::script([this] { winsim::remove_device(slow_device); });
+    wait_ms(4500);
+    winsim::script([] { winsim::add_hid_device(slow_pad().descriptor(), slow_path, 0x1234, 0x5678, L"Second", L"Maker"); });
+    wait_ms(4500);
+    then([](monitor_state& st) { EXPECT_EQ(listed_name(st, slow_path), "Maker Second (VID 1234, PID 5678)"); });
+    run();
+}
+
 // Closed while the device is still being asked: the program ends at once, and leaves no
 // thread, handle or block behind (run() checks each).
 TEST_F(SlowDeviceTest, ClosedWhileADeviceIsStillAskedItEndsAtOnce) {

@@ -22,10 +22,16 @@ void take_current_reports(monitor_state* state, device_read* read) {
     }
 }
 
+bool is_listed(const void* context, const char* path) {
+    const auto* state = static_cast<const monitor_state*>(context);
+    return find_controller(state->controllers, hid_controller_id(path)) >= 0 || is_hid_in_use(state, path);
+}
+
 bool take_answer(monitor_state* state, device_read* read) {
     bool shown = false;
     if (read->want_identity) {
-        keep_identity(&state->identities, read->path, read->identity);
+        // A device that went while it was asked may not have said all: it is asked again.
+        if (is_listed(state, read->path)) keep_identity(&state->identities, read->path, read->identity);
         if (is_hid_in_use(state, read->path)) {
             state->controller.identity = read->identity;
             shown = true;
@@ -51,8 +57,13 @@ void ask_controller_in_use(monitor_state* state) {
     // the device.
     const uint32_t asked = known == nullptr ? identity_read_pending(state->device_reads, state->device_name) : 0;
     const bool want_identity = known == nullptr && asked == 0;
-    const uint32_t ticket = start_device_read(&state->device_reads, state->hwnd, state->device_name, want_identity, ids,
-                                              id_count, state->hid_caps.InputReportByteLength);
+    // A device taken again while its last reports read is still on its way gets that one's
+    // answer: the same rows ask for the same reports.
+    const uint32_t pending = reports_read_pending(state->device_reads, state->device_name);
+    const uint32_t ticket = pending != 0 && !want_identity
+                                ? pending
+                                : start_device_read(&state->device_reads, state->hwnd, state->device_name,
+                                                    want_identity, ids, id_count, state->hid_caps.InputReportByteLength);
     state->controller.answer_ticket = ticket;
     // One bound for both: the window is held no longer than that for this device.
     const DWORD start = GetTickCount();
@@ -83,6 +94,10 @@ bool take_device_answers(monitor_state* state) {
         free_device_read(read);
     }
     return shown;
+}
+
+void forget_gone_identities(monitor_state* state) {
+    forget_unlisted_identities(&state->identities, is_listed, state);
 }
 
 void end_device_answers(monitor_state* state) { end_device_reads(&state->device_reads); }

@@ -15,6 +15,8 @@ void ask_controller_in_use(monitor_state* state);
 // For a scan: the identity of the device at `path` if known; else it is asked for (once), and
 // false for now. `context` is the record.
 bool look_up_identity(void* context, const char* path, device_identity* out);
+// After a scan: what the devices no longer listed said of themselves is forgotten.
+void forget_gone_identities(monitor_state* state);
 // The reads that are done, taken into the record. True when something shown changed.
 bool take_device_answers(monitor_state* state);
 // At exit: the reads still under way are cancelled and let go.

@@ -90,3 +90,15 @@ void keep_identity(identity_cache* cache, const char* path, const device_identit
     slot->path[sizeof(slot->path) - 1] = '\0';
     slot->identity = identity;
 }
+
+void forget_unlisted_identities(identity_cache* cache, bool (*listed)(const void* context, const char* path),
+                                const void* context) {
+    int kept = 0;
+    for (int i = 0; i < cache->count && i < max_known_identities; ++i) {
+        if (!listed(context, cache->entries[i].path)) continue;
+        if (kept != i) cache->entries[kept] = cache->entries[i];
+        ++kept;
+    }
+    cache->count = kept;
+    if (cache->oldest >= kept) cache->oldest = 0;
+}

@@ -32,3 +32,7 @@ struct identity_cache {
 
 const device_identity* find_known_identity(const identity_cache& cache, const char* path);
 void keep_identity(identity_cache* cache, const char* path, const device_identity& identity);
+// Forgets the devices for which `listed` says no: one that comes back is asked again (what it
+// said may have been cut short by its going).
+void forget_unlisted_identities(identity_cache* cache, bool (*listed)(const void* context, const char* path),
+                                const void* context);

@@ -111,6 +111,13 @@ uint32_t identity_read_pending(const device_reads& reads, const char* path) {
     return 0;
 }
 
+uint32_t reports_read_pending(const device_reads& reads, const char* path) {
+    for (const device_read* read : reads.reads) {
+        if (read != nullptr && read->report_count > 0 && std::strcmp(read->path, path) == 0) return read->ticket;
+    }
+    return 0;
+}
+
 bool wait_for_device_read(device_reads* reads, uint32_t ticket, DWORD ms) {
     const int slot = slot_of(*reads, ticket);
     if (slot < 0) return false;

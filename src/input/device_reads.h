@@ -43,8 +43,10 @@ struct device_reads {
 // given. Its ticket, or 0 when it could not be started (no room, no memory, no thread).
 uint32_t start_device_read(device_reads* reads, HWND reply_to, const char* path, bool want_identity,
                            const UCHAR* report_ids, int report_count, ULONG report_length);
-// The ticket of a read of this device's identity under way (or done and not taken yet), or 0.
+// The ticket of a read of this device's identity (or of its reports) under way, or done and not
+// taken yet; 0 when there is none.
 uint32_t identity_read_pending(const device_reads& reads, const char* path);
+uint32_t reports_read_pending(const device_reads& reads, const char* path);
 // Holds the caller up to `ms` for the read of that ticket to be done. True once it is.
 bool wait_for_device_read(device_reads* reads, uint32_t ticket, DWORD ms);
 // A read that is done, taken out of the list (its thread ended), or null. The caller frees it.
