@@ -60,10 +60,11 @@ void ask_controller_in_use(monitor_state* state) {
     // A device taken again while its last reports read is still on its way gets that one's
     // answer: the same rows ask for the same reports.
     const uint32_t pending = reports_read_pending(state->device_reads, state->device_name);
-    const uint32_t ticket = pending != 0 && !want_identity
-                                ? pending
-                                : start_device_read(&state->device_reads, state->hwnd, state->device_name,
-                                                    want_identity, ids, id_count, state->hid_caps.InputReportByteLength);
+    const uint32_t ticket =
+        pending != 0 && !want_identity
+            ? pending
+            : start_device_read(&state->device_reads, state->hwnd, state->device_name, want_identity, ids, id_count,
+                                state->hid_caps.InputReportByteLength);
     state->controller.answer_ticket = ticket;
     // One bound for both: the window is held no longer than that for this device.
     const DWORD start = GetTickCount();
@@ -96,8 +97,6 @@ bool take_device_answers(monitor_state* state) {
     return shown;
 }
 
-void forget_gone_identities(monitor_state* state) {
-    forget_unlisted_identities(&state->identities, is_listed, state);
-}
+void forget_gone_identities(monitor_state* state) { forget_unlisted_identities(&state->identities, is_listed, state); }
 
 void end_device_answers(monitor_state* state) { end_device_reads(&state->device_reads); }

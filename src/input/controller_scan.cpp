@@ -51,7 +51,8 @@ void add_hid_controller(controller_list* list, HANDLE device, identity_lookup id
     if (!read_device_path(device, path, sizeof(path)) || path[0] == '\0') return;
     if (!yields_rows(device)) return;
     device_identity identity = {};
-    if (identities.find == nullptr || !identities.find(identities.context, path, &identity)) identity = device_identity{};
+    if (identities.find == nullptr || !identities.find(identities.context, path, &identity))
+        identity = device_identity{};
     controller_entry e;
     std::memset(&e, 0, sizeof(e));
     e.id = hid_controller_id(path);

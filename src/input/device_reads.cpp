@@ -55,7 +55,9 @@ int slot_of(const device_reads& reads, uint32_t ticket) {
     return -1;
 }
 
-bool is_done(device_read* read) { return InterlockedCompareExchange(&read->stage, stage_done, stage_done) == stage_done; }
+bool is_done(device_read* read) {
+    return InterlockedCompareExchange(&read->stage, stage_done, stage_done) == stage_done;
+}
 
 // The thread of a read marked done has only its return left.
 void close_done(device_read* read) {
@@ -82,8 +84,8 @@ uint32_t start_device_read(device_reads* reads, HWND reply_to, const char* path,
     std::strncpy(read->path, path, sizeof(read->path) - 1);
     read->want_identity = want_identity ? 1 : 0;
     if (report_count > 0) {
-        read->reports =
-            static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(report_count) * report_length));
+        read->reports = static_cast<unsigned char*>(
+            HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(report_count) * report_length));
         if (read->reports != nullptr) {
             read->report_count = report_count;
             read->report_length = report_length;

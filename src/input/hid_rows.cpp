@@ -111,8 +111,8 @@ int count_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed) {
 int count_all_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed) {
     int n = 0;
     for (USHORT c = 0; c < listed; ++c) {
-        const bool battery = caps[c].UsagePage == hid_page_generic_device &&
-                             caps[c].Range.UsageMin == hid_usage_battery_strength;
+        const bool battery =
+            caps[c].UsagePage == hid_page_generic_device && caps[c].Range.UsageMin == hid_usage_battery_strength;
         if (!battery) n += rows_of_field(caps[c]) * fields_of_value(caps[c]);
     }
     return n;

@@ -14,8 +14,7 @@ void note_failure(bool* out_of_room) {
 
 }  // namespace
 
-bool replace_file_whole(const char* temp_path, const char* path, const void* data, size_t size,
-                        bool* out_of_room) {
+bool replace_file_whole(const char* temp_path, const char* path, const void* data, size_t size, bool* out_of_room) {
     if (out_of_room != nullptr) *out_of_room = false;
     FILE* file = std::fopen(temp_path, "wb");
     if (file == nullptr) {

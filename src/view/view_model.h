@@ -42,8 +42,8 @@ struct view_model {
     int32_t xinput_user;
     const char* device_name;
     const device_identity* identity;
-    int32_t battery_percent;    // -1: no battery, or its charge not known yet
-    rows_not_shown not_shown;   // the device's inputs that have no tile
+    int32_t battery_percent;   // -1: no battery, or its charge not known yet
+    rows_not_shown not_shown;  // the device's inputs that have no tile
     uint8_t controller_removed;
     uint8_t xinput_state_known;
     uint8_t reports_seen;  // a report of the controller has been counted
