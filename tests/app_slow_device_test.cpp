@@ -41,11 +41,11 @@ protected:
     HANDLE slow_device = nullptr;
 
     void add_pad() { pad_device = winsim::add_hid_device(pad.descriptor(), pad_path, 0x2222, 0x3333, L"Quick Pad").at(0); }
-    void add_slow() {
+    void add_slow(bool ignores_cancel = false) {
         slow_device = winsim::add_hid_device(slow_pad().descriptor(), slow_path, 0x1234, 0x5678, L"Slow Pad", L"Sleepy")
                           .at(0);
         winsim::set_device_input(slow_device, slow_pad().report({}));
-        winsim::set_device_answer_time(slow_device, answer_ms);
+        winsim::set_device_answer_time(slow_device, answer_ms, ignores_cancel);
     }
 
     static COLORREF first_tile() { return winsim::frame_pixel(main_window(), 45, 125); }
@@ -154,6 +154,29 @@ TEST_F(SlowDeviceTest, ClosedWhileADeviceIsStillAskedItEndsAtOnce) {
     winsim::script([&] { closed_at_us = winsim::clock_us(); });
     run();
     EXPECT_LT(winsim::clock_us() - closed_at_us, 300u * 1000u);
+}
+
+// A driver that cannot cancel: the program still ends at once, and the read, let go, frees
+// what it holds itself when the device at last answers.
+TEST_F(SlowDeviceTest, ClosedWhileAReadCannotBeCancelledTheReadFreesItselfLater) {
+    add_slow(true);
+    wait_ms(1000);
+    uint64_t closed_at_us = 0;
+    winsim::script([&] {
+        closed_at_us = winsim::clock_us();
+        winsim::close_window(main_window());
+    });
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(winsim::run_winmain(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_LT(winsim::clock_us() - closed_at_us, 300u * 1000u);
+    EXPECT_EQ(winsim::live_threads(), 1u) << "still in the device";
+    // Its product string, its maker's, its report: 5 s each.
+    winsim::advance(3 * answer_ms);
+    EXPECT_EQ(winsim::live_threads(), 0u);
+    EXPECT_EQ(winsim::open_file_handles(), 0u);
+    EXPECT_EQ(winsim::live_heap_blocks(), 0u);
+    EXPECT_EQ(winsim::heap_misuses(), 0u);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct sim_thread {
     bool blocked = false;
     uint64_t wake_at_us = 0;
     DWORD wake_error = 0;  // what the blocked call returns with: 0, or why it was cut short
+    HANDLE blocked_on = nullptr;  // the device the blocked call waits for
     bool ending = false;   // winsim is being reset: every call it makes fails at once
 };
 
@@ -94,13 +95,17 @@ struct thread_reaper {
 
 }  // namespace
 
-size_t live_threads() { return threads.size(); }
+size_t live_threads() {
+    size_t n = 0;
+    for (const auto& entry : threads) n += entry.second->exited && entry.second->handle_closed ? 0 : 1;
+    return n;
+}
 
 namespace internal {
 
 bool on_program_thread() { return self == nullptr; }
 
-DWORD block_for(uint64_t us) {
+DWORD block_for(uint64_t us, HANDLE device) {
     sim_thread* t = self;
     if (t == nullptr) {
         // The program's own thread is held for the call: the time passes for everyone else.
@@ -109,11 +114,19 @@ DWORD block_for(uint64_t us) {
     }
     if (t->ending) return ERROR_DEVICE_NOT_CONNECTED;
     t->blocked = true;
+    t->blocked_on = device;
     t->wake_at_us = clock_us() + us;
     t->wake_error = 0;
     yield_turn(t);
     t->blocked = false;
     return t->wake_error;
+}
+
+uint64_t next_thread_wake_us() {
+    // Only the program's thread moves the clock.
+    if (self != nullptr) return UINT64_MAX;
+    const sim_thread* t = first_due(UINT64_MAX);
+    return t == nullptr ? UINT64_MAX : t->wake_at_us;
 }
 
 void wake_due_threads() {
@@ -193,6 +206,11 @@ BOOL CancelSynchronousIo(HANDLE handle) {
     using namespace winsim;
     sim_thread* t = find_thread(handle);
     if (t == nullptr || !t->blocked || !internal::on_program_thread()) {
+        SetLastError(ERROR_NOT_FOUND);
+        return FALSE;
+    }
+    // A driver that cannot cancel its request: the call goes on, and the cancel says so.
+    if (internal::call_ignores_cancel(t->blocked_on)) {
         SetLastError(ERROR_NOT_FOUND);
         return FALSE;
     }

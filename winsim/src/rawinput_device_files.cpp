@@ -38,7 +38,7 @@ const internal::raw_device* device_of(HANDLE file) {
 const internal::raw_device* answer_of(HANDLE file) {
     const internal::raw_device* dev = device_of(file);
     if (dev == nullptr || dev->answer_ms == 0) return dev;
-    const DWORD error = internal::block_for(static_cast<uint64_t>(dev->answer_ms) * 1000u);
+    const DWORD error = internal::block_for(static_cast<uint64_t>(dev->answer_ms) * 1000u, dev->handle);
     if (error != 0) {
         SetLastError(error);
         return nullptr;
@@ -75,6 +75,11 @@ BOOLEAN copy_string(HANDLE file, bool (*has)(const internal::raw_device&),
 size_t open_file_handles() { return open_files.size(); }
 
 namespace internal {
+
+bool call_ignores_cancel(HANDLE device) {
+    const raw_device* dev = find_raw_device(device);
+    return dev != nullptr && dev->ignores_cancel;
+}
 
 void reset_device_files() { open_files.clear(); }
 

@@ -49,7 +49,8 @@ void set_calendar(int64_t seconds_since_1970);  // _time64 now; it then follows 
 // while it pauses (what the screen shows meanwhile). Cleared by reset().
 void on_sleep(std::function<void(DWORD)> hook);
 
-// Threads the program made that have not both ended and had their handle closed.
+// Threads the program made that have not both ended and had their handle closed (a thread that
+// ends after its handle was closed is gone then).
 size_t live_threads();
 
 // ---- Faults ----------------------------------------------------------------------------------
@@ -317,8 +318,9 @@ void refuse_input_reports(HANDLE device);
 // HidD_GetInputReport; not HidD_GetAttributes, which the HID class driver answers from what it
 // keeps) holds the calling thread `ms` of the clock before it answers, as a pad that wakes up or
 // a hub that resets does: the program's own thread by the clock moving on, any other by waiting
-// for it. 0: at once.
-void set_device_answer_time(HANDLE device, DWORD ms);
+// for it. 0: at once. A driver that ignores cancels lets no CancelSynchronousIo cut such a call
+// short.
+void set_device_answer_time(HANDLE device, DWORD ms, bool ignores_cancel = false);
 // Unplugs a device: it leaves the device list, its handle names nothing (GetRawInputDeviceInfoA
 // fails with ERROR_INVALID_HANDLE), and then WM_INPUT_DEVICE_CHANGE (GIDC_REMOVAL, the handle)
 // is posted to a window registered with RIDEV_DEVNOTIFY for its usage. Data of WM_INPUT already
