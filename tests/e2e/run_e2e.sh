@@ -1062,7 +1062,8 @@ analysis_visible() {
 
 # Key storms, posted as fast as the driver can: each burst acts once, and the window answers
 # within a second of it. A x 100 leaves the analysis window as it was, one more shows it; Tab x
-# 301 with two controllers is one switch (one "Controller:" line) to the other.
+# 301 with two controllers is one switch (one "Controller:" line) to the other, and Tab x 300
+# none.
 test_key_storms() {
     begin key-storms
     local joystick
@@ -1079,8 +1080,13 @@ test_key_storms() {
     pad "button 0 3 1"
     answered_within 1000 "and its BTN4 lights its tile" tiles_are 18 "$(pattern 18 3)"
     pad "button 0 3 0"
+    # 300 more come back round to it: no switch at all.
+    driver key "$APP_HWND" 9 300 >/dev/null
+    pad "button 0 4 1"
+    answered_within 1000 "Tab x 300: still the joystick, its BTN5 lights its tile" tiles_are 18 "$(pattern 18 4)"
+    pad "button 0 4 0"
     app_close
-    check_eq "one line for the start-up choice and one for the burst" \
+    check_eq "one line for the start-up choice and one for the bursts" \
         "Controller: XInput Controller (user 0)|Controller: $joystick" \
         "$(tr -d '\r' <"$APP_DIR/stdout.txt" | paste -sd '|')"
     services_stop
