@@ -14,6 +14,7 @@
 #include <vector>
 
 
+#include "actuation/score_file.h"
 #include "actuation/score_rules.h"
 #include "app/scores.h"
 #include "app/shell.h"
@@ -548,6 +549,7 @@ TEST_F(ScoreFileTest, AFullDiskIsSaidOnceAndTheResultsReachTheFileOnceThereIsRoo
     record_score(&state, 55);
     record_score(&state, 60);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), full_line) << "once for the spell";
+    EXPECT_STREQ(scores_not_saved_reason(state.score_file), "top_scores.bin could not be written (disk full)");
     EXPECT_FALSE(fs::exists("top_scores.bin"));
     EXPECT_FALSE(fs::exists("top_scores.bin.tmp"));
 
@@ -555,6 +557,7 @@ TEST_F(ScoreFileTest, AFullDiskIsSaidOnceAndTheResultsReachTheFileOnceThereIsRoo
     ::testing::internal::CaptureStdout();
     record_score(&state, 5);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(scores_not_saved_reason(state.score_file), nullptr);
     EXPECT_EQ(file_counts(), (std::vector<int32_t>{60, 55, 13, 13, 13, 13, 13, 13, 13, 13}));
     expect_file_is_table();
 

@@ -34,6 +34,12 @@ void note_score_file_read(score_file_state* file, score_file_read outcome) {
     file->unread = outcome == score_file_read::unreadable ? 1 : 0;
 }
 
+const char* scores_not_saved_reason(const score_file_state& file) {
+    if (file.unread && file.unsaved_reported) return "top_scores.bin could not be read";
+    if (file.write_owed && file.write_failure_reported) return "top_scores.bin could not be written (disk full)";
+    return nullptr;
+}
+
 bool note_score_write(score_file_state* file, score_write outcome) {
     switch (outcome) {
     case score_write::written:

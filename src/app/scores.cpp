@@ -27,7 +27,7 @@ namespace {
 void save_table(monitor_state* state) {
     const score_write outcome = write_score_file(state->score_table);
     if (note_score_write(&state->score_file, outcome)) {
-        diag_line("Scores not saved: top_scores.bin could not be written (disk full)\n");
+        diag_line("Scores not saved: %s\n", scores_not_saved_reason(state->score_file));
     }
 }
 
@@ -45,7 +45,7 @@ void record_score(monitor_state* state, int32_t count) {
         save_table(state);
         break;
     case score_save::refused_first:
-        diag_line("Scores not saved: top_scores.bin could not be read\n");
+        diag_line("Scores not saved: %s\n", scores_not_saved_reason(state->score_file));
         break;
     case score_save::refused:
         break;
