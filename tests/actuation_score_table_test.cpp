@@ -601,6 +601,44 @@ TEST_F(ScoreFileTest, MoreResultsThanRowsWhileLockedKeepTheTenThatCount) {
     expect_file_is_table();
 }
 
+TEST_F(ScoreFileTest, OfEqualWorstResultsKeptWhileLockedTheLatestGoes) {
+    put_ten_good_rows(0);
+    winsim::hold_file("top_scores.bin");
+    load_scores(&state);
+    ::testing::internal::CaptureStdout();
+    // Eleven results; the two 10s are the worst, and recorded one by one the later would have
+    // fallen off the table.
+    const int32_t results[] = {10, 20, 10, 21, 22, 23, 24, 25, 26, 27, 50};
+    const int64_t first = 1700002000;
+    int64_t second = first;
+    for (int32_t r : results) {
+        winsim::set_calendar(second++);
+        record_score(&state, r);
+    }
+    winsim::release_file("top_scores.bin");
+    winsim::set_calendar(second);
+    record_score(&state, 1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(all_counts(state.score_table), (std::vector<int32_t>{50, 27, 26, 25, 24, 23, 22, 21, 20, 10}));
+    EXPECT_EQ(state.score_table.entries[9].time, first) << "the first 10 stays";
+    expect_file_is_table();
+}
+
+// A file that was locked at start-up and is short when it can be read gives its rows as far as
+// they go, and, as at start-up, no scale: the rate stays where the results put it.
+TEST_F(ScoreFileTest, AFileShortWhenItCanBeReadLeavesTheTopRateToTheResults) {
+    put_ten_good_rows(10);
+    winsim::hold_file("top_scores.bin");
+    load_scores(&state);
+    winsim::release_file("top_scores.bin");
+    const bytes whole = read_file("top_scores.bin");
+    write_file("top_scores.bin", bytes(whole.begin(), whole.begin() + 164));
+    record_score(&state, 60);
+    EXPECT_EQ(state.best_rate, 12.0f) << "not the short file's best row, 100";
+    EXPECT_EQ(state.score_table.entries[0].count, 100);
+    expect_file_is_table();
+}
+
 TEST_F(ScoreFileTest, FileGoneWhileItWasUnreadableGetsTheDefaultsAndTheResult) {
     fs::create_directory("top_scores.bin");
     load_scores(&state);
