@@ -64,8 +64,9 @@ protected:
         ShowWindow(state->hwnd, SW_SHOW);
         winsim::pump();
     }
+    // As the user types it: its character comes after the key-down.
     void press_a(HWND to) {
-        SendMessageW(to, WM_KEYDOWN, key_a, 1);
+        winsim::post_key(to, key_a);
         winsim::pump();
     }
     // One frame of time: the frame timer polls the pad and draws.
