@@ -51,6 +51,17 @@ view_model three_buttons(model_parts* p) {
     return m;
 }
 
+// A selection under way with the mapping window shown, its panel 300 by 80.
+void select(view_model& m, model_parts* p, int source, int target) {
+    p->mapping.selecting = 1;
+    p->mapping.selected_source = source;
+    p->mapping.selected_target = target;
+    m.mapping_window_shown = 1;
+    m.overlay_known = 1;
+    m.overlay_width = 300;
+    m.overlay_height = 80;
+}
+
 void press(model_parts* p, int row) {
     p->rows[row].state = 1;
     p->states[row] = '1';
@@ -158,14 +169,8 @@ TEST(FrameFromModel, EachStateGivesItsItems) {
           {slot_device_counts, text, "Inputs: 7 (7 buttons, 0 values; 4 buttons not shown)"}}},
         {"a selection's source chosen, its prompt over the view",
          [](view_model& m, model_parts* p) {
-             p->mapping.selecting = 1;
-             p->mapping.selected_source = 0;
-             p->mapping.selected_target = -1;
+             select(m, p, 0, -1);
              p->mapping.pending_operation = mapping_type::duplicate;
-             m.mapping_window_shown = 1;
-             m.overlay_known = 1;
-             m.overlay_width = 300;
-             m.overlay_height = 80;
              m.scroll_y = 40;
          },
          {{tile_slot(0), framed, nullptr, palette::source_tile},
@@ -173,13 +178,7 @@ TEST(FrameFromModel, EachStateGivesItsItems) {
           {slot_overlay_prompt, text, "Source: BTN1\nSelect target to duplicate to"}}},
         {"a selection's two tiles, the source held: red wins",
          [](view_model& m, model_parts* p) {
-             p->mapping.selecting = 1;
-             p->mapping.selected_source = 0;
-             p->mapping.selected_target = 2;
-             m.mapping_window_shown = 1;
-             m.overlay_known = 1;
-             m.overlay_width = 300;
-             m.overlay_height = 80;
+             select(m, p, 0, 2);
              press(p, 0);
          },
          {{tile_slot(0), framed, nullptr, palette::active_tile},
@@ -219,12 +218,7 @@ TEST(FrameFromModel, TheSelectionPanelFollowsTheScroll) {
     for (int scroll : {0, 40, -5}) {
         auto parts = std::make_unique<model_parts>();
         view_model m = three_buttons(parts.get());
-        parts->mapping.selecting = 1;
-        parts->mapping.selected_source = 0;
-        m.mapping_window_shown = 1;
-        m.overlay_known = 1;
-        m.overlay_width = 300;
-        m.overlay_height = 80;
+        select(m, parts.get(), 0, -1);
         m.scroll_y = scroll;
         auto frame = std::make_unique<display_list>();
         build_frame(m, frame.get());
