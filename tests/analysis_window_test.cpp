@@ -64,8 +64,9 @@ protected:
         ShowWindow(state->hwnd, SW_SHOW);
         winsim::pump();
     }
+    // As the user types it: its character comes after the key-down.
     void press_a(HWND to) {
-        SendMessageW(to, WM_KEYDOWN, key_a, 1);
+        winsim::post_key(to, key_a);
         winsim::pump();
     }
     // One frame of time: the frame timer polls the pad and draws.
@@ -74,11 +75,12 @@ protected:
         winsim::pump();
     }
     void set_left_stick(double x, double y) {
-        XINPUT_GAMEPAD pad = {};
+        XINPUT_GAMEPAD pad = right_stick;
         pad.sThumbLX = static_cast<SHORT>(std::lround(x * 32767.0));
         pad.sThumbLY = static_cast<SHORT>(std::lround(y * 32767.0));
         winsim::set_pad(0, true, pad);
     }
+    XINPUT_GAMEPAD right_stick = {};  // where the right stick sits while the left one moves
     HWND analysis() const { return state->analysis.hwnd; }
     void command(int id) {
         SendMessageA(analysis(), WM_COMMAND, static_cast<WPARAM>(id),
@@ -198,7 +200,10 @@ TEST_F(AnalysisWindowTest, MovedToAnotherScaleOrResizedItsPictureFollows) {
 }
 
 TEST_F(AnalysisWindowTest, ALeftStickDrivenRoundACircleAndLeftOffCentre) {
-    start_xinput();
+    // The right stick rests a hair left of and below its centre: less than 0.05% either way.
+    right_stick.sThumbRX = -13;
+    right_stick.sThumbRY = -1;
+    start_xinput(right_stick);
     press_a(state->hwnd);
     // Two turns at the edge, 48 frames a turn, then let go off centre at (10%, -6%).
     for (int i = 0; i <= 96; ++i) {
@@ -219,6 +224,7 @@ TEST_F(AnalysisWindowTest, ALeftStickDrivenRoundACircleAndLeftOffCentre) {
     EXPECT_TRUE(shows_text("Rest: x 10.0%, y -6.0%, wander 0.0%"));
     EXPECT_TRUE(shows_text("Every sector reached"));
     EXPECT_TRUE(shows_text("R-Stick X / R-Stick Y"));
+    EXPECT_TRUE(shows_text("Rest: x 0.0%, y 0.0%, wander 0.0%")) << "no sign on nothing";
     EXPECT_TRUE(shows_text("Left Trigger"));
     EXPECT_TRUE(control_visible(analysis_id_reset + 0));
     EXPECT_TRUE(control_visible(analysis_id_reset + 1));
@@ -233,7 +239,7 @@ TEST_F(AnalysisWindowTest, ALeftStickDrivenRoundACircleAndLeftOffCentre) {
               std::string::npos)
         << report;
     EXPECT_NE(report.find("sectors=72/72 deadzone=13.7% step="), std::string::npos) << report;
-    // The right stick sat at its centre throughout, the triggers released.
+    // The right stick sat at its rest throughout, the triggers released.
     EXPECT_NE(report.find("stick R-Stick X/R-Stick Y: rest_x=0.0% rest_y=0.0% wander=0.0% circularity=n/a "
                           "sectors=0/72 deadzone=2.0% step=n/a\n"),
               std::string::npos)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/mappings.h"
+#include "input/hotplug.h"
 #include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/program_run.h"
@@ -379,6 +380,29 @@ TEST_F(HotPlugTest, ASecondControllerWhileOneIsInUseChangesNothing) {
     run();
 }
 
+// A controller taken on the splash ends the search its arrival began: when it goes again soon
+// after, one plugged in while it was in use is not taken in its place.
+TEST_F(HotPlugTest, OneTakenOnTheSplashEndsTheSearchForOne) {
+    const synthetic_pad pad = stick(8);
+    HANDLE first = nullptr;
+    HANDLE second = nullptr;
+    winsim::script([&] { first = winsim::add_hid_device(pad.descriptor(), stick_path).at(0); });
+    wait_ms(500);
+    winsim::script([&] { second = winsim::add_hid_device(stick(3).descriptor(), other_path).at(0); });
+    wait_ms(500);
+    then([&](monitor_state& st) {
+        EXPECT_EQ(st.device_handle, first);
+        winsim::remove_device(first);
+    });
+    wait_settled();
+    then([&](monitor_state& st) {
+        EXPECT_EQ(st.controller.removed, 1);
+        EXPECT_NE(st.device_handle, second);
+        EXPECT_TRUE(showing(std::string("Disconnected: ") + stick_path, eight_buttons));
+    });
+    run();
+}
+
 // ---- Wine's lag --------------------------------------------------------------------------------
 
 TEST_F(HotPlugTest, AJoystickListedLateIsTakenOnceListedAndTheDisconnectedLineStaysMeanwhile) {
@@ -491,6 +515,41 @@ TEST_F(HotPlugTest, AHundredPlugCyclesLeakNothing) {
         });
     }
     run();
+}
+
+// The looks after a device change, from the frame timer's ticks: one at once, then one every
+// 250 ms until the change is 4 s old, the last of them said to be the last, then none.
+TEST(HotPlugLooks, EveryQuarterSecondForFourSecondsFromTheChange) {
+    for (uint32_t start : {100000u, 0xFFFFFF00u}) {
+        SCOPED_TRACE(start);
+        hotplug_state h = {};
+        note_device_change(&h, GIDC_REMOVAL, false, start);
+        const controller_facts facts = {false, false, nullptr, 0};
+        std::vector<uint32_t> looks;
+        bool ended = false;
+        for (uint32_t t = 0; t <= 6000; t += 16) {
+            bool last = false;
+            if (!hotplug_look_due(&h, start + t, &last)) continue;
+            EXPECT_FALSE(ended) << "a look at " << t << " after the last";
+            EXPECT_EQ(look_at_devices(&h, facts, last, start + t), hotplug_finding::nothing);
+            looks.push_back(t);
+            EXPECT_EQ(last, t >= 4000) << t;
+            if (last) {
+                end_hotplug_looks(&h);
+                ended = true;
+            }
+        }
+        ASSERT_FALSE(looks.empty());
+        EXPECT_EQ(looks.front(), 0u);
+        EXPECT_TRUE(ended);
+        for (size_t k = 1; k < looks.size(); ++k) {
+            const uint32_t gap = looks[k] - looks[k - 1];
+            if (looks[k] >= 4000 && looks[k] - 16 < 4000) continue;  // the last comes when the 4 s are up
+            EXPECT_GE(gap, 250u) << looks[k];
+            EXPECT_LT(gap, 250u + 16) << looks[k];
+        }
+        EXPECT_LT(looks.back(), 4000u + 16);
+    }
 }
 
 }  // namespace
