@@ -79,7 +79,7 @@ protected:
         pad.sThumbLY = static_cast<SHORT>(std::lround(y * 32767.0));
         winsim::set_pad(0, true, pad);
     }
-    HWND analysis() const { return state->analysis.hwnd; }
+    HWND analysis() const { return state->analysis_window.hwnd; }
     void command(int id) {
         SendMessageA(analysis(), WM_COMMAND, static_cast<WPARAM>(id),
                      reinterpret_cast<LPARAM>(GetDlgItem(analysis(), id)));
@@ -128,7 +128,7 @@ TEST_F(AnalysisWindowTest, TheAKeyInEitherWindowOpensAndHidesIt) {
     winsim::pump();
     ASSERT_TRUE(winsim::get_window(analysis(), &info));
     EXPECT_FALSE(info.visible) << "the close box only hides it";
-    EXPECT_EQ(state->analysis.shown, 0);
+    EXPECT_EQ(state->analysis_window.shown, 0);
     EXPECT_FALSE(winsim::find_window("VantorelAnalysisClass") == nullptr) << "not destroyed";
 }
 
