@@ -45,9 +45,8 @@ struct analysis_window_class {
     HICON small_icon;
 };
 
-// The window, hidden, beside the main window's frame at the window's own DPI, with `param` as
-// its creation parameter. False when it cannot be made.
-// The layout is sized for `figures`.
+// The window, hidden, beside the main window's frame at the window's own DPI, sized for the
+// layout of `figures`, with `param` as its creation parameter. False when it cannot be made.
 bool create_analysis_window(analysis_window_state* window, const analysis_state& figures,
                             const analysis_window_class& cls, HWND main_window, UINT main_dpi, void* param);
 // The controls that go with what is shown: a Reset for each stick, the motors for an XInput pad.
