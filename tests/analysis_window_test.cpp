@@ -14,6 +14,7 @@
 #include "app/shell.h"
 #include "app/controller.h"
 #include "app/controller_choice.h"
+#include "platform/counter_clock.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "support/work_dir.h"
@@ -81,7 +82,7 @@ protected:
         winsim::set_pad(0, true, pad);
     }
     XINPUT_GAMEPAD right_stick = {};  // where the right stick sits while the left one moves
-    HWND analysis() const { return state->analysis.hwnd; }
+    HWND analysis() const { return state->analysis_window.hwnd; }
     void command(int id) {
         SendMessageA(analysis(), WM_COMMAND, static_cast<WPARAM>(id),
                      reinterpret_cast<LPARAM>(GetDlgItem(analysis(), id)));
@@ -130,7 +131,7 @@ TEST_F(AnalysisWindowTest, TheAKeyInEitherWindowOpensAndHidesIt) {
     winsim::pump();
     ASSERT_TRUE(winsim::get_window(analysis(), &info));
     EXPECT_FALSE(info.visible) << "the close box only hides it";
-    EXPECT_EQ(state->analysis.shown, 0);
+    EXPECT_EQ(state->analysis_window.shown, 0);
     EXPECT_FALSE(winsim::find_window("VantorelAnalysisClass") == nullptr) << "not destroyed";
 }
 
@@ -398,6 +399,77 @@ TEST_F(AnalysisWindowTest, HiddenItCostsNothingAndShownItDrawsOnceAFrame) {
     frame();
     EXPECT_LE(winsim::frames_presented(analysis()) - frames_shown, 2);
     EXPECT_TRUE(state->analysis.values[0].seen);
+}
+
+// Drawing only reads the figures; the step that draws marks their change as shown, so that
+// the next frame draws again only for a new one.
+TEST_F(AnalysisWindowTest, TheStepThatDrawsMarksTheFiguresShown) {
+    start_xinput();
+    press_a(state->hwnd);
+    EXPECT_EQ(state->analysis.figures_changed, 0) << "the opening picture shows them";
+    command(analysis_id_reset);
+    ASSERT_EQ(state->analysis.figures_changed, 1);
+    analysis_frame_text t = {};
+    t.now = counter_ticks();
+    t.frequency = counter_frequency();
+    ASSERT_TRUE(draw_analysis(&state->analysis_window, state->analysis, t));
+    EXPECT_EQ(state->analysis.figures_changed, 1);
+    EXPECT_TRUE(analysis_picture_stale(state->analysis_window, state->analysis, 0, 0, t.now, t.frequency));
+    frame();
+    EXPECT_EQ(state->analysis.figures_changed, 0);
+
+    // No picture to be had: the change waits for the next one.
+    command(analysis_id_reset);
+    winsim::fail_nth(winsim::api::CreateCompatibleBitmap, 1);
+    MoveWindow(analysis(), 0, 0, 700, 500, FALSE);
+    draw_analysis_now(state);
+    EXPECT_EQ(state->analysis.figures_changed, 1);
+    frame();
+    EXPECT_EQ(state->analysis.figures_changed, 0);
+}
+
+// A new DPI whose frame keeps the window's size, while nothing else moves: the picture is still
+// drawn again, in the font of the new DPI.
+TEST_F(AnalysisWindowTest, ANewDpiAloneDrawsThePictureInItsFont) {
+    start_hid();
+    winsim::send_report(device, hid_pad.report({}, {128, 128, 0}));
+    winsim::pump();
+    press_a(state->hwnd);
+    // Past the report's trail, up to the picture a second old stamps bring: from there the
+    // picture stands still for a second.
+    while (analysis_trail_fading(&state->analysis, counter_ticks(), counter_frequency())) frame();
+    const int shown = winsim::frames_presented(analysis());
+    while (winsim::frames_presented(analysis()) == shown) frame();
+    ASSERT_FALSE(winsim::frame_texts(analysis()).empty());
+    EXPECT_EQ(winsim::frame_texts(analysis())[0].height, -14);
+    RECT frame_rect;
+    GetWindowRect(analysis(), &frame_rect);
+    SendMessageA(analysis(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&frame_rect));
+    winsim::pump();
+    frame();
+    ASSERT_FALSE(winsim::frame_texts(analysis()).empty());
+    EXPECT_EQ(winsim::frame_texts(analysis())[0].height, -21);
+}
+
+// A resize whose bitmap cannot be made: the old picture goes with nothing left behind, and the
+// next frame draws one of the new size.
+TEST_F(AnalysisWindowTest, APictureThatCannotBeMadeLeaksNothingAndComesAtTheNextFrame) {
+    start_hid();
+    frame();
+    const size_t live = winsim::live_gdi_objects();
+    press_a(state->hwnd);
+    frame();
+    winsim::fail_nth(winsim::api::CreateCompatibleBitmap, 1);
+    MoveWindow(analysis(), 0, 0, 700, 500, TRUE);
+    winsim::pump();
+    EXPECT_EQ(winsim::live_gdi_objects(), live) << "no bitmap, no DC, no font";
+    EXPECT_TRUE(winsim::gdi_misuses().empty());
+    frame();
+    RECT client;
+    GetClientRect(analysis(), &client);
+    EXPECT_EQ(winsim::frame_width(analysis()), client.right);
+    EXPECT_EQ(winsim::frame_height(analysis()), client.bottom);
+    EXPECT_TRUE(shows_text("Report intervals over the last 2000 reports or 10 s"));
 }
 
 TEST_F(AnalysisWindowTest, ItsPicturesLeakNothing) {

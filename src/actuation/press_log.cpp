@@ -1,29 +1,18 @@
 #include "actuation/press_log.h"
 
+#include "platform/counter_clock.h"
 #include "platform/diag.h"
-#include "platform/win32.h"
 
 void begin_press_log(press_log* log) {
     clear_press_stamps(&log->presses);
     log->last_analysis_valid = 0;
 }
 
-void stamp_press(press_log* log) {
-    LARGE_INTEGER now;
-    now.QuadPart = 0;
-    QueryPerformanceCounter(&now);
-    LARGE_INTEGER frequency;
-    frequency.QuadPart = 0;
-    QueryPerformanceFrequency(&frequency);
-    add_press_stamp(&log->presses, now.QuadPart, frequency.QuadPart);
-}
+void stamp_press(press_log* log) { add_press_stamp(&log->presses, counter_ticks(), counter_frequency()); }
 
 void close_press_log(press_log* log, int32_t test_count, int32_t report_hz) {
-    LARGE_INTEGER frequency;
-    frequency.QuadPart = 0;
-    QueryPerformanceFrequency(&frequency);
     const uint32_t kept = order_press_stamps(&log->presses);
-    press_analysis analysis = analyse_presses(log->presses.stamps, kept, frequency.QuadPart, report_hz);
+    press_analysis analysis = analyse_presses(log->presses.stamps, kept, counter_frequency(), report_hz);
     // Past the ring's capacity the count and the best second are still the whole test's.
     analysis.presses = test_count;
     analysis.best_1s = log->presses.best_1s;

@@ -17,7 +17,7 @@ namespace {
 // The analysis window, while it shows, draws from the same frames.
 frame_timer_need frame_timer_needed(const monitor_state* state) {
     if (state->view.pacer.dirty || main_view_animating(state) || xinput_pad_needs_frame_ticks(state) ||
-        state->hotplug.change_pending || state->hotplug.arrival_pending || state->analysis.shown) {
+        state->hotplug.change_pending || state->hotplug.arrival_pending || state->analysis_window.shown) {
         return frame_timer_need::frames;
     }
     return xinput_pad_needs_rest_ticks(state) ? frame_timer_need::rest : frame_timer_need::none;

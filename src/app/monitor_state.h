@@ -10,6 +10,7 @@
 #include "actuation/score_file.h"
 #include "actuation/score_table.h"
 #include "analysis/analysis_state.h"
+#include "analysis/analysis_window.h"
 #include "app/analysis_session.h"
 #include "app/choice_state.h"
 #include "app/window_metrics.h"
@@ -57,18 +58,19 @@ struct monitor_state {
     uint8_t mapping_window_shown;
     // ---- The fields above end here; the sub-records below came with the program's growth.
 
-    ::controller_status controller;       // input/: identity, XInput's first answer, removal
-    xinput_poll_clock xinput_poll;        // input/: when the pad was last read and last showed something
-    ::hotplug_state hotplug;              // input/: the looks after a device change
-    ::controller_list controllers;        // input/: every connected controller it can read
-    controller_choice choice;             // app/: the one chosen, its menu, the mappings kept
-    report_rate_state report_rate;        // input/: the controller's report stamps
-    ::press_log press_log;                // actuation/: the test's press stamps and their figures
-    ::score_file_state score_file;        // actuation/: whether top_scores.bin was read, results it owes
-    window_metrics window;                // app/: DPI, view height, scroll
-    view_frame view;                      // view/: pacing, back buffer, fonts, the frame shown
-    ::analysis_state analysis;            // analysis/: the analysis window's figures and picture
-    ::analysis_session analysis_session;  // app/: whose figures they are, the motors running
+    ::controller_status controller;         // input/: identity, XInput's first answer, removal
+    xinput_poll_clock xinput_poll;          // input/: when the pad was last read and last showed something
+    ::hotplug_state hotplug;                // input/: the looks after a device change
+    ::controller_list controllers;          // input/: every connected controller it can read
+    controller_choice choice;               // app/: the one chosen, its menu, the mappings kept
+    report_rate_state report_rate;          // input/: the controller's report stamps
+    ::press_log press_log;                  // actuation/: the test's press stamps and their figures
+    ::score_file_state score_file;          // actuation/: whether top_scores.bin was read, results it owes
+    window_metrics window;                  // app/: DPI, view height, scroll
+    view_frame view;                        // view/: pacing, back buffer, fonts, the frame shown
+    ::analysis_state analysis;              // analysis/: the analysis's figures
+    analysis_window_state analysis_window;  // analysis/: its window, DPI and picture
+    ::analysis_session analysis_session;    // app/: whose figures they are, the motors running
 };
 static_assert(max_inputs <= analysis_max_rows, "the analysis pairs every row");
 

@@ -3,27 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/counter_clock.h"
+
 namespace {
 
 constexpr uint64_t ring_mask = report_ring_size - 1;
 static_assert((report_ring_size & ring_mask) == 0, "the ring's index is a mask");
-
-int64_t counter_now() {
-    LARGE_INTEGER now;
-    now.QuadPart = 0;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-
-int64_t frequency_of(report_rate_state* rate) {
-    if (rate->frequency <= 0) {
-        LARGE_INTEGER f;
-        f.QuadPart = 0;
-        QueryPerformanceFrequency(&f);
-        rate->frequency = f.QuadPart > 0 ? f.QuadPart : 1;
-    }
-    return rate->frequency;
-}
 
 // The last stamp written, or a value no window reaches when the ring is empty.
 int64_t newest_stamp(const stamp_ring& ring) {
@@ -127,7 +112,7 @@ void count_hid_reports(report_rate_state* rate, const unsigned char* reports, DW
     if (size == 0 || count == 0) return;
     // One stamp for the batch: the reports arrived before the window read them, and this is
     // the moment the program learned of them.
-    const int64_t now = counter_now();
+    const int64_t now = counter_ticks();
     for (DWORD k = 0; k < count; ++k, reports += size) {
         push_stamp(&rate->reports, now);
         if (!same_as_last(rate, reports, size)) {
@@ -146,13 +131,13 @@ void count_xinput_packet(report_rate_state* rate, DWORD packet_number) {
     // More steps than a second could hold at any rate means the pad started counting afresh
     // (reconnected): the new number is only a starting point.
     if (first || steps == 0 || steps > report_ring_size) return;
-    const int64_t now = counter_now();
+    const int64_t now = counter_ticks();
     for (DWORD k = 0; k < steps; ++k) push_stamp(&rate->reports, now);
 }
 
 report_rate_summary read_report_rate(report_rate_state* rate) {
-    const int64_t frequency = frequency_of(rate);
-    const int64_t now = counter_now();
+    const int64_t frequency = counter_frequency();
+    const int64_t now = counter_ticks();
     report_rate_summary summary;
     summary.xinput = rate->xinput;
     summary.reports = stamps_after(rate->reports, now - frequency);
@@ -165,10 +150,7 @@ report_rate_summary read_report_rate(report_rate_state* rate) {
 bool report_rate_moving(const report_rate_state* rate, bool shown_zero) {
     if (!shown_zero) return true;
     if (rate->reports.written == 0) return false;
-    LARGE_INTEGER frequency;
-    frequency.QuadPart = 0;
-    QueryPerformanceFrequency(&frequency);
-    return newest_stamp(rate->reports) > counter_now() - frequency.QuadPart;
+    return newest_stamp(rate->reports) > counter_ticks() - counter_frequency();
 }
 
 // What the view last drew is the view's, so the readout still counts as moving until the view

@@ -1,5 +1,5 @@
 // How often the controller really reports. Every report (HID) or every step of XInput's packet
-// number is stamped with the performance counter into a fixed ring; the readout counts the
+// number is stamped with the performance counter (platform/counter_clock) into a fixed ring; the readout counts the
 // stamps of the last second. Nothing here allocates: a flood costs one store per report.
 #pragma once
 
@@ -39,7 +39,6 @@ struct report_rate_summary {
 struct report_rate_state {
     stamp_ring reports;
     stamp_ring distinct;
-    int64_t frequency;  // QueryPerformanceFrequency, read once at the first use
     unsigned char last_report[report_keep_bytes];
     uint32_t last_length;     // 0 until a report was seen
     uint64_t last_tail_hash;  // of the bytes past report_keep_bytes
