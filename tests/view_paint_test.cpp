@@ -95,6 +95,7 @@ TEST_F(ViewPaintTest, StateCharactersAreOneExactlyForTheRedTiles) {
         state.inputs[i].state = 1;
     }
     state.inputs[13].state = -7;  // any nonzero state is active
+    show_row_states(&state);
     paint();
     ASSERT_NE(find_text_at(RECT{20, 20, 760, 50}), nullptr);
     const std::string shown = find_text_at(RECT{20, 20, 760, 50})->text;
@@ -108,8 +109,9 @@ TEST_F(ViewPaintTest, StateCharactersAreOneExactlyForTheRedTiles) {
     EXPECT_EQ(shown, "10000100100001000001");
     expect_tile(13, red);
 
-    // The characters follow the rows at the next paint.
+    // The characters follow the rows, and the next frame shows them.
     state.inputs[5].state = 0;
+    show_row_states(&state);
     paint();
     EXPECT_EQ(find_text_at(RECT{20, 20, 760, 50})->text, "10000000100001000001");
     expect_tile(5, white);
@@ -516,6 +518,7 @@ TEST_F(ViewPaintTest, OwnFramesAreShownWithoutAPaintAndAPaintOnlyCopies) {
     const int frames = winsim::frames_presented(state.hwnd);
     size_t log_from = winsim::message_log().size();
     state.inputs[3].state = 1;
+    show_row_states(&state);
     mark_view_dirty(&state);
     winsim::advance(test_support::frame_ms);
     winsim::pump();
@@ -526,6 +529,7 @@ TEST_F(ViewPaintTest, OwnFramesAreShownWithoutAPaintAndAPaintOnlyCopies) {
     expect_tile(3, red);
 
     state.inputs[5].state = 1;
+    show_row_states(&state);
     mark_view_dirty(&state);
     log_from = winsim::message_log().size();
     const RECT uncovered = {0, 0, 400, 300};

@@ -15,14 +15,21 @@ int64_t counter_now() {
     return now.QuadPart;
 }
 
+int64_t frequency_known(const report_rate_state* rate) {
+    if (rate->frequency > 0) return rate->frequency;
+    LARGE_INTEGER f;
+    f.QuadPart = 0;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart > 0 ? f.QuadPart : 1;
+}
+
 int64_t frequency_of(report_rate_state* rate) {
-    if (rate->frequency <= 0) {
-        LARGE_INTEGER f;
-        f.QuadPart = 0;
-        QueryPerformanceFrequency(&f);
-        rate->frequency = f.QuadPart > 0 ? f.QuadPart : 1;
-    }
+    if (rate->frequency <= 0) rate->frequency = frequency_known(rate);
     return rate->frequency;
+}
+
+uint32_t distinct_after(const report_rate_state* rate, int64_t cutoff, uint32_t reports) {
+    return rate->xinput ? reports : stamps_after(rate->distinct, cutoff);
 }
 
 // The last stamp written, or a value no window reaches when the ring is empty.
@@ -150,15 +157,23 @@ void count_xinput_packet(report_rate_state* rate, DWORD packet_number) {
     for (DWORD k = 0; k < steps; ++k) push_stamp(&rate->reports, now);
 }
 
-report_rate_summary read_report_rate(report_rate_state* rate) {
+void look_at_report_rate(report_rate_state* rate) {
     const int64_t frequency = frequency_of(rate);
+    const int64_t now = counter_now();
+    const uint32_t distinct = distinct_after(rate, now - frequency, stamps_after(rate->reports, now - frequency));
+    rate->steadiness = next_steadiness(rate->steadiness, nearest_standard_rate(distinct), now);
+}
+
+report_rate_summary read_report_rate(const report_rate_state* rate) {
+    const int64_t frequency = frequency_known(rate);
     const int64_t now = counter_now();
     report_rate_summary summary;
     summary.xinput = rate->xinput;
     summary.reports = stamps_after(rate->reports, now - frequency);
-    summary.distinct = rate->xinput ? summary.reports : stamps_after(rate->distinct, now - frequency);
-    rate->steadiness = next_steadiness(rate->steadiness, nearest_standard_rate(summary.distinct), now);
-    summary.standard_hz = rate->xinput ? 0 : steady_rate(rate->steadiness, now, frequency);
+    summary.distinct = distinct_after(rate, now - frequency, summary.reports);
+    // A rate the count no longer matches is not named, even before the next look records it.
+    const rate_steadiness seen = next_steadiness(rate->steadiness, nearest_standard_rate(summary.distinct), now);
+    summary.standard_hz = rate->xinput ? 0 : steady_rate(seen, now, frequency);
     return summary;
 }
 
