@@ -48,7 +48,8 @@ LRESULT on_paint(monitor_state* state, HWND hwnd) {
     // Frames of the program's own are shown as they are drawn; a paint is what the window
     // system asks for (uncovered, invalidated by anyone) and copies from the back buffer. Only
     // one that finds no picture there for the window as it is (the first, resized, a new DPI)
-    // draws a frame first. Changes still waiting keep their frame tick.
+    // draws a frame first. Changes still waiting keep their frame tick, and so does a test
+    // whose time is up: a paint never stores a score.
     if (!view_frame_ready(state)) {
         render_next_frame(state);
     }

@@ -22,8 +22,8 @@ bool hid_event_of(unsigned char* packet, UINT size, UINT read, HANDLE device, hi
 // value rows, so that a button pressed in the same report as an axis movement is the one an
 // armed test sees first; rows of another report ID stay as they were. `now` (ms) stamps where
 // each value sits, which says where it rests. Writes the battery's charge, and notes each
-// row's change. True when a row's state
-// turned on or off, a value row's value, place or rest changed, or the battery's charge did.
+// row's change. True when a row's state turned on or off, a value row's value, place or rest
+// changed, or the battery's charge did.
 bool decode_hid_report(PHIDP_PREPARSED_DATA preparsed, unsigned char* report, ULONG length, input_entry* rows,
                        int count, battery_gauge* battery, uint32_t now, row_changes* changes);
 
