@@ -252,7 +252,7 @@ TEST_F(HotPlugTest, AnotherDevicesRemovalChangesNothing) {
 
 // ---- One look per change ---------------------------------------------------------------------------
 
-enum class device_event { stick_pulled, pad_pulled, another_plugged, look_while_settling };
+enum class device_event { stick_pulled, pad_pulled, another_plugged, look_while_settling, stick_back };
 
 struct look_case {
     const char* name;
@@ -285,6 +285,7 @@ TEST_P(OneLookTest, EachDeviceChangeListsTheDevicesOnce) {
     }
     // The notices of the devices there at start are looked at for a while first.
     wait_settled();
+    if (c.event == device_event::stick_back) winsim::script([&] { winsim::remove_device(device); });
     int base = 0;
     then([&](monitor_state& st) {
         ASSERT_EQ(st.input_source, xinput ? input_source::xinput : input_source::hid);
@@ -303,12 +304,19 @@ TEST_P(OneLookTest, EachDeviceChangeListsTheDevicesOnce) {
         case device_event::look_while_settling:
             winsim::add_hid_device(stick(4).descriptor(), other_path);
             break;
+        case device_event::stick_back:
+            winsim::add_hid_device(stick(8).descriptor(), stick_path);
+            break;
         }
     });
     then([&](monitor_state& st) {
         EXPECT_EQ(st.controller.removed, c.event == device_event::stick_pulled || xinput ? 1 : 0);
         const int used = winsim::calls(winsim::api::GetRawInputDeviceList) - base;
-        if (c.event != device_event::look_while_settling) {
+        if (c.event == device_event::stick_back) {
+            // The look that sees a controller has come and the discovery that takes it list the
+            // devices too; the controllers are listed once.
+            EXPECT_EQ(used, 3 * one_scan_cost(st));
+        } else if (c.event != device_event::look_while_settling) {
             EXPECT_EQ(used, one_scan_cost(st));
         }
         base = winsim::calls(winsim::api::GetRawInputDeviceList);
@@ -328,7 +336,8 @@ INSTANTIATE_TEST_SUITE_P(Each, OneLookTest,
                          ::testing::Values(look_case{"StickPulled", device_event::stick_pulled},
                                            look_case{"PadPulled", device_event::pad_pulled},
                                            look_case{"AnotherPlugged", device_event::another_plugged},
-                                           look_case{"LookWhileSettling", device_event::look_while_settling}),
+                                           look_case{"LookWhileSettling", device_event::look_while_settling},
+                                           look_case{"StickBack", device_event::stick_back}),
                          [](const ::testing::TestParamInfo<look_case>& i) { return std::string(i.param.name); });
 
 // ---- Coming back ----------------------------------------------------------------------------------
