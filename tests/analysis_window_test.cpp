@@ -320,9 +320,10 @@ TEST_F(AnalysisWindowTest, ThePadGoingStopsTheMotorsAndEmptiesTheWindow) {
     // Unplugged: XInput no longer answers, and a device change makes the program look.
     winsim::set_pad(0, false);
     SendMessageW(state->hwnd, WM_INPUT_DEVICE_CHANGE, GIDC_REMOVAL, 0);
+    ASSERT_EQ(state->controller.removed, 1);
+    EXPECT_EQ(state->analysis_session.rumble_motors, 0) << "stopped by the change itself, not a later frame";
     winsim::pump();
     frame();
-    ASSERT_EQ(state->controller.removed, 1);
     // The pad is gone, so winsim logs no request it could not take; the program stopped asking.
     EXPECT_EQ(winsim::vibration_log().size(), running);
     EXPECT_EQ(state->analysis_session.rumble_motors, 0);

@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "app/controller.h"
+#include "app/controller_analysis.h"
 #include "app/controller_menu.h"
 #include "app/mapping_window.h"
 #include "app/shell.h"
+#include "app/test_run.h"
 #include "input/controller_scan.h"
 #include "mapping/kept_mappings.h"
 #include "mapping/mapping_table.h"
@@ -64,24 +66,18 @@ void restore_mappings_in_use(monitor_state* state) {
     show_mapping_table(state);
 }
 
-// The test counts one input's presses; on another controller they are not the same input.
-void cancel_test(monitor_state* state) {
-    if (!state->test_ready) return;
-    diag_line("Test cancelled: controller changed\n");
-    state->test_ready = 0;
-    state->test_running = 0;
-    state->current_rate = 0.0f;
-}
-
 bool switch_to(monitor_state* state, int index) {
     const controller_list& list = state->controllers;
     if (index < 0 || index >= list.count || index >= max_controllers) return false;
     const controller_id was = id_in_use(state);
     const controller_id wanted = list.entries[index].id;
     if (watching(state) && same_controller_id(wanted, was)) return false;
-    cancel_test(state);
+    // The test counts one input's presses; on another controller they are not the same input.
+    cancel_test(state, "controller changed");
     keep_mappings_in_use(state);
     state->choice.chosen = wanted;
+    // The pad's motors stop while its library is still there to ask.
+    stop_analysis_rumble(state);
     rediscover_controller(state);
     restore_mappings_in_use(state);
     // Another controller, other rows: the view takes their size.
@@ -104,6 +100,10 @@ void begin_controller_choice(monitor_state* state) {
 
 void refresh_controller_list(monitor_state* state) {
     scan_controllers(&state->controllers, state->xinput_get_state);
+    show_controller_menu(state);
+}
+
+void show_controller_menu(monitor_state* state) {
     fill_controller_menu(state->choice.menu, state->controllers, index_in_use(state));
 }
 
@@ -157,7 +157,7 @@ void take_changed_controller(monitor_state* state) {
     const controller_id now = id_in_use(state);
     if (names_a_controller(now)) state->choice.chosen = now;
     restore_mappings_in_use(state);
-    fill_controller_menu(state->choice.menu, state->controllers, index_in_use(state));
+    show_controller_menu(state);
     announce_controller(state);
 }
 

@@ -8,6 +8,9 @@
 void begin_controller_choice(monitor_state* state);
 // The devices may have changed: the list and its menu follow what is connected now.
 void refresh_controller_list(monitor_state* state);
+// The menu from the list as it stands, its check mark on the controller in use (none while it
+// is away): for a change of the controller in use that needs no new look at the devices.
+void show_controller_menu(monitor_state* state);
 // The controller `step` places on in the list from the one in use (1 Tab, -1 Shift+Tab). True
 // when another controller is now in use.
 bool step_controller_choice(monitor_state* state, int step);

@@ -53,7 +53,7 @@ bool sample_hid_event(monitor_state* state, unsigned char* packet, UINT size, UI
         row_changes changes;
         changes.count = 0;
         changed = decode_hid_report(state->preparsed_data, report, event.size_hid, state->inputs, rows,
-                                    state->input_state_text, &state->controller.battery, GetTickCount(), &changes) ||
+                                    &state->controller.battery, GetTickCount(), &changes) ||
                   changed;
         let_test_see(state, changes);
         changed = apply_mappings(state) || changed;
@@ -103,9 +103,10 @@ bool poll_xinput_pad(monitor_state* state) {
 
     row_changes changes;
     changes.count = 0;
-    const bool changed = update_xinput_rows(state->xinput_state.Gamepad, state->inputs, rows_in_use(state),
-                                            state->input_state_text, &changes);
+    const bool changed = update_xinput_rows(state->xinput_state.Gamepad, state->inputs, rows_in_use(state), &changes);
     let_test_see(state, changes);
+    // The mappings follow HID reports only; the pad's rows are shown as it reports them.
+    show_row_states(state);
     // The pad's first answer brings its values onto the tiles.
     return changed || !known;
 }

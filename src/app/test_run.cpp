@@ -63,6 +63,7 @@ void observe_actuation(monitor_state* state, int index, int32_t previous_state, 
 void finish_test(monitor_state* state) {
     diag_line("Test complete: count=%d\n", state->test_count);
     // The figures of the test just finished, against the report rate the controller showed.
+    look_at_report_rate(&state->report_rate);
     const report_rate_summary rate = read_report_rate(&state->report_rate);
     close_press_log(&state->press_log, state->test_count, limiting_report_hz(rate));
     state->last_test_count = state->test_count;
@@ -70,4 +71,12 @@ void finish_test(monitor_state* state) {
     state->test_ready = 0;
     state->test_running = 0;
     diag_line("Test states reset: test_ready=%d, test_running=%d\n", state->test_ready, state->test_running);
+}
+
+void cancel_test(monitor_state* state, const char* why) {
+    if (!state->test_ready) return;
+    diag_line("Test cancelled: %s\n", why);
+    state->test_ready = 0;
+    state->test_running = 0;
+    state->current_rate = 0.0f;
 }

@@ -10,6 +10,10 @@ namespace {
 constexpr uint64_t ring_mask = report_ring_size - 1;
 static_assert((report_ring_size & ring_mask) == 0, "the ring's index is a mask");
 
+uint32_t distinct_after(const report_rate_state* rate, int64_t cutoff, uint32_t reports) {
+    return rate->xinput ? reports : stamps_after(rate->distinct, cutoff);
+}
+
 // The last stamp written, or a value no window reaches when the ring is empty.
 int64_t newest_stamp(const stamp_ring& ring) {
     return ring.written == 0 ? INT64_MIN : ring.stamps[(ring.written - 1) & ring_mask];
@@ -135,15 +139,23 @@ void count_xinput_packet(report_rate_state* rate, DWORD packet_number) {
     for (DWORD k = 0; k < steps; ++k) push_stamp(&rate->reports, now);
 }
 
-report_rate_summary read_report_rate(report_rate_state* rate) {
+void look_at_report_rate(report_rate_state* rate) {
+    const int64_t frequency = counter_frequency();
+    const int64_t now = counter_ticks();
+    const uint32_t distinct = distinct_after(rate, now - frequency, stamps_after(rate->reports, now - frequency));
+    rate->steadiness = next_steadiness(rate->steadiness, nearest_standard_rate(distinct), now);
+}
+
+report_rate_summary read_report_rate(const report_rate_state* rate) {
     const int64_t frequency = counter_frequency();
     const int64_t now = counter_ticks();
     report_rate_summary summary;
     summary.xinput = rate->xinput;
     summary.reports = stamps_after(rate->reports, now - frequency);
-    summary.distinct = rate->xinput ? summary.reports : stamps_after(rate->distinct, now - frequency);
-    rate->steadiness = next_steadiness(rate->steadiness, nearest_standard_rate(summary.distinct), now);
-    summary.standard_hz = rate->xinput ? 0 : steady_rate(rate->steadiness, now, frequency);
+    summary.distinct = distinct_after(rate, now - frequency, summary.reports);
+    // A rate the count no longer matches is not named, even before the next look records it.
+    const rate_steadiness seen = next_steadiness(rate->steadiness, nearest_standard_rate(summary.distinct), now);
+    summary.standard_hz = rate->xinput ? 0 : steady_rate(seen, now, frequency);
     return summary;
 }
 

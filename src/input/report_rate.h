@@ -79,8 +79,11 @@ uint64_t report_tail_hash(const unsigned char* bytes, uint32_t length);
 void count_hid_reports(report_rate_state* rate, const unsigned char* reports, DWORD size, DWORD count);
 // A successful XInputGetState: each step of the packet number since the last one is a change.
 void count_xinput_packet(report_rate_state* rate, DWORD packet_number);
-// The readout now; records the standard rate's steadiness, so it is called where it is shown.
-report_rate_summary read_report_rate(report_rate_state* rate);
+// One look at the readout now: the standard rate it matches starts or keeps its second of
+// steadiness. Taken once before each frame that shows the readout, and when a test ends.
+void look_at_report_rate(report_rate_state* rate);
+// The readout now, as the last look left its steadiness and as a look now would see it.
+report_rate_summary read_report_rate(const report_rate_state* rate);
 // Whether a readout reads 0/s, as the view shows it before any report.
 inline bool readout_is_zero(const report_rate_summary& summary) {
     return summary.reports == 0 && summary.distinct == 0;

@@ -98,8 +98,7 @@ int build_xinput_rows(input_entry* rows) {
     return n;
 }
 
-bool update_xinput_rows(const XINPUT_GAMEPAD& pad, input_entry* rows, int count, char* state_text,
-                        row_changes* changes) {
+bool update_xinput_rows(const XINPUT_GAMEPAD& pad, input_entry* rows, int count, row_changes* changes) {
     bool changed = false;
     for (int i = 0; i < count; ++i) {
         input_entry& row = rows[i];
@@ -113,13 +112,11 @@ bool update_xinput_rows(const XINPUT_GAMEPAD& pad, input_entry* rows, int count,
         }
         if (n < 0) {
             row.state = 0;
-            state_text[i] = '0';
             changed = changed || previous != 0;
             continue;
         }
         row.state = n;
         note_row_change(changes, i, previous, n);
-        state_text[i] = n ? '1' : '0';
         changed = changed || previous != n || previous_raw != row.raw_value;
     }
     return changed;

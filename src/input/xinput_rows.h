@@ -17,7 +17,6 @@ constexpr int xinput_row_count = 20;  // the D-pad's four rows close the table
 // Writes the pad's rows into a zeroed table; returns how many.
 int build_xinput_rows(input_entry* rows);
 
-// Brings the rows up to date from the pad's state, notes each row's change, and writes each
-// row's character of `state_text`. True when a row's state, value or place changed.
-bool update_xinput_rows(const XINPUT_GAMEPAD& pad, input_entry* rows, int count, char* state_text,
-                        row_changes* changes);
+// Brings the rows up to date from the pad's state and notes each row's change. True when a
+// row's state, value or place changed.
+bool update_xinput_rows(const XINPUT_GAMEPAD& pad, input_entry* rows, int count, row_changes* changes);

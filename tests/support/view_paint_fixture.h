@@ -110,9 +110,10 @@ protected:
     }
 
     // A frame of the record as it stands, shown as the frame timer shows one (without a back
-    // buffer, through the paint it asks for).
+    // buffer, through the paint it asks for): a test whose time is up ends first.
     void paint() {
-        render_view(&state);
+        end_test_on_time(&state);
+        render_next_frame(&state);
         UpdateWindow(state.hwnd);
     }
 
