@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "app/mappings.h"
 #include "app/frames.h"
 #include "view/frame_clock.h"

@@ -13,7 +13,7 @@
 
 
 #include "app/scores.h"
-#include "app/test_run.h"
+#include "app/actuation_run.h"
 #include "support/frame_time.h"
 #include "support/work_dir.h"
 #include "app/frames.h"

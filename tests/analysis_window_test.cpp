@@ -11,7 +11,7 @@
 #include "analysis/analysis_layout.h"
 #include "analysis/analysis_window.h"
 #include "app/controller_analysis.h"
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "app/controller.h"
 #include "app/controller_choice.h"
 #include "platform/counter_clock.h"

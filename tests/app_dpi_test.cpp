@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "app/mappings.h"
 #include "platform/dpi.h"
 #include "support/input_support.h"

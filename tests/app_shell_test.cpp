@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "winsim/control.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "app/view_scroll.h"
 #include "app/mappings.h"
 #include "support/frame_time.h"

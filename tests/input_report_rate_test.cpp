@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "app/controller.h"
 #include "input/report_rate.h"
 #include "app/sampling.h"

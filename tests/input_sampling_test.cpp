@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/test_run.h"
+#include "app/actuation_run.h"
 #include "app/controller.h"
 #include "input/hid_rules.h"
 #include "app/sampling.h"
 #include "app/controller.h"
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "app/mappings.h"
 #include "support/hid_fixture.h"
 #include "support/input_support.h"

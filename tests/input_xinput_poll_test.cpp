@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "input/xinput_poll.h"
 #include "support/input_support.h"
 #include "winsim/control.h"

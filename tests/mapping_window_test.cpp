@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "app/mappings.h"
 #include "app/mapping_window.h"
 #include "view/paint_pacing.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "app/controller.h"
 #include "support/hid_fixture.h"
 #include "support/input_support.h"

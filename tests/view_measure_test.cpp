@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "app/controller.h"
 #include "app/sampling.h"
 #include "support/frame_time.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/work_dir.h"

@@ -1,4 +1,4 @@
-#include "app/test_run.h"
+#include "app/actuation_run.h"
 
 #include "app/frames.h"
 #include "app/scores.h"

@@ -1,8 +1,8 @@
 // The 5-second actuation test on the record: the start button, arming, the rising-edge rule
-// and the end. The rules themselves are actuation/test_rules.h.
+// and the end. The rules themselves are actuation/actuation_rules.h.
 #pragma once
 
-#include "actuation/test_rules.h"
+#include "actuation/actuation_rules.h"
 #include "app/monitor_state.h"
 
 void handle_click(monitor_state* state, UINT msg, WPARAM wparam, LPARAM lparam);

@@ -1,4 +1,4 @@
-#include "app/shell.h"
+#include "app/main_window.h"
 
 #include "app/controller.h"
 #include "app/controller_analysis.h"
@@ -9,7 +9,7 @@
 #include "app/mapping_window.h"
 #include "app/rest_timer.h"
 #include "app/sampling.h"
-#include "app/test_run.h"
+#include "app/actuation_run.h"
 #include "app/view_scroll.h"
 #include "input/hid_rules.h"
 #include "platform/dpi.h"

@@ -1,7 +1,7 @@
 #include "app/main_window_create.h"
 
 #include "app/program_icon.h"
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "platform/dpi.h"
 #include "view/layout.h"
 #include "view/paint_tools.h"

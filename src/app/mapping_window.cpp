@@ -3,7 +3,7 @@
 #include "app/frames.h"
 #include "app/mappings.h"
 #include "app/program_icon.h"
-#include "mapping/mapping_window.h"
+#include "mapping/mapping_controls.h"
 #include "platform/dpi.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/rest_timer.h"
 
 #include "app/mappings.h"
-#include "app/test_run.h"
+#include "app/actuation_run.h"
 #include "input/hid_reports.h"
 
 namespace {

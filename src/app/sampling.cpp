@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/mappings.h"
-#include "app/test_run.h"
+#include "app/actuation_run.h"
 #include "input/hid_reports.h"
 #include "input/report_rate.h"
 #include "input/xinput_poll.h"

@@ -6,7 +6,7 @@
 #include "app/frames.h"
 #include "app/main_window_create.h"
 #include "app/scores.h"
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "mapping/mapping_table.h"
 #include "platform/diag.h"
 

@@ -1,4 +1,4 @@
-#include "mapping/mapping_window.h"
+#include "mapping/mapping_controls.h"
 
 #include "platform/dpi.h"
 #include "platform/gdi_guard.h"

@@ -1,9 +1,9 @@
-#include "view/test_panel.h"
+#include "view/actuation_panel.h"
 
 #include <cstdio>
 
 #include "actuation/score_rules.h"
-#include "actuation/test_rules.h"
+#include "actuation/actuation_rules.h"
 #include "platform/palette.h"
 #include "view/layout.h"
 #include "view/measure_view.h"

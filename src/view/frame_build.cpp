@@ -7,7 +7,7 @@
 #include "view/device_text.h"
 #include "view/layout.h"
 #include "view/measure_view.h"
-#include "view/test_panel.h"
+#include "view/actuation_panel.h"
 
 namespace {
 

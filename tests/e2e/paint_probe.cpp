@@ -12,7 +12,7 @@
 
 #include "app/frames.h"
 #include "app/mappings.h"
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "e2e_support.h"
 #include "mapping/mapping_table.h"
 #include "view/frame_clock.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "app/main_window_create.h"
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "winsim/control.h"
 
 namespace test_support {
