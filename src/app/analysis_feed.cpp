@@ -7,8 +7,8 @@
 #include "input/xinput_rows.h"
 #include "platform/counter_clock.h"
 #include "view/device_text.h"
+#include "view/frame_draw.h"
 #include "view/paint_pacing.h"
-#include "view/present.h"
 
 namespace {
 
