@@ -2,7 +2,7 @@
 // into the rows.
 #pragma once
 
-#include "input/hid_battery.h"
+#include "input/hid_rules.h"
 #include "input/input_table.h"
 #include "input/row_changes.h"
 #include "platform/win32.h"
