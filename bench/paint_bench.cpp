@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/main_window.h"
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "app/frames.h"
 #include "view/frame_clock.h"
 #include "app/frames.h"

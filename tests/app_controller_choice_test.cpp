@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/controller_menu.h"
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "support/input_support.h"
 #include "support/program_run.h"
 #include "support/work_dir.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "platform/dpi.h"
 #include "support/input_support.h"
 #include "winsim/control.h"

@@ -7,7 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/view_scroll.h"
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "support/frame_time.h"
 #include "support/main_window.h"
 #include "winsim/control.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "input/controller_scan.h"
 #include "input/hotplug.h"
 #include "support/frame_time.h"

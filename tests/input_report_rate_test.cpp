@@ -11,7 +11,6 @@
 #include "app/controller.h"
 #include "input/report_rate.h"
 #include "app/sampling.h"
-#include "app/mappings.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "support/work_dir.h"

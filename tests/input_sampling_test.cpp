@@ -19,7 +19,6 @@
 #include "app/sampling.h"
 #include "app/controller.h"
 #include "app/main_window.h"
-#include "app/mappings.h"
 #include "support/hid_fixture.h"
 #include "support/input_support.h"
 #include "winsim/control.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mappings.h"
+#include "app/sampling.h"
 
 namespace {
 

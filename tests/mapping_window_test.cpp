@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "app/mapping_window.h"
 #include "view/paint_pacing.h"
 #include "support/frame_time.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "input/device_identity.h"
 #include "input/device_list.h"
 #include "input/hid_rows.h"

@@ -5,7 +5,7 @@
 #include "app/controller.h"
 #include "app/controller_analysis.h"
 #include "app/controller_choice.h"
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "app/main_window.h"
 #include "app/actuation_run.h"
 #include "input/hid_rules.h"

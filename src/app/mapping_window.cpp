@@ -1,7 +1,7 @@
 #include "app/mapping_window.h"
 
 #include "app/frames.h"
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "app/program_icon.h"
 #include "mapping/mapping_controls.h"
 #include "platform/dpi.h"

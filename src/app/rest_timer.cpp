@@ -1,6 +1,6 @@
 #include "app/rest_timer.h"
 
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "app/actuation_run.h"
 #include "input/hid_reports.h"
 

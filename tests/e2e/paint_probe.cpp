@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/frames.h"
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "app/main_window.h"
 #include "e2e_support.h"
 #include "mapping/mapping_table.h"

@@ -14,7 +14,7 @@
 
 #include "app/frames.h"
 #include "app/mapping_window.h"
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "app/main_window.h"
 #include "app/actuation_run.h"
 #include "input/hid_rules.h"
