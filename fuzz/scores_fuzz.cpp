@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "actuation/score_rules.h"
-#include "app/scores.h"
+#include "app/actuation_run.h"
 #include "winsim/control.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include <vector>
 
 
-#include "app/scores.h"
 #include "app/actuation_run.h"
 #include "support/frame_time.h"
 #include "support/work_dir.h"

@@ -5,7 +5,7 @@
 #include "app/controller_menu.h"
 #include "app/frames.h"
 #include "app/main_window_create.h"
-#include "app/scores.h"
+#include "app/actuation_run.h"
 #include "app/main_window.h"
 #include "mapping/mapping_table.h"
 #include "platform/diag.h"
