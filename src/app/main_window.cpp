@@ -1,11 +1,12 @@
 #include "app/main_window.h"
 
+#include <cctype>
+
 #include "app/controller.h"
 #include "app/controller_analysis.h"
 #include "app/controller_changes.h"
 #include "app/controller_choice.h"
 #include "app/frames.h"
-#include "app/key_burst.h"
 #include "app/mapping_window.h"
 #include "app/rest_timer.h"
 #include "app/sampling.h"
@@ -20,6 +21,39 @@ namespace {
 
 constexpr WPARAM key_m = 0x4D;
 constexpr WPARAM key_a = 0x41;
+
+// Key presses that waited in the queue while the program was held up.
+bool is_message_of_key(const MSG& msg, WPARAM vk) {
+    switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        return msg.wParam == vk;
+    case WM_CHAR:
+        // TranslateMessage's character for a letter key, in either case.
+        return std::toupper(static_cast<int>(msg.wParam & 0xFF)) == static_cast<int>(vk);
+    default:
+        return false;
+    }
+}
+
+// Takes, from the front of hwnd's queue, the key-downs of `vk` that follow one another (their
+// key-ups and characters with them) and returns how many key-downs it took. It stops at the
+// first message of anything else, so the order of everything else is kept.
+int take_queued_key_presses(HWND hwnd, WPARAM vk) {
+    int presses = 0;
+    MSG next;
+    while (PeekMessageW(&next, hwnd, 0, 0, PM_NOREMOVE) && is_message_of_key(next, vk)) {
+        const UINT message = next.message;
+        // The first message of that kind for the window is the one just looked at.
+        if (!PeekMessageW(&next, hwnd, message, message, PM_REMOVE)) {
+            break;
+        }
+        if (message == WM_KEYDOWN) {
+            ++presses;
+        }
+    }
+    return presses;
+}
 
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
