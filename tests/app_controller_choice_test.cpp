@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/controller_menu.h"
+#include "app/controller_choice.h"
 #include "app/sampling.h"
 #include "support/input_support.h"
 #include "support/program_run.h"

@@ -2,7 +2,6 @@
 
 #include "app/controller.h"
 #include "app/controller_choice.h"
-#include "app/controller_menu.h"
 #include "app/frames.h"
 #include "app/main_window_create.h"
 #include "app/actuation_run.h"
