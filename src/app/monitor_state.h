@@ -11,9 +11,6 @@
 #include "actuation/score_table.h"
 #include "analysis/analysis_state.h"
 #include "analysis/analysis_window.h"
-#include "app/analysis_session.h"
-#include "app/choice_state.h"
-#include "app/window_metrics.h"
 #include "input/controller_list.h"
 #include "input/controller_status.h"
 #include "input/hotplug.h"
@@ -25,6 +22,50 @@
 #include "platform/win32.h"
 #include "view/layout.h"
 #include "view/view_frame.h"
+
+struct kept_mappings;
+
+// Which controller the user chose, kept by identity so that it outlives a replug, with the menu
+// that shows the choice and the mappings each controller left behind. Written by app/ (start-up,
+// a switch, a controller taken after a device change).
+struct controller_choice {
+    // The controller chosen last (by the start-up, the user or a controller that came while none
+    // was in use); it stays while that controller is away, and discovery prefers it.
+    controller_id chosen;
+    // The controller a device change brought is the chosen one back (under a new path too).
+    uint8_t returned;
+    HMENU menu;  // the main window's "Controller" menu; destroyed with the window
+    // The mappings of controllers not in use, a heap block made at the first switch; null
+    // before then, or when it could not be made (a switch then starts with an empty table).
+    kept_mappings* kept;
+};
+
+// The main window's measures that the view is drawn at: its DPI, the view's height at that
+// DPI, and how far the window is scrolled into it. Written by app/ (start-up, WM_DPICHANGED,
+// fitting the window and scrolling).
+struct window_metrics {
+    // Every size and font of the view is its 96-DPI figure scaled to this.
+    UINT dpi;
+    // The view's height at that DPI and how far it is scrolled (0 while the window holds it all);
+    // wheel_remainder keeps the part of a wheel notch that fine-grained wheels send.
+    LONG view_height;
+    int32_t view_scroll_y;
+    int32_t wheel_remainder;
+    // The timer that moves a resting value with no report is set for rest_timer_tick.
+    uint8_t rest_timer_on;
+    uint32_t rest_timer_tick;
+};
+
+// What the application keeps of the analysis beside the analysis's own record: who its figures
+// are of, and which motors it set running.
+struct analysis_session {
+    // The controller the figures are of; 0 before the window first showed.
+    uint64_t controller_token;
+    // Which rows rest near their centre, as the rows last said: when that moves, the rows are
+    // paired again.
+    uint64_t rest_signature;
+    uint8_t rumble_motors;  // rumble_low | rumble_high, running now
+};
 
 struct monitor_state {
     HWND hwnd;
