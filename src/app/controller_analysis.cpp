@@ -4,7 +4,7 @@
 #include "analysis/analysis_report.h"
 #include "analysis/analysis_window.h"
 #include "app/frames.h"
-#include "app/program_icon.h"
+#include "app/main_window_create.h"
 #include "platform/counter_clock.h"
 #include "platform/diag.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/frames.h"
 #include "app/sampling.h"
-#include "app/program_icon.h"
+#include "app/main_window_create.h"
 #include "mapping/mapping_controls.h"
 #include "platform/dpi.h"
 
