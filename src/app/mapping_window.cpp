@@ -159,11 +159,6 @@ void handle_mapping_click(monitor_state* state, UINT, WPARAM, LPARAM lparam) {
     mark_view_dirty(state);
 }
 
-void clear_mappings(monitor_state* state) {
-    init_mapping(&state->mapping);
-    show_mapping_table(state);
-}
-
 void show_mapping_table(monitor_state* state) {
     if (state->mapping_hwnd == nullptr) {
         return;
