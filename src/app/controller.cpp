@@ -129,7 +129,7 @@ void discover_controller(monitor_state* state) {
         // Where each value sits now is the first guess of where it rests.
         HANDLE file = open_hid_device(state->device_name);
         if (file != INVALID_HANDLE_VALUE) {
-            read_current_input(file, state->preparsed_data, state->hid_caps, state->inputs, rows_in_use(state),
+            take_current_input(file, state->preparsed_data, state->hid_caps, state->inputs, rows_in_use(state),
                                &state->controller.battery);
             CloseHandle(file);
         }

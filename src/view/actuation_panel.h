@@ -5,6 +5,6 @@
 #include "view/display_list.h"
 #include "view/view_model.h"
 
-void paint_test_panel(const view_model& model, display_list* frame);
-void paint_speed_meter(const view_model& model, display_list* frame);
-void paint_start_button(const view_model& model, display_list* frame);
+void put_actuation_panel(const view_model& model, display_list* frame);
+void put_speed_meter(const view_model& model, display_list* frame);
+void put_start_button(const view_model& model, display_list* frame);

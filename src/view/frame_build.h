@@ -8,6 +8,6 @@
 void build_frame(const view_model& model, display_list* frame);
 
 // The parts of a frame, put in its list.
-void paint_input_tile(const view_model& model, display_list* frame, int index);
-void paint_device_info(const view_model& model, display_list* frame);
-void paint_selection_overlay(const view_model& model, display_list* frame);
+void put_input_tile(const view_model& model, display_list* frame, int index);
+void put_device_info(const view_model& model, display_list* frame);
+void put_selection_overlay(const view_model& model, display_list* frame);
