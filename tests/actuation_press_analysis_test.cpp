@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/actuation_run.h"
 #include "actuation/press_analysis.h"
+#include "app/actuation_run.h"
 #include "app/main_window.h"
 #include "support/input_support.h"
 #include "support/work_dir.h"

@@ -10,15 +10,15 @@
 
 #include "analysis/analysis_layout.h"
 #include "analysis/analysis_window.h"
-#include "app/controller_analysis.h"
-#include "app/main_window.h"
 #include "app/controller.h"
+#include "app/controller_analysis.h"
 #include "app/controller_choice.h"
+#include "app/main_window.h"
 #include "platform/counter_clock.h"
+#include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "support/work_dir.h"
-#include "support/frame_time.h"
 #include "winsim/control.h"
 
 namespace {

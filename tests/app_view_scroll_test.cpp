@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/view_scroll.h"
 #include "app/sampling.h"
+#include "app/view_scroll.h"
 #include "support/frame_time.h"
 #include "support/main_window.h"
 #include "winsim/control.h"

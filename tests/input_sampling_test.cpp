@@ -15,10 +15,10 @@
 
 #include "app/actuation_run.h"
 #include "app/controller.h"
-#include "input/hid_rules.h"
-#include "app/sampling.h"
 #include "app/controller.h"
 #include "app/main_window.h"
+#include "app/sampling.h"
+#include "input/hid_rules.h"
 #include "support/hid_fixture.h"
 #include "support/input_support.h"
 #include "winsim/control.h"

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/sampling.h"
 #include "app/mapping_window.h"
-#include "view/paint_pacing.h"
+#include "app/sampling.h"
 #include "support/frame_time.h"
 #include "support/main_window.h"
 #include "view/layout.h"
+#include "view/paint_pacing.h"
 #include "winsim/control.h"
 
 namespace {

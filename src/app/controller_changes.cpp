@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "app/actuation_run.h"
 #include "app/controller.h"
 #include "app/controller_analysis.h"
 #include "app/controller_choice.h"
-#include "app/sampling.h"
 #include "app/main_window.h"
-#include "app/actuation_run.h"
+#include "app/sampling.h"
 #include "input/hid_rules.h"
 #include "input/hotplug.h"
 #include "input/report_rate.h"

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "app/actuation_run.h"
 #include "app/controller.h"
 #include "app/controller_analysis.h"
-#include "app/mapping_window.h"
 #include "app/main_window.h"
-#include "app/actuation_run.h"
+#include "app/mapping_window.h"
 #include "input/controller_scan.h"
 #include "mapping/kept_mappings.h"
 #include "mapping/mapping_table.h"

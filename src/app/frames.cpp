@@ -1,7 +1,7 @@
 #include "app/frames.h"
 
-#include "app/sampling.h"
 #include "app/actuation_run.h"
+#include "app/sampling.h"
 #include "input/report_rate.h"
 #include "platform/counter_clock.h"
 #include "view/frame_build.h"

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "app/actuation_run.h"
 #include "app/controller.h"
 #include "app/controller_analysis.h"
 #include "app/controller_changes.h"
@@ -10,7 +11,6 @@
 #include "app/mapping_window.h"
 #include "app/rest_timer.h"
 #include "app/sampling.h"
-#include "app/actuation_run.h"
 #include "app/view_scroll.h"
 #include "input/hid_rules.h"
 #include "platform/dpi.h"

@@ -1,8 +1,8 @@
 #include "app/mapping_window.h"
 
 #include "app/frames.h"
-#include "app/sampling.h"
 #include "app/main_window_create.h"
+#include "app/sampling.h"
 #include "mapping/mapping_controls.h"
 #include "platform/dpi.h"
 

@@ -1,7 +1,7 @@
 #include "app/rest_timer.h"
 
-#include "app/sampling.h"
 #include "app/actuation_run.h"
+#include "app/sampling.h"
 #include "input/hid_reports.h"
 
 namespace {

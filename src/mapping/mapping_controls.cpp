@@ -2,8 +2,8 @@
 
 #include "platform/dpi.h"
 #include "platform/gdi_guard.h"
-#include "platform/window_class.h"
 #include "platform/palette.h"
+#include "platform/window_class.h"
 
 const char mapping_title[] = "Button Mappings";
 

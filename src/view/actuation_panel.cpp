@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "actuation/score_rules.h"
 #include "actuation/actuation_rules.h"
+#include "actuation/score_rules.h"
 #include "platform/palette.h"
 #include "view/layout.h"
 #include "view/measure_view.h"

@@ -4,10 +4,10 @@
 
 #include "platform/dpi.h"
 #include "platform/palette.h"
+#include "view/actuation_panel.h"
 #include "view/device_text.h"
 #include "view/layout.h"
 #include "view/measure_view.h"
-#include "view/actuation_panel.h"
 
 namespace {
 
