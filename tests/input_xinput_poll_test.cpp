@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "input/xinput_poll.h"
+#include "input/xinput_rows.h"
 #include "support/input_support.h"
 #include "winsim/control.h"
 

@@ -17,7 +17,7 @@
 #include "input/input_table.h"
 #include "input/report_rate.h"
 #include "input/xinput_binding.h"
-#include "input/xinput_poll.h"
+#include "input/xinput_rows.h"
 #include "mapping/mapping_state.h"
 #include "platform/win32.h"
 #include "view/layout.h"

@@ -5,7 +5,6 @@
 #include "app/actuation_run.h"
 #include "input/hid_reports.h"
 #include "input/report_rate.h"
-#include "input/xinput_poll.h"
 #include "input/xinput_rows.h"
 #include "platform/counter_clock.h"
 
