@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "actuation/press_log.h"
+#include "actuation/press_analysis.h"
 #include "actuation/score_file.h"
 #include "actuation/score_table.h"
 #include "analysis/analysis_state.h"
