@@ -1,4 +1,4 @@
-#include "view/actuation_panel.h"
+#include "view/frame_build.h"
 
 #include <cstdio>
 

@@ -4,7 +4,6 @@
 
 #include "platform/dpi.h"
 #include "platform/palette.h"
-#include "view/actuation_panel.h"
 #include "view/device_text.h"
 #include "view/layout.h"
 #include "view/measure_view.h"
