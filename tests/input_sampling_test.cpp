@@ -15,7 +15,6 @@
 
 #include "app/actuation_run.h"
 #include "app/controller.h"
-#include "app/controller.h"
 #include "app/main_window.h"
 #include "app/sampling.h"
 #include "input/hid_rules.h"
