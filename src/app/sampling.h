@@ -16,7 +16,7 @@ bool sample_input(monitor_state* state, HRAWINPUT raw);
 // state or value changed, or the pad's first answer came; false for a HID controller or none.
 bool poll_xinput_pad(monitor_state* state);
 
-// The frame timer's share: reads the pad when the rule of input/xinput_poll.h says so (at every
+// The frame timer's share: reads the pad when the rule of input/xinput_rows.h says so (at every
 // tick while it is awake, every rest period otherwise). True when a row changed.
 bool poll_xinput_pad_on_tick(monitor_state* state);
 // Whether the frame timer must tick at the frame rate for the pad (it is awake), or may slow
