@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "support/frame_time.h"
 #include "winsim/control.h"
 
@@ -317,6 +317,46 @@ TEST_F(ShellTest, ABurstOfShowHideKeyPressesActsOnceWhenItEnds) {
     }
     script_close();
     ASSERT_EQ(winsim::run_winmain(), 0);
+}
+
+// M typed as Windows delivers it, each key-down followed by the character it types: a press
+// shows or hides the mapping window once, and a held key's key-downs queued up together count
+// as presses, their characters with them.
+TEST_F(ShellTest, TypedMKeysShowOrHideTheMappingWindowOncePerPressOrRun) {
+    const struct {
+        const char* what;
+        std::vector<int> downs;  // key-downs of one press each, queued at once
+        int shown;
+        int show_calls;
+    } cases[] = {
+        {"one press", {1}, 1, 1},
+        {"two presses, one after the other", {1, 1}, 0, 2},
+        {"held for two key-downs", {2}, 0, 0},
+        {"held for three key-downs", {3}, 1, 1},
+        {"held for three, then pressed again", {3, 1}, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        // Each press its own burst: the next comes after the last one's end.
+        for (int downs : c.downs) {
+            winsim::script([downs] { winsim::post_key(main_window(), key_m, downs); });
+            winsim::script(test_support::let_key_burst_end);
+        }
+        int shown = -1;
+        int calls = 0;
+        winsim::script([&] {
+            shown = state_of(main_window())->mapping_window_shown;
+            const HWND mapping = winsim::find_window("MappingWindow");
+            for (const winsim::delivered_message& m : winsim::message_log()) {
+                calls += m.hwnd == mapping && m.msg == WM_SHOWWINDOW ? 1 : 0;
+            }
+        });
+        script_close();
+        ASSERT_EQ(winsim::run_winmain(), 0);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(calls, c.show_calls);
+    }
 }
 
 TEST_F(ShellTest, StartUpMakesTheMainFontKeepsTheRecordAndStartsTheFrameTimer) {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/controller_analysis.h"
 #include "app/device_answers.h"
+#include "app/sampling.h"
 #include "input/device_list.h"
 #include "input/hid_rows.h"
 #include "input/report_rate.h"
@@ -128,14 +128,11 @@ void discover_controller(monitor_state* state) {
     // device itself: asked off this thread.
     if (state->input_source == input_source::hid) ask_controller_in_use(state);
 
-    std::memset(state->input_state_text, '0', static_cast<size_t>(state->input_count));
-    state->input_state_text[state->input_count] = '\0';
+    show_row_states(state);
     state->start_button_rect = current_view_layout(state).start_button;
 }
 
 void rediscover_controller(monitor_state* state) {
-    // The pad's motors stop while its library is still there to ask.
-    stop_analysis_rumble(state);
     release_controller(state);
     state->device_handle = nullptr;
     state->device_name[0] = '\0';

@@ -1,17 +1,17 @@
-#include "app/shell.h"
+#include "app/main_window.h"
 
+#include <cctype>
+
+#include "app/actuation_run.h"
 #include "app/controller.h"
 #include "app/controller_analysis.h"
 #include "app/controller_changes.h"
 #include "app/controller_choice.h"
 #include "app/device_answers.h"
 #include "app/frames.h"
-#include "app/key_burst.h"
 #include "app/mapping_window.h"
 #include "app/rest_timer.h"
 #include "app/sampling.h"
-#include "app/scores.h"
-#include "app/test_run.h"
 #include "app/view_scroll.h"
 #include "input/hid_rules.h"
 #include "platform/dpi.h"
@@ -19,6 +19,48 @@
 #include "view/paint_tools.h"
 
 namespace {
+
+// Key presses that waited in the queue while the program was held up, or are still arriving.
+bool is_message_of_key(const MSG& msg, WPARAM vk) {
+    switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        return msg.wParam == vk;
+    case WM_CHAR:
+        // TranslateMessage's character for a letter key, in either case.
+        return std::toupper(static_cast<int>(msg.wParam & 0xFF)) == static_cast<int>(vk);
+    default:
+        return false;
+    }
+}
+
+// Takes, from the front of hwnd's queue, the key-downs of `vk` that follow one another (their
+// key-ups and characters with them) and returns how many key-downs it took. It stops at the
+// first message of anything else, so the order of everything else is kept.
+int take_queued_key_presses(HWND hwnd, WPARAM vk) {
+    int presses = 0;
+    MSG next;
+    while (PeekMessageW(&next, hwnd, 0, 0, PM_NOREMOVE) && is_message_of_key(next, vk)) {
+        const UINT message = next.message;
+        // The first message of that kind for the window is the one just looked at.
+        if (!PeekMessageW(&next, hwnd, message, message, PM_REMOVE)) {
+            break;
+        }
+        if (message == WM_KEYDOWN) {
+            ++presses;
+        }
+    }
+    return presses;
+}
+
+bool is_folded_key(WPARAM vk) { return vk == key_m || vk == key_a || vk == VK_TAB; }
+
+key_folds end_key_burst(key_folds* folds, HWND timer_window) {
+    KillTimer(timer_window, key_fold_timer_id);
+    const key_folds ended = *folds;
+    *folds = key_folds{};
+    return ended;
+}
 
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
@@ -47,9 +89,10 @@ LRESULT on_paint(monitor_state* state, HWND hwnd) {
     // Frames of the program's own are shown as they are drawn; a paint is what the window
     // system asks for (uncovered, invalidated by anyone) and copies from the back buffer. Only
     // one that finds no picture there for the window as it is (the first, resized, a new DPI)
-    // draws a frame first. Changes still waiting keep their frame tick.
+    // draws a frame first. Changes still waiting keep their frame tick, and so does a test
+    // whose time is up: a paint never stores a score.
     if (!view_frame_ready(state)) {
-        render_view(state);
+        render_next_frame(state);
     }
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
@@ -88,31 +131,6 @@ void on_dpi_changed(monitor_state* state, UINT dpi, const RECT& suggested) {
     InvalidateRect(state->hwnd, nullptr, FALSE);
 }
 
-// A lower layer reports what became of the controller; the window and the mappings follow here.
-void settle_controller_change(monitor_state* state, controller_change change) {
-    // A controller gone stops its motors and empties the analysis; a new one is analysed anew.
-    if (change != controller_change::none) analysis_follow_controller(state);
-    switch (change) {
-    case controller_change::new_controller:
-        // The mappings name rows of another device: that one's own come back, if it had any.
-        take_changed_controller(state);
-        // A larger controller needs a taller view.
-        fit_main_window(state);
-        break;
-    case controller_change::same_controller:
-        // The same choice, with its mappings: the menu's check mark comes back to it.
-        refresh_controller_list(state);
-        fit_main_window(state);
-        break;
-    case controller_change::removed:
-        keep_mappings_of_removed(state);
-        refresh_controller_list(state);
-        break;
-    case controller_change::none:
-        break;
-    }
-}
-
 // Another controller's rows: everything on the view moves, and is shown at once.
 void on_controller_switched(monitor_state* state, bool switched) {
     if (!switched) return;
@@ -145,6 +163,18 @@ void act_on_key_burst(monitor_state* state) {
 }
 
 }  // namespace
+
+void fold_key_press(monitor_state* state, HWND hwnd, WPARAM vk, bool shifted) {
+    if (!is_folded_key(vk)) return;
+    key_folds* folds = &state->keys;
+    const int presses = 1 + take_queued_key_presses(hwnd, vk);
+    if (vk == key_m) folds->mapping_presses += presses % 2;
+    if (vk == key_a) folds->analysis_presses += presses % 2;
+    if (vk == VK_TAB) folds->choice_steps += shifted ? -presses : presses;
+    folds->pending = 1;
+    // Each press moves the end on: a burst still arriving is one burst, however it is spread.
+    SetTimer(state->hwnd, key_fold_timer_id, key_fold_gap_ms, nullptr);
+}
 
 void register_raw_input(monitor_state* state) {
     // Usage page 1 (Generic Desktop): joysticks (4) and gamepads (5). The sink flag keeps the
@@ -211,7 +241,6 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         // Rare enough to paint at once when it changes the view. One that is still settling
         // is looked at again from the frame timer, which the mark keeps running.
         const controller_change change = handle_device_change(state, wparam, reinterpret_cast<HANDLE>(lparam));
-        settle_controller_change(state, change);
         if (change != controller_change::none) {
             paint_view_now(state);
         } else if (state->hotplug.change_pending || state->hotplug.arrival_pending) {
@@ -237,9 +266,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
             // Before the poll, as before a report: a press first seen 5000 ms or more after
             // the start comes after the test.
             end_test_on_time(state);
-            const controller_change change = hotplug_tick(state);
-            settle_controller_change(state, change);
-            const bool devices_changed = change != controller_change::none;
+            const bool devices_changed = hotplug_tick(state) != controller_change::none;
             // XInput's state may arrive after the raw-input event that announced it (Wine's
             // does): read on the ticks after each event as well, a pad's tiles follow it
             // without waiting for another report.
@@ -257,7 +284,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
             return DefWindowProcW(hwnd, msg, wparam, lparam);
         }
         // Shift as it was when this key message was sent, not as it is now.
-        fold_key_press(&state->keys, hwnd, wparam, GetKeyState(VK_SHIFT) < 0, state->hwnd);
+        fold_key_press(state, hwnd, wparam, GetKeyState(VK_SHIFT) < 0);
         return 0;
     case WM_INITMENUPOPUP:
         // The list as it is when the user looks: a device Wine lists only after the looks of

@@ -56,7 +56,6 @@ void add_hid_controller(controller_list* list, HANDLE device, identity_lookup id
     controller_entry e;
     std::memset(&e, 0, sizeof(e));
     e.id = hid_controller_id(path);
-    e.device = device;
     describe_hid_entry(&e, path, identity);
     add_controller(list, e);
 }

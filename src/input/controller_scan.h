@@ -18,6 +18,6 @@ struct identity_lookup {
 // device that cannot be read now (not yet listed, its capabilities unreadable, no path to know
 // it by) is left out; a later look finds it. A device whose identity is not known yet is named
 // by its path until fill_in_identity.
-void scan_controllers(controller_list* list, xinput_get_state_fn get_state, identity_lookup identities);
+void scan_controllers(controller_list* list, xinput_get_state_fn get_state, identity_lookup identities = {});
 // The device at `path` has told who it is: its entry is named and marked by it.
 void fill_in_identity(controller_list* list, const char* path, const device_identity& identity);

@@ -3,7 +3,7 @@
 // chooses among devices can use them.
 #pragma once
 
-#include "input/hid_battery.h"
+#include "input/hid_rules.h"
 #include "input/input_table.h"
 #include "platform/win32.h"
 

@@ -3,7 +3,7 @@
 // pacing rule accepts a frame (14 ms after the last one's place, at most 1.625 ms after it).
 #pragma once
 
-#include "app/key_burst.h"
+#include "app/main_window.h"
 #include "platform/win32.h"
 #include "winsim/control.h"
 
