@@ -78,7 +78,8 @@ TEST_F(OwnCapability, AUsageDeclaredFourTimesIsFourTilesEachOnItsOwn) {
 }
 
 // A pressure-button pad: ten Slider values in one item, one per face button. Windows lists the
-// item's usages last first, so the tiles run from the tenth field to the first.
+// item's usages last first, so the tiles run from the tenth field to the first, each named by
+// its place in the report.
 TEST_F(OwnCapability, TenPressureSlidersEachLightForTheirOwnButton) {
     descriptor_builder d;
     d.application(0x01, 0x05).usage_page(0x01).logical(0, 255).report_size(8).report_count(10);
@@ -86,15 +87,15 @@ TEST_F(OwnCapability, TenPressureSlidersEachLightForTheirOwnButton) {
     d.input(test_support::input_variable).end_collection();
     const bytes released(10, 0);
     const HANDLE h = choose(d.data(), {released});
-    std::string names = "AXIS54";
-    for (int i = 2; i <= 10; ++i) names += " AXIS54#" + std::to_string(i);
-    ASSERT_EQ(row_names(st), names);
+    std::string names;
+    for (int i = 10; i >= 2; --i) names += "AXIS54#" + std::to_string(i) + " ";
+    ASSERT_EQ(row_names(st), names + "AXIS54");
     for (int field = 0; field < 10; ++field) {
         SCOPED_TRACE(field);
         bytes pressed = released;
         pressed[static_cast<size_t>(field)] = 0xFF;
-        const int row = 9 - field;
-        EXPECT_EQ(after(h, pressed), row == 0 ? std::string("AXIS54") : "AXIS54#" + std::to_string(row + 1));
+        EXPECT_EQ(after(h, pressed), field == 0 ? std::string("AXIS54") : "AXIS54#" + std::to_string(field + 1));
+        EXPECT_EQ(st.inputs[9 - field].state, 1) << "the tenth field's tile comes first";
         EXPECT_EQ(after(h, released), "");
     }
 }
@@ -172,9 +173,9 @@ TEST_F(OwnCapability, AFullTableKeepsItsValuesAndDropsTheHighestButtons) {
     EXPECT_EQ(after(h, pad.report({1}, {0x80, 0x80, 0x80, 0x80}, 1)), "BTN1 UP RIGHT");
 }
 
-// Where a value rests at first: a device that answers at discovery says where its stick sits,
-// so one pushed left as its first report lights at once; one that does not answer leaves that
-// to its first report, which then rests where it is.
+// Where a value rests at first: a device that answers at discovery says where its stick sits;
+// one that does not answer leaves that to its first report. A stick pushed left as its first
+// report lights at once either way: a stick is sprung to its centre.
 TEST_F(OwnCapability, TheFirstGuessOfARestIsTheDeviceAnswerOrTheFirstReport) {
     test_support::synthetic_pad pad;
     pad.buttons = 2;
@@ -184,8 +185,8 @@ TEST_F(OwnCapability, TheFirstGuessOfARestIsTheDeviceAnswerOrTheFirstReport) {
         SetUp();
         const HANDLE h = answers ? choose(pad.descriptor(), {pad.report({}, {0x80, 0x00})}) : choose(pad.descriptor());
         EXPECT_EQ(st.inputs[2].rest_known, answers ? 1 : 0);
-        EXPECT_EQ(after(h, pad.report({}, {0x00, 0x00})), answers ? "AXIS48" : "");
-        EXPECT_EQ(after(h, pad.report({}, {0x80, 0x00})), answers ? "" : "AXIS48");
+        EXPECT_EQ(after(h, pad.report({}, {0x00, 0x00})), "AXIS48");
+        EXPECT_EQ(after(h, pad.report({}, {0x80, 0x00})), "");
     }
     // A device that is held by another program still answers through an access-less handle.
     SetUp();
