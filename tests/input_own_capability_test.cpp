@@ -118,6 +118,86 @@ TEST_F(OwnCapability, ASecondHatHasItsOwnTiles) {
     EXPECT_EQ(after(h, {0x00, 0x88}), "");
 }
 
+// A four-hat joystick: one main item of four Hat Switch usages, which Windows lists last first.
+// The tiles come in that order, but each hat is numbered by its place in the report.
+const bytes four_hats = {
+    0x05, 0x01, 0x09, 0x04, 0xA1, 0x01,                                // joystick
+    0x05, 0x09, 0x19, 0x01, 0x29, 0x08, 0x15, 0x00, 0x25, 0x01,        // buttons 1..8
+    0x75, 0x01, 0x95, 0x08, 0x81, 0x02,                                //
+    0x05, 0x01, 0x09, 0x39, 0x09, 0x39, 0x09, 0x39, 0x09, 0x39,        // four hats, 0..7 in degrees
+    0x15, 0x00, 0x25, 0x07, 0x35, 0x00, 0x46, 0x3B, 0x01, 0x65, 0x14,  //
+    0x75, 0x04, 0x95, 0x04, 0x81, 0x42,                                // null state
+    0xC0,
+};
+
+TEST_F(OwnCapability, HatsSharingAMainItemAreNumberedInReportOrder) {
+    const HANDLE h = choose(four_hats);
+    ASSERT_EQ(row_names(st), "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 UP4 RIGHT4 DOWN4 LEFT4 UP3 RIGHT3 DOWN3 LEFT3 "
+                             "UP2 RIGHT2 DOWN2 LEFT2 UP RIGHT DOWN LEFT");
+    // The first hat is the low nibble of the first byte after the buttons.
+    EXPECT_EQ(after(h, {0x00, 0x80, 0x88}), "UP");
+    EXPECT_EQ(after(h, {0x00, 0x28, 0x88}), "RIGHT2");
+    EXPECT_EQ(after(h, {0x00, 0x88, 0x84}), "DOWN3");
+    EXPECT_EQ(after(h, {0x01, 0x88, 0x68}), "BTN1 LEFT4");
+    EXPECT_EQ(after(h, {0x00, 0x88, 0x88}), "");
+}
+
+// A value declared the way a hat is (steps, a null state, degrees) reads as a hat whatever its
+// usage; its null state is centred, never clamped into the range.
+TEST_F(OwnCapability, AValueDeclaredAsAHatIsReadAsOne) {
+    struct hat_case {
+        const char* what;
+        uint8_t page, usage, min, max, unit, flags;
+        const char* names;
+        std::vector<std::pair<uint8_t, const char*>> reads;  // the field's value, the rows lit
+    };
+    const hat_case cases[] = {
+        {"a Dial of four steps", 0x01, 0x37, 0, 3, 0x14, 0x42, "BTN1 UP RIGHT DOWN LEFT",
+         {{0, "UP"}, {1, "RIGHT"}, {2, "DOWN"}, {3, "LEFT"}, {4, ""}, {15, ""}}},
+        {"a Dial of eight steps from 1, null 0", 0x01, 0x37, 1, 8, 0x14, 0x42, "BTN1 UP RIGHT DOWN LEFT",
+         {{0, ""}, {1, "UP"}, {2, "UP RIGHT"}, {5, "DOWN"}, {8, "UP LEFT"}, {9, ""}}},
+        {"a hat switch from 1, null 0", 0x01, 0x39, 1, 8, 0x14, 0x42, "BTN1 UP RIGHT DOWN LEFT",
+         {{0, ""}, {1, "UP"}, {7, "LEFT"}}},
+        {"a point of view on Game Controls", 0x05, 0x20, 0, 7, 0x14, 0x42, "BTN1 UP RIGHT DOWN LEFT",
+         {{0, "UP"}, {6, "LEFT"}, {8, ""}}},
+        {"a Dial without a null state stays a value", 0x01, 0x37, 0, 7, 0x14, 0x02, "BTN1 AXIS55", {}},
+        {"a Dial in no unit stays a value", 0x01, 0x37, 0, 7, 0x00, 0x42, "BTN1 AXIS55", {}},
+        {"a Dial of 16 steps stays a value", 0x01, 0x37, 0, 15, 0x14, 0x42, "BTN1 AXIS55", {}},
+    };
+    for (const hat_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const bytes descriptor = {
+            0x05, 0x01, 0x09, 0x05, 0xA1, 0x01,                                            //
+            0x05, 0x09, 0x09, 0x01, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x01, 0x81, 0x02,  //
+            0x75, 0x07, 0x81, 0x03,                                                        //
+            0x05, c.page, 0x09, c.usage, 0x15, c.min, 0x25, c.max, 0x65, c.unit,           //
+            0x75, 0x08, 0x95, 0x01, 0x81, c.flags,                                         //
+            0xC0,
+        };
+        const HANDLE h = choose(descriptor, {{0x00, 0xFF}});
+        ASSERT_EQ(row_names(st), c.names);
+        for (const auto& r : c.reads) EXPECT_EQ(after(h, {0x00, r.first}), r.second) << int(r.first);
+    }
+}
+
+// Game Controls values, as a HOTAS throttle's mini-stick carries them, get tiles as Generic
+// Desktop values do; a vendor page's values still get none.
+TEST_F(OwnCapability, GameControlsValuesGetTilesAndVendorValuesNone) {
+    const bytes descriptor = {
+        0x05, 0x01, 0x09, 0x04, 0xA1, 0x01,                                      //
+        0x05, 0x05, 0x09, 0x24, 0x09, 0x25, 0x15, 0x00, 0x26, 0xFF, 0x00,        // move right/left, forward/back
+        0x75, 0x08, 0x95, 0x02, 0x81, 0x02,                                      //
+        0x06, 0x00, 0xFF, 0x09, 0x01, 0x81, 0x02,                                // a vendor value (count 2)
+        0xC0,
+    };
+    const HANDLE h = choose(descriptor, {{0x80, 0x80, 0x00, 0x00}});
+    ASSERT_EQ(row_names(st), "AXIS37 AXIS36");
+    EXPECT_EQ(after(h, {0x00, 0x80, 0x00, 0x00}), "AXIS36");
+    EXPECT_EQ(after(h, {0x80, 0xFF, 0x55, 0x55}), "AXIS37");
+    EXPECT_EQ(after(h, {0x80, 0x80, 0xFF, 0xFF}), "");
+}
+
 // Wine's virtual joysticks describe their hats as one Hat Switch usage over several fields (a
 // usage value array, which HidP_GetData leaves out): each field is a hat of its own.
 TEST_F(OwnCapability, HatsThatShareOneUsageOverTwoFieldsAreTwoHats) {
