@@ -11,7 +11,7 @@
 // HID Usage Tables 1.3: the pages and usages the program reads. Raw Input and the HidP_
 // routines take them as USAGE.
 constexpr USAGE hid_page_generic_desktop = 0x01;
-constexpr USAGE hid_page_simulation = 0x02;  // Accelerator, Brake, Throttle, Rudder, Steering
+constexpr USAGE hid_page_simulation = 0x02;     // Accelerator, Brake, Throttle, Rudder, Steering
 constexpr USAGE hid_page_game_controls = 0x05;  // a throttle's mini-stick, a point of view
 constexpr USAGE hid_page_button = 0x09;
 constexpr USAGE hid_usage_joystick = 0x04;
@@ -23,9 +23,6 @@ constexpr USAGE hid_usage_reserved_20 = 0x20;
 constexpr USAGE hid_usage_reserved_21 = 0x21;
 // The old rule for a value whose range says nothing (empty or inverted): past an 8-bit centre.
 constexpr uint32_t hid_axis_threshold = 128;
-// How far from its rest a value must move to count: about the XInput stick dead zone
-// (7849 / 32767 of half travel) and trigger threshold (30 / 255), so both paths agree.
-constexpr float hid_value_travel = 0.12f;
 
 // A value capability's range as its report field holds it. HID items are signed, so Windows
 // gives a 16-bit axis declared 0..65535 with a two-byte maximum as LogicalMax -1; cut to the

@@ -81,14 +81,15 @@ void see_stop(rest_return* r, uint32_t now) {
 
 rest_kind rest_kind_of(uint16_t page, uint16_t usage) {
     if (page == page_generic_desktop) {
-        if (usage == 0x30 || usage == 0x31) return rest_centred;            // X, Y
-        if (usage >= 0x36 && usage <= 0x38) return rest_fixed;              // Slider, Dial, Wheel
-        return rest_either;                                                 // Z, Rx, Ry, Rz, Vx...
+        if (usage == 0x30 || usage == 0x31) return rest_centred;  // X, Y
+        if (usage >= 0x36 && usage <= 0x38) return rest_fixed;    // Slider, Dial, Wheel
+        return rest_either;                                       // Z, Rx, Ry, Rz, Vx...
     }
     if (page == page_simulation) {
-        if (usage == 0xB0 || usage == 0xB8 || usage == 0xBA || usage == 0xC8) return rest_centred;  // Aileron, Elevator, Rudder, Steering
-        if (usage == 0xBB) return rest_fixed;                                            // Throttle
-        if (usage >= 0xC4 && usage <= 0xC6) return rest_end;                             // Accelerator, Brake, Clutch
+        if (usage == 0xB0 || usage == 0xB8 || usage == 0xBA || usage == 0xC8)
+            return rest_centred;                              // Aileron, Elevator, Rudder, Steering
+        if (usage == 0xBB) return rest_fixed;                 // Throttle
+        if (usage >= 0xC4 && usage <= 0xC6) return rest_end;  // Accelerator, Brake, Clutch
         return rest_either;
     }
     if (page == page_game_controls) {

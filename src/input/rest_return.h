@@ -16,8 +16,9 @@ enum rest_kind : uint8_t {
     rest_fixed = 3,    // no spring: where it was found
 };
 
-// How far from a place a value may sit and still be at it: the active threshold itself, so a
-// value at its rest is never lit.
+// How far from its rest a value must move to count: about the XInput stick dead zone
+// (7849 / 32767 of half travel) and trigger threshold (30 / 255), so both paths agree. It is
+// also how near a place a value must sit to be at it, so a value at its rest is never lit.
 constexpr float rest_band = 0.12f;
 // A value has stopped once it stays this close to one position...
 constexpr float rest_still_band = 0.02f;
@@ -26,13 +27,13 @@ constexpr float rest_still_band = 0.02f;
 constexpr uint32_t rest_stop_ms = 250;
 
 struct rest_return {
-    uint8_t kind;     // rest_kind: the usage's, narrowed by what was seen
-    uint8_t known;    // a first position was seen
-    uint8_t settled;  // the rest is known; until then the value is lit only away from every place it could rest
-    uint8_t nominal;  // the rest is the centre of the range, not a position seen: the first stop there replaces it
-    uint8_t first;    // the first position came with the last report: a partner may still say what it is
-    float rest;       // 0..1, once known
-    float anchor;     // where the value is, or last came to a stop
+    uint8_t kind;          // rest_kind: the usage's, narrowed by what was seen
+    uint8_t known;         // a first position was seen
+    uint8_t settled;       // the rest is known; until then the value is lit only away from every place it could rest
+    uint8_t nominal;       // the rest is the centre of the range, not a position seen: the first stop there replaces it
+    uint8_t first;         // the first position came with the last report: a partner may still say what it is
+    float rest;            // 0..1, once known
+    float anchor;          // where the value is, or last came to a stop
     uint32_t still_since;  // tick (ms) from which it has sat at the anchor
 };
 
