@@ -210,6 +210,11 @@ const scene scenes[] = {
     {"Xbox pad's accelerator held at start-up, released, pressed again", "microsoft_xbox_one_s_bt.txt",
      {sim, 0xC4, 0.6f}, {}, false,
      {{0, 0.6f, true}, {600, 0.0f, false}, {2000, none, false}, {0, 0.5f, true}, {3000, none, true}, {0, 0.0f, false}}},
+    {"Xbox pad's brake resting pressed (an inverted pedal), pushed to 0 for 5 s", "microsoft_xbox_one_s_bt.txt",
+     {sim, 0xC5, 1.0f}, {}, true, {{1000, 0.0f, true}, {5000, none, true}, {0, 1.0f, false}}},
+    {"DualShock 4 right stick (Z) held part way at start-up, let go, pushed", "sony_dualshock4_usb.txt",
+     {gd, 0x32, 0.8f}, ds4_others_but(0x32), false,
+     {{0, 0.8f, true}, {2000, 0.5f, false}, {300, none, false}, {0, 0.0f, true}, {3000, 0.5f, false}}},
     {"Saitek rudder held to one side 5 s", "saitek_06a3-ff0d_joystick.txt", {sim, 0xBA, 0.5f}, {}, true,
      {{1000, 1.0f, true}, {5000, none, true}, {0, 0.5f, false}}},
     // No spring: dark where found, lit wherever it is left, dark back where it was found.
