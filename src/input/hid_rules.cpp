@@ -68,8 +68,14 @@ bool is_reserved_usage(const input_entry& row) {
            (row.code == hid_usage_reserved_20 || row.code == hid_usage_reserved_21);
 }
 
-// The other axis of a pair a stick or a pair of triggers is made of.
-int32_t pair_usage(int32_t usage) {
+// The other axis of a pair a stick or a pair of triggers is made of, on its page.
+int32_t pair_usage(int32_t page, int32_t usage) {
+    if (page == hid_page_simulation) {
+        if (usage == 0xC4) return 0xC5;  // Accelerator, Brake
+        if (usage == 0xC5) return 0xC4;
+        return 0;
+    }
+    if (page != hid_page_generic_desktop) return 0;
     switch (usage) {
     case 0x32:
         return 0x35;  // Z, Rz
@@ -121,14 +127,20 @@ bool hid_pair_first_rest(input_entry* rows, int count, int i) {
     rest_return& s = row.spring;
     if (!s.first) return false;
     s.first = 0;
-    const int32_t partner = row.usage_page == hid_page_generic_desktop ? pair_usage(row.code) : 0;
-    // Only a usage that may be either a stick's or a trigger's, first seen at an end.
+    const int32_t partner = pair_usage(row.usage_page, row.code);
+    // Only a value first seen at an end says nothing of itself.
     if (partner == 0 || !s.settled || s.kind != rest_end) return false;
     for (int k = 0; k < count; ++k) {
         const input_entry& p = rows[k];
-        if (p.kind != input_kind::value || p.usage_page != row.usage_page || p.code != partner) continue;
-        if (p.report_id != row.report_id || !p.spring.known || p.spring.kind != rest_centred) continue;
-        rest_take_centre(&s);
+        if (k == i || p.kind != input_kind::value || p.usage_page != row.usage_page || p.code != partner) continue;
+        if (p.report_id != row.report_id || !p.spring.known || !p.spring.settled) continue;
+        if (p.spring.kind == rest_centred && !p.spring.nominal) {
+            rest_take_centre(&s);
+        } else if (p.spring.kind == rest_end && s.rest > 0.5f && p.spring.rest < 0.5f) {
+            rest_take_held(&s);
+        } else {
+            return false;
+        }
         row.rest = rest_shown(s, row.position);
         row.state = rest_away(s, row.position) ? 1 : 0;
         return true;

@@ -51,9 +51,11 @@ bool hat_direction_active(int64_t value, int64_t min, int64_t max, int32_t direc
 int32_t hid_value_state(input_entry* row, uint32_t raw, uint32_t now);
 // Whether the row's rest is learned (not a hat, not 0x20/0x21, a range that says something).
 bool hid_row_learns_rest(const input_entry& row);
-// After the report that gave rows their first positions: a row first seen at an end whose
-// pair's other axis (Z and Rz, Rx and Ry) was first seen centred is a stick pushed, not a
-// trigger at rest. Returns whether row i's state or rest changed; its state is set anew.
+// After the report that gave rows their first positions, for a row first seen at an end: if
+// its pair's other axis (Z and Rz, Rx and Ry) was first seen centred, it is a stick pushed, not
+// a trigger at rest; if it is at the top while its pair's other trigger (those two, or
+// Accelerator and Brake) is at the bottom, it is the one held, and rests where it stops once
+// let go. Returns whether row i's state or rest changed; its state is set anew.
 bool hid_pair_first_rest(input_entry* rows, int count, int i);
 
 // What a row reads: its code and, for a HID row, the capability it is read through, with what

@@ -69,7 +69,8 @@ void see_stop(rest_return* r, uint32_t now) {
     if (now - r->still_since < rest_stop_ms) return;
     const float at = r->anchor;
     if (!r->settled) {
-        if (!could_rest_at(r->kind, at)) return;
+        // Where it was found held is not where it comes back to.
+        if (!r->moved || !could_rest_at(r->kind, at)) return;
         settle(r, at, near(at, centre) ? rest_centred : rest_end);
         return;
     }
@@ -115,6 +116,7 @@ bool rest_observe(rest_return* r, uint8_t kind, float position, uint32_t now) {
     if (distance(position, r->anchor) > rest_still_band) {
         r->anchor = position;
         r->still_since = now;
+        r->moved = 1;
     }
     return rest_away(*r, position);
 }
@@ -122,6 +124,11 @@ bool rest_observe(rest_return* r, uint8_t kind, float position, uint32_t now) {
 void rest_take_centre(rest_return* r) {
     settle(r, centre, rest_centred);
     r->nominal = 1;
+}
+
+void rest_take_held(rest_return* r) {
+    r->settled = 0;
+    r->kind = rest_end;
 }
 
 float rest_shown(const rest_return& r, float position) {

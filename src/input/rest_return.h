@@ -32,6 +32,7 @@ struct rest_return {
     uint8_t settled;       // the rest is known; until then the value is lit only away from every place it could rest
     uint8_t nominal;       // the rest is the centre of the range, not a position seen: the first stop there replaces it
     uint8_t first;         // the first position came with the last report: a partner may still say what it is
+    uint8_t moved;         // the value has left where it was first seen
     float rest;            // 0..1, once known
     float anchor;          // where the value is, or last came to a stop
     uint32_t still_since;  // tick (ms) from which it has sat at the anchor
@@ -48,6 +49,10 @@ bool rest_away(const rest_return& r, float position);
 // The first position was at an end, but the other axis of its pair was found centred: a stick
 // pushed, not a trigger at rest. Its rest becomes the centre.
 void rest_take_centre(rest_return* r);
+// The first position was at the top while the other trigger or pedal of its pair was found at
+// the bottom: both rest at one end, so one of them is held, most likely this one. Its rest is
+// where it stops once it has left the top.
+void rest_take_held(rest_return* r);
 // Where the tile marks the rest: the rest, or while it is not known the place nearest to the
 // value that it could rest at.
 float rest_shown(const rest_return& r, float position);
