@@ -129,8 +129,9 @@ int row_of(const monitor_state& st, const control_at& c) {
     return -1;
 }
 
-std::string play(const scene& s) {
+std::string play(const scene& s, DWORD start_tick) {
     winsim::reset();
+    winsim::set_tick(start_tick);
     monitor_state st;
     std::memset(&st, 0, sizeof(st));
     test_support::input_window window(&st);
@@ -233,7 +234,11 @@ const scene scenes[] = {
 };
 
 TEST(RestWhereItComesBack, EachSceneLightsTheTileAsAPersonExpects) {
-    for (const scene& s : scenes) EXPECT_EQ(play(s), expected(s)) << s.what;
+    for (const scene& s : scenes) {
+        EXPECT_EQ(play(s, 0), expected(s)) << s.what;
+        // Tick differences carry across the 32-bit wrap of GetTickCount.
+        EXPECT_EQ(play(s, 0xFFFFFC00u), expected(s)) << s.what << " (across the wrap)";
+    }
     winsim::reset();
 }
 
