@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "actuation/test_rules.h"
-#include "app/test_run.h"
+#include "actuation/actuation_rules.h"
+#include "app/actuation_run.h"
 #include "app/monitor_state.h"
 #include "support/input_support.h"
 #include "support/work_dir.h"
