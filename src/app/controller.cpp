@@ -126,7 +126,7 @@ void discover_controller(monitor_state* state) {
     if (!take_chosen_controller(state) && !take_xinput_pad(state)) take_hid_controller(state);
     if (state->input_source == input_source::hid) {
         read_device_identity(state->device_name, &state->controller.identity);
-        // Where each value sits now is the first guess of where it rests.
+        // Where each value sits now is where it was found at start-up, which begins its rest.
         HANDLE file = open_hid_device(state->device_name);
         if (file != INVALID_HANDLE_VALUE) {
             take_current_input(file, state->preparsed_data, state->hid_caps, state->inputs, rows_in_use(state),

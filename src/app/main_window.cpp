@@ -9,7 +9,6 @@
 #include "app/controller_choice.h"
 #include "app/frames.h"
 #include "app/mapping_window.h"
-#include "app/rest_timer.h"
 #include "app/sampling.h"
 #include "app/view_scroll.h"
 #include "input/hid_rules.h"
@@ -62,8 +61,6 @@ LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) 
     end_test_on_time(state);
     // A removed controller has nothing to read (an absent XInput pad is slow to ask).
     const bool changed = !state->controller.removed && sample_input(state, reinterpret_cast<HRAWINPUT>(lparam));
-    // The report moved a value, or brought one back to its rest.
-    schedule_rest_timer(state);
     analysis_after_input(state);
     if (changed) {
         mark_view_dirty(state);
@@ -128,8 +125,6 @@ void on_dpi_changed(monitor_state* state, UINT dpi, const RECT& suggested) {
 void on_controller_switched(monitor_state* state, bool switched) {
     if (!switched) return;
     analysis_follow_controller(state);
-    // The rests to wait for are the new rows'.
-    schedule_rest_timer(state);
     repaint_whole_view(state);
     mark_view_dirty(state);
     paint_view_now(state);
@@ -199,15 +194,6 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         return 0;
     }
     case WM_TIMER:
-        if (wparam == rest_timer_id) {
-            end_test_on_time(state);
-            if (on_rest_timer(state)) {
-                mark_view_dirty(state);
-                // After a quiet spell the change shows at once, as a report's does.
-                paint_if_due(state);
-            }
-            return 0;
-        }
         if (wparam == frame_timer_id) {
             // Before the poll, as before a report: a press first seen 5000 ms or more after
             // the start comes after the test.

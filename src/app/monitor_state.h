@@ -51,9 +51,6 @@ struct window_metrics {
     LONG view_height;
     int32_t view_scroll_y;
     int32_t wheel_remainder;
-    // The timer that moves a resting value with no report is set for rest_timer_tick.
-    uint8_t rest_timer_on;
-    uint32_t rest_timer_tick;
 };
 
 // What the application keeps of the analysis beside the analysis's own record: who its figures

@@ -1,5 +1,5 @@
-// The rows of a HID controller, from its button and value capabilities, and the first guess of
-// where its values rest, asked of the device itself. Both work on one device, so that whoever
+// The rows of a HID controller, from its button and value capabilities, and where its values
+// were found at start-up, asked of the device itself. Both work on one device, so that whoever
 // chooses among devices can use them.
 #pragma once
 
@@ -16,7 +16,8 @@ void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input
                     int32_t* buttons_not_shown, battery_gauge* battery);
 
 // Asks the device, through `file` (opened on its path with no access rights), for its current
-// input reports, and takes each value row's position, the first guess of its rest, and the
-// battery's charge from them. A device that does not answer leaves that to its first report.
+// input reports, and takes each value row's position, which begins its rest (a stick found
+// pushed is lit), and the battery's charge from them. A device that does not answer leaves
+// that to its first report.
 void take_current_input(HANDLE file, PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows,
                         int count, battery_gauge* battery);

@@ -250,11 +250,11 @@ test_hid_joystick() {
     services_stop
 }
 
-# Where a stick rests is learned from where it spends its time, not from its
-# first report: X pushed full left is the very first report the joystick sends
-# after the program started. Wine answers the program's request for the current
-# report at start-up (HidD_GetInputReport) with the stick centred, so the push
-# lights X at once; centred it is dark, and either end lights it again.
+# A stick is sprung to its centre: X pushed full left is the very first report
+# the joystick sends after the program started, and it stays lit for as long as
+# it is held. Wine answers the program's request for the current report at
+# start-up (HidD_GetInputReport) with the stick centred; centred it is dark, and
+# either end lights it again.
 test_rest_first_report() {
     begin rest-first-report
     services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
@@ -263,6 +263,8 @@ test_rest_first_report() {
     expect_tiles "at rest every tile white" $n "$(pattern $n)"
     pad "axis 0 0 -32768"
     expect_tiles "X pushed full left as the very first report lights AXIS48" $n "$(pattern $n 12)"
+    sleep 5
+    expect_tiles_now "held five seconds as the first thing, still lit" $n "$(pattern $n 12)"
     pad "axis 0 0 0"
     expect_tiles_within 2 "X centred is dark within 2 s" $n "$(pattern $n)"
     pad "axis 0 0 -32768"
@@ -276,6 +278,64 @@ test_rest_first_report() {
     expect_tiles "three quiet seconds later it is still dark" $n "$(pattern $n)"
     app_close
     check_eq "stdout names the controller, nothing more" "Controller: $(pad_device_line)" "$(test_stdout)"
+    services_stop
+}
+
+# expect_tiles_now DESCRIPTION N PATTERN: the tiles show PATTERN at this look,
+# without waiting for them to come to it.
+expect_tiles_now() {
+    local seen
+    seen=$(tiles "$2")
+    if [ "$seen" = "$3" ]; then pass "$1"; else fail "$1: expected $3, got $seen"; fi
+}
+
+# hold_stick ROW AXIS END SECONDS: pushes the axis to END, looks at the tiles at
+# 0.3 s, 1.2 s, 3 s and 6 s of holding while those come before SECONDS, and just
+# before it, lets go at SECONDS and looks how soon the tile is dark. The joystick
+# reports only changes, so nothing arrives while the stick is held.
+hold_stick() {
+    local row=$1 axis=$2 end=$3 secs=$4 n=18 start at t
+    pad "axis 0 $axis $end"
+    start=$(date +%s%N)
+    for at in 0.3 1.2 3 6 "$(awk -v s="$secs" 'BEGIN { print s - 0.2 }')"; do
+        if [ "$(awk -v a="$at" -v s="$secs" 'BEGIN { print (a < s - 0.1 || a == s - 0.2) }')" != 1 ]; then continue; fi
+        t=$(awk -v a="$at" -v s="$start" -v n="$(date +%s%N)" 'BEGIN { w = a - (n - s) / 1e9; print (w > 0 ? w : 0) }')
+        sleep "$t"
+        expect_tiles_now "AXIS$((48 + axis)) held at $end for ${at} s of ${secs} s is lit" $n "$(pattern $n "$row")"
+    done
+    t=$(awk -v s="$secs" -v st="$start" -v n="$(date +%s%N)" 'BEGIN { w = s - (n - st) / 1e9; print (w > 0 ? w : 0) }')
+    sleep "$t"
+    pad "axis 0 $axis 0"
+    local let_go seen
+    let_go=$(date +%s%N)
+    seen=$(tiles $n)
+    while [ "$seen" != "$(pattern $n)" ] && [ $(($(date +%s%N) - let_go)) -lt 2000000000 ]; do seen=$(tiles $n); done
+    if [ "$seen" = "$(pattern $n)" ]; then
+        pass "let go after ${secs} s, dark at the driver's first look ($((($(date +%s%N) - let_go) / 1000000)) ms after the report)"
+    else
+        fail "let go after ${secs} s: still $seen 2 s later"
+    fi
+}
+
+# A stick held anywhere, for any time, after any time at rest, stays lit until
+# it is let go, and is dark as soon as it is. The centred stick rests 300 ms
+# after start-up, then is held left 3 s; rests 300 ms, is held up 10 s; rests
+# 2 s and is held right 3 s.
+test_rest_held() {
+    begin rest-held
+    services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/rest-held" || return
+    local n=18
+    expect_tiles "at rest every tile white" $n "$(pattern $n)"
+    sleep 0.3
+    hold_stick 12 0 -32768 3
+    sleep 0.3
+    hold_stick 13 1 -32768 10
+    sleep 2
+    hold_stick 12 0 32767 3
+    sleep 3
+    expect_tiles_now "three quiet seconds at the centre: dark" $n "$(pattern $n)"
+    app_close
     services_stop
 }
 
@@ -1173,6 +1233,7 @@ main() {
     services_stop
     selected hid-joystick && test_hid_joystick
     selected rest-first-report && test_rest_first_report
+    selected rest-held && test_rest_held
     selected two-hats && test_two_hats
     selected xinput-pad && test_xinput_pad
     selected analysis && test_analysis
