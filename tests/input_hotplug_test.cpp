@@ -486,6 +486,8 @@ TEST_F(HotPlugTest, AHundredPlugCyclesLeakNothing) {
             EXPECT_LE(winsim::live_heap_blocks(), heap_at_start + 1) << "cycle " << cycle;
             EXPECT_EQ(winsim::live_gdi_objects(), gdi_at_start) << "cycle " << cycle;
             EXPECT_EQ(winsim::loaded_libraries(), 1) << "cycle " << cycle;
+            EXPECT_EQ(winsim::library_loads("xinput1_4.dll"), 1) << "cycle " << cycle;
+            EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 0) << "cycle " << cycle;
             EXPECT_EQ(winsim::heap_misuses(), 0u);
             EXPECT_TRUE(winsim::gdi_misuses().empty());
         });
