@@ -389,6 +389,30 @@ TEST_F(HidSampling, ButtonsLightByUsageOnBothSidesOf256) {
     }
 }
 
+// A descriptor may declare thousands of controls; the program shows 64 rows of them. Each report
+// may cost one walk of its fields by the platform, never more, however long its control list.
+TEST_F(HidSampling, AReportWithThousandsOfControlsIsReadInOneWalkOfItsFields) {
+    constexpr int buttons = 4000;
+    descriptor_builder d;
+    d.application(0x01, 0x05)
+        .usage_page(0x09).usage_min(1).usage_max(buttons).logical(0, 1).report_size(1).report_count(buttons)
+        .input(test_support::input_variable)
+        .end_collection();
+    const HANDLE h = choose(d.data());
+    ASSERT_EQ(st.input_count, max_inputs);
+    // Every button held: the list of controls that are on is as long as it can be.
+    bytes report(buttons / 8, 0xFF);
+    const uint64_t before = winsim::hidp_data_fields_read();
+    constexpr int events = 6, per_event = 5;
+    for (int e = 0; e < events; ++e) {
+        report[0] = e % 2 ? 0xFE : 0xFF;
+        send_batch(h, std::vector<bytes>(per_event, report));
+        EXPECT_EQ(st.inputs[0].state, e % 2 ? 0 : 1) << "event " << e;
+        EXPECT_EQ(st.inputs[1].state, 1) << "event " << e;
+    }
+    EXPECT_EQ(winsim::hidp_data_fields_read() - before, uint64_t{events * per_event * buttons});
+}
+
 // Buttons 1..4 in report 1; the Generic Desktop values 0x30..0x38 in report 2, so reports 1
 // leave every value row alone (their reads fail) and a chain of mappings over those rows
 // counts how often the mappings ran.

@@ -30,18 +30,23 @@ int64_t newest_stamp(const stamp_ring& ring) {
     return ring.written == 0 ? INT64_MIN : ring.stamps[(ring.written - 1) & ring_mask];
 }
 
-bool same_as_last(const report_rate_state* rate, const unsigned char* report, uint32_t length) {
+// The tail's hash is taken once a report: a long report's bytes are walked once, not twice.
+uint64_t tail_hash_of(const unsigned char* report, uint32_t length) {
+    return length > report_keep_bytes ? report_tail_hash(report + report_keep_bytes, length - report_keep_bytes) : 0;
+}
+
+bool same_as_last(const report_rate_state* rate, const unsigned char* report, uint32_t length, uint64_t tail_hash) {
     if (length != rate->last_length) return false;
     const uint32_t kept = length < report_keep_bytes ? length : report_keep_bytes;
     if (std::memcmp(rate->last_report, report, kept) != 0) return false;
-    return length <= report_keep_bytes || report_tail_hash(report + kept, length - kept) == rate->last_tail_hash;
+    return tail_hash == rate->last_tail_hash;
 }
 
-void keep_as_last(report_rate_state* rate, const unsigned char* report, uint32_t length) {
+void keep_as_last(report_rate_state* rate, const unsigned char* report, uint32_t length, uint64_t tail_hash) {
     const uint32_t kept = length < report_keep_bytes ? length : report_keep_bytes;
     std::memcpy(rate->last_report, report, kept);
     rate->last_length = length;
-    rate->last_tail_hash = length > report_keep_bytes ? report_tail_hash(report + kept, length - kept) : 0;
+    rate->last_tail_hash = tail_hash;
 }
 
 }  // namespace
@@ -130,9 +135,10 @@ void count_hid_reports(report_rate_state* rate, const unsigned char* reports, DW
     const int64_t now = counter_now();
     for (DWORD k = 0; k < count; ++k, reports += size) {
         push_stamp(&rate->reports, now);
-        if (!same_as_last(rate, reports, size)) {
+        const uint64_t tail_hash = tail_hash_of(reports, size);
+        if (!same_as_last(rate, reports, size, tail_hash)) {
             push_stamp(&rate->distinct, now);
-            keep_as_last(rate, reports, size);
+            keep_as_last(rate, reports, size, tail_hash);
         }
     }
 }

@@ -352,6 +352,8 @@ int library_loads(const char* dll_name);  // successful LoadLibraryA calls
 int library_frees(const char* dll_name);  // FreeLibrary calls
 int loaded_libraries();                    // libraries loaded and not freed, all names
 int xinput_get_state_calls();
+// Report fields HidP_GetData has read since the reset: the work reports cost the HID parser.
+uint64_t hidp_data_fields_read();
 int xinput_set_state_calls();
 // What XInputSetState handed a connected pad, in order.
 struct vibration_request {
