@@ -109,7 +109,11 @@ void load_xinput(monitor_state* state) {
     state->xinput_set_state = library.set_state;
 }
 
-void release_controller(monitor_state* state) { free_preparsed(&state->preparsed_data); }
+void release_controller(monitor_state* state) {
+    free_preparsed(&state->preparsed_data);
+    // The next controller's reports, or this one's after a replug, are read afresh.
+    forget_decoded(&state->last_decoded);
+}
 
 void discover_controller(monitor_state* state) {
     std::memset(state->inputs, 0, sizeof(state->inputs));

@@ -8,7 +8,8 @@ void discover_controller(monitor_state* state);
 // Binds an XInput library to the record unless one is bound already; it stays bound until the
 // process ends (it is never freed, see the definition).
 void load_xinput(monitor_state* state);
-// Releases what discovery acquired for the controller (the preparsed block); safe to repeat.
+// Releases what discovery acquired for the controller (the preparsed block) and forgets the
+// report sampling read last; safe to repeat.
 // The XInput library and its entry points stay.
 void release_controller(monitor_state* state);
 // Discovery once more, after releasing what the last one held (preparsed block, the

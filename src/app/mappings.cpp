@@ -9,4 +9,6 @@ void append_duplicate_mapping(monitor_state* state, int32_t source, int32_t targ
 void swap_input_codes(monitor_state* state, int32_t a, int32_t b) {
     // A swap on an XInput pad changes nothing a user sees: only the codes go.
     swap_row_codes(state->inputs, a, b, state->input_source != input_source::xinput);
+    // The rows read their controls anew: the next report is read even if it repeats the last.
+    forget_decoded(&state->last_decoded);
 }
