@@ -119,9 +119,18 @@ int32_t limiting_report_hz(const report_rate_summary& summary) {
 }
 
 uint64_t report_tail_hash(const unsigned char* bytes, uint32_t length) {
-    // FNV-1a: a few cycles a byte, and any one changed byte changes the hash.
+    // FNV-1a over eight bytes at a step, then the bytes left: a report of kilobytes costs a
+    // cycle or so a word, and any one changed byte still changes the hash (each step is a
+    // bijection of the hash so far for a given word).
     uint64_t hash = 14695981039346656037ull;
-    for (uint32_t i = 0; i < length; ++i) {
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        hash ^= word;
+        hash *= 1099511628211ull;
+    }
+    for (; i < length; ++i) {
         hash ^= bytes[i];
         hash *= 1099511628211ull;
     }

@@ -1066,7 +1066,7 @@ test_plug_cycles() {
     win=$(value hwnd "$(driver find VantorelAnalysisClass "Controller Analysis" 10000)")
     check_true "the analysis window is open for the cycles" test -n "$win"
     local c slow=0 lost=0 t0 ms times="$E2E_OUT/plug-cycles/cycles.tsv" watch="$E2E_OUT/plug-cycles/devwatch.txt"
-    printf 'cycle\tplug_to_device_ms\n' >"$times"
+    printf 'cycle\tplug_unix_ms\tplug_to_device_ms\n' >"$times"
     # A process of its own, running as long as the program, says when each arrival's notice came
     # and when its raw-input list (as Wine rereads it) first held the device again.
     driver devwatch $((cycles * 6000 + 20000)) >"$watch" &
@@ -1082,14 +1082,11 @@ test_plug_cycles() {
         plug 0 || { lost=$((lost + 1)); break; }
         if wait_for "taken back, cycle $c" 10 device_line_shown 18 Device "$joystick"; then
             ms=$((($(date +%s%N) - t0) / 1000000))
-            printf '%s\t%s\n' "$c" "$ms" >>"$times"
-            if [ "$ms" -gt 2000 ]; then
-                slow=$((slow + 1))
-                e2e_log "cycle $c: taken back after $ms ms; Wine lists: $(driver devices | tr '\n' ' ')"
-            fi
+            printf '%s\t%s\t%s\n' "$c" $((t0 / 1000000)) "$ms" >>"$times"
+            if [ "$ms" -gt 2000 ]; then slow=$((slow + 1)); fi
         else
             lost=$((lost + 1))
-            e2e_log "cycle $c: not taken back within 10 s; Wine lists: $(driver devices | tr '\n' ' ')"
+            e2e_log "cycle $c: not taken back within 10 s; Wine lists $(value count "$(driver devices)") devices"
         fi
         if ! kill -0 "$APP_PID" 2>/dev/null; then
             fail "the program ended during cycle $c (exit $(cat "$APP_DIR/exit_code" 2>/dev/null))"
@@ -1099,17 +1096,47 @@ test_plug_cycles() {
     done
     e2e_log "plug cycles: $cycles run, $slow taken back after more than 2 s, $lost not taken back; times in $times"
     kill "$watch_pid" 2>/dev/null
-    # Wine's share: from each arrival's notice to the watcher's list holding the device again.
+    # Wine's share, cycle by cycle: from the plug to the arrival's notice, and to the watcher's
+    # list holding the device again; beside them the time until the device line read Device
+    # (which includes this script's own polling, a Wine process a look).
     local wine_lag
-    wine_lag=$(tr -d '\r' <"$watch" | awk '
-        /change=arrival/ { sub("t=", "", $1); at = $1; next }
-        /listed=/ { split($2, kv, "="); n = kv[2] + 0
-                    if (at != "" && n > last) { d = $1; sub("t=", "", d); d -= at; lag[++k] = d; at = "" }
-                    last = n }
-        /^start/ { split($3, kv, "="); last = kv[2] + 0 }
-        END { if (k == 0) { print "none measured"; exit }
-              asort(lag); over = 0; for (i = 1; i <= k; i++) if (lag[i] > 2000) over++
-              printf "%d arrivals: notice to listed median %d ms, max %d ms, %d over 2 s", k, lag[int((k + 1) / 2)], lag[k], over }')
+    wine_lag=$(python3 - "$watch" "$times" "$E2E_OUT/plug-cycles/slow.txt" <<'PY'
+import sys
+watch, times, slow_file = sys.argv[1:4]
+start, last, arrivals, rises = 0, 0, [], []
+for line in open(watch, errors="replace"):
+    f = line.replace("\r", "").split()
+    if not f:
+        continue
+    if f[0] == "start":
+        kv = dict(x.split("=", 1) for x in f[1:])
+        start, last = int(kv["unix_ms"]), int(kv["listed"])
+    elif "change=arrival" in f:
+        arrivals.append(start + int(f[0][2:]))
+    elif len(f) == 2 and f[1].startswith("listed="):
+        n = int(f[1][7:])
+        if n > last:
+            rises.append(start + int(f[0][2:]))
+        last = n
+rows = [l.split("\t") for l in open(times).read().splitlines()[1:] if l]
+def after(events, t):
+    return next((e - t for e in events if e >= t), -1)
+notice, listed, shown, slow = [], [], [], []
+for cycle, plug, ms in rows:
+    n, l, s = after(arrivals, int(plug)), after(rises, int(plug)), int(ms)
+    notice.append(n); listed.append(l); shown.append(s)
+    if s > 2000:
+        slow.append("cycle %s: notice %d ms, listed %d ms, shown %d ms after the plug" % (cycle, n, l, s))
+open(slow_file, "w").write("".join(x + "\n" for x in slow))
+def spread(v):
+    v = sorted(v)
+    return "median %d max %d ms" % (v[len(v) // 2], v[-1]) if v else "none"
+print("%d cycles: plug to Wine's notice %s; to Wine's list holding it %s; to the device line %s;"
+      " %d shown after 2 s, %d with Wine's notice or list later than 2 s"
+      % (len(rows), spread(notice), spread(listed), spread(shown), len(slow),
+         sum(1 for a, b in zip(notice, listed) if a > 2000 or b > 2000)))
+PY
+)
     e2e_log "Wine's raw-input list after each arrival (a process of its own): $wine_lag"
     check_eq "every replug taken back, the program still running" 0 "$lost"
     check_true "the analysis window still open" window_visible "$win"

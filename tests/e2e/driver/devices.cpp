@@ -241,7 +241,12 @@ int cmd_devwatch(const command_args& args) {
     const double start = now_ms();
     int last_pads = pads();
     int last_listed = listed_hid();
-    std::printf("start pads=%d listed=%d\n", last_pads, last_listed);
+    // The wall clock at the start, so that what follows can be set beside another process's times.
+    FILETIME wall;
+    GetSystemTimeAsFileTime(&wall);
+    const unsigned long long since_1601 = (static_cast<unsigned long long>(wall.dwHighDateTime) << 32) | wall.dwLowDateTime;
+    std::printf("start pads=%d listed=%d unix_ms=%llu\n", last_pads, last_listed,
+                since_1601 / 10000ull - 11644473600000ull);
     std::fflush(stdout);
     std::vector<HANDLE> removed;  // watched until the platform forgets them
     auto every_100ms = [&] {
