@@ -2,6 +2,7 @@
 // coverage: src/input/hid_rows.cpp src/input/hid_rules.cpp src/input/xinput_rows.cpp src/input/xinput_binding.cpp
 // coverage: src/input/report_rate.cpp src/mapping/mapping_table.cpp src/input/controller_list.cpp
 // coverage: src/input/controller_scan.cpp src/input/device_identity.cpp src/mapping/kept_mappings.cpp
+// coverage: src/input/hotplug.cpp src/input/hid_controls.cpp
 // Arbitrary report descriptors and arbitrary RAWINPUT packets through discovery and
 // sample_input on winsim. The packets mix what winsim itself would deliver for the device with
 // hand-made ones whose dwSize, dwSizeHid and dwCount say anything at all, aimed at the chosen
@@ -12,6 +13,7 @@
 // chosen among; mappings are added, swapped, kept and restored along the way. Nothing may
 // crash or trip a sanitizer, and the state must stay within its bounds.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +23,8 @@
 #include "app/mappings.h"
 #include "app/sampling.h"
 #include "input/controller_scan.h"
+#include "input/hid_reports.h"
+#include "input/hotplug.h"
 #include "input/report_rate.h"
 #include "mapping/kept_mappings.h"
 #include "mapping/mapping_table.h"
@@ -199,8 +203,12 @@ void change_mappings(monitor_state& st, reader& in, kept_mappings* kept, const c
             break;
         case 3:
         case 4: {
-            const controller_id id = list.count > 0 ? list.entries[static_cast<uint8_t>(a + 2) % list.count].id
-                                                    : hid_controller_id(st.device_name);
+            // A listed controller, or one of many more than the store holds: the least used goes.
+            char path[16];
+            std::snprintf(path, sizeof(path), "%d", b);
+            const controller_id id = list.count > 0 && (what & 8) == 0
+                                         ? list.entries[static_cast<uint8_t>(a + 2) % list.count].id
+                                         : hid_controller_id(path);
             if (what % 5 == 3) {
                 keep_mappings(kept, id, st.mapping, st.inputs, st.input_count);
             } else {
@@ -259,6 +267,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Every controller listed, then one of them chosen and taken by discovery again.
         scan_controllers(&list, st.xinput_get_state);
         walk_controller_list(list);
+        // A look after a device change, as the frame timer makes it.
+        hotplug_state hotplug;
+        std::memset(&hotplug, 0, sizeof(hotplug));
+        note_device_change(&hotplug, GIDC_ARRIVAL, devices.empty() ? nullptr : devices[0], true, GetTickCount());
+        const controller_facts facts = {true, st.input_source == input_source::xinput, st.xinput_get_state,
+                                        st.xinput_user};
+        look_at_devices(&hotplug, facts, (flags & 32) != 0, GetTickCount());
         if (list.count > 0) {
             st.choice.chosen = list.entries[in.byte() % list.count].id;
             rediscover_controller(&st);
@@ -314,13 +329,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 poll_xinput_pad(&st);
                 break;
             }
-            case 4:
+            case 4: {
                 // Time passes, up to two seconds: rates are counted, named after a steady
-                // second, and fall to nothing.
+                // second, and fall to nothing; rests follow where values sat, as the rest
+                // timer has them, and the frame timer polls the pad.
                 winsim::advance_us(in.word() % 2000000u);
                 poll_xinput_pad(&st);
                 read_rates(st);
+                row_changes changes;
+                changes.count = 0;
+                const uint32_t now = GetTickCount();
+                settle_hid_rests(st.inputs, st.input_count, st.input_state_text, now, &changes);
+                if (changes.count < 0 || changes.count > max_inputs) std::abort();
+                next_hid_rest_change(st.inputs, st.input_count, now);
+                poll_xinput_pad_on_tick(&st);
+                xinput_pad_needs_frame_ticks(&st);
                 break;
+            }
             case 5: {
                 // A steady train: up to 2040 reports, one a WM_INPUT, `gap` apart on the clock,
                 // each alike or each with its first byte flipped (a pad that repeats itself, or

@@ -381,22 +381,24 @@ TEST_F(HotPlugTest, ASecondControllerWhileOneIsInUseChangesNothing) {
 
 // ---- Wine's lag --------------------------------------------------------------------------------
 
-TEST_F(HotPlugTest, AJoystickListedLateIsTakenOnceListedAndTheDisconnectedLineStaysMeanwhile) {
+// Wine lists a device it announced up to 2 s late, unless asked about it: the looks after the
+// arrival ask, and the joystick is back at once.
+TEST_F(HotPlugTest, AJoystickListedLateIsAskedAboutAndTakenAtTheFirstLook) {
     const synthetic_pad pad = stick(8);
     HANDLE device = winsim::add_hid_device(pad.descriptor(), stick_path).at(0);
     winsim::script([&] {
         winsim::remove_device(device);
         winsim::set_listing_delay(2000);
     });
-    winsim::script([&] { device = winsim::add_hid_device(pad.descriptor(), stick_path).at(0); });
-    wait_ms(1900);
+    wait_ms(300);
     then([](monitor_state& st) {
-        EXPECT_EQ(st.controller.removed, 1) << "not listed yet: nothing to take";
+        EXPECT_EQ(st.controller.removed, 1);
         EXPECT_TRUE(showing(std::string("Disconnected: ") + stick_path, eight_buttons));
     });
-    wait_ms(400);
+    winsim::script([&] { device = winsim::add_hid_device(pad.descriptor(), stick_path).at(0); });
+    wait_ms(300);
     then([&](monitor_state& st) {
-        EXPECT_EQ(st.controller.removed, 0);
+        EXPECT_EQ(st.controller.removed, 0) << "not left waiting for the list's next reread";
         EXPECT_EQ(st.device_handle, device);
         EXPECT_TRUE(showing(std::string("Device: ") + stick_path, eight_buttons));
     });
