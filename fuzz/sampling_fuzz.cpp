@@ -271,9 +271,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         hotplug_state hotplug;
         std::memset(&hotplug, 0, sizeof(hotplug));
         note_device_change(&hotplug, GIDC_ARRIVAL, devices.empty() ? nullptr : devices[0], true, GetTickCount());
-        const controller_facts facts = {true, st.input_source == input_source::xinput, st.xinput_get_state,
-                                        st.xinput_user};
-        look_at_devices(&hotplug, facts, (flags & 32) != 0, GetTickCount());
+        const controller_facts facts = {(flags & 64) == 0, st.input_source == input_source::xinput,
+                                        st.xinput_get_state, st.xinput_user};
+        for (int look = 0; look < 3; ++look) {
+            bool last_look = false;
+            winsim::advance_us(1000u * (in.byte() * 20u));
+            if (!hotplug_look_due(&hotplug, GetTickCount(), &last_look)) continue;
+            if (look_at_devices(&hotplug, facts, last_look, GetTickCount()) == hotplug_finding::controller_seen) {
+                controller_taken(&hotplug);
+            }
+            if (last_look) end_hotplug_looks(&hotplug);
+        }
+        // More controllers' mappings kept than the store holds: the least used make room.
+        const int kept_sets = in.byte() % (max_controllers + 4);
+        for (int k = 0; k < kept_sets; ++k) {
+            char path[16];
+            std::snprintf(path, sizeof(path), "kept %d", k);
+            keep_mappings(&kept, hid_controller_id(path), st.mapping, st.inputs, st.input_count);
+        }
         if (list.count > 0) {
             st.choice.chosen = list.entries[in.byte() % list.count].id;
             rediscover_controller(&st);
