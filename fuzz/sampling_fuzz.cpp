@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "app/controller.h"
-#include "app/mappings.h"
 #include "app/sampling.h"
 #include "input/controller_scan.h"
 #include "input/hid_reports.h"
@@ -354,7 +353,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 row_changes changes;
                 changes.count = 0;
                 const uint32_t now = GetTickCount();
-                settle_hid_rests(st.inputs, st.input_count, st.input_state_text, now, &changes);
+                settle_hid_rests(st.inputs, st.input_count, now, &changes);
                 if (changes.count < 0 || changes.count > max_inputs) std::abort();
                 next_hid_rest_change(st.inputs, st.input_count, now);
                 poll_xinput_pad_on_tick(&st);

@@ -13,5 +13,6 @@ void load_xinput(monitor_state* state);
 // The XInput library and its entry points stay.
 void release_controller(monitor_state* state);
 // Discovery once more, after releasing what the last one held (preparsed block, the
-// controller's handle and name). The window and the mapping table are the caller's.
+// controller's handle and name). The window, the mapping table and the analysis (whose motors
+// must stop before another controller is taken) are the caller's.
 void rediscover_controller(monitor_state* state);
