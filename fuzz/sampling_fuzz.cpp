@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/controller.h"
@@ -116,6 +117,8 @@ XINPUT_GAMEPAD pad_from(reader& in) {
 
 // The readout as the view takes it: the counts, the named rate, the line and the limit.
 void read_rates(monitor_state& st) {
+    // As before each frame: the steadiness moves on, then the readout is read.
+    look_at_report_rate(&st.report_rate);
     const report_rate_summary summary = read_report_rate(&st.report_rate);
     char line[96];
     format_report_rate(line, sizeof(line), summary);
@@ -289,8 +292,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             keep_mappings(&kept, hid_controller_id(path), st.mapping, st.inputs, st.input_count);
         }
         if (list.count > 0) {
+            // The swaps made on the rows go with them to the controller taken, if it has the same rows.
+            static input_entry was[max_inputs];
+            std::memcpy(was, st.inputs, sizeof(was));
+            const int was_count = st.input_count;
+            if (was_count > 1 && (in.byte() & 1)) std::swap(was[0].code, was[1].code);
             st.choice.chosen = list.entries[in.byte() % list.count].id;
             rediscover_controller(&st);
+            carry_swapped_codes(was, was_count, st.inputs, st.input_count);
             check_bounds(st);
         }
     }
