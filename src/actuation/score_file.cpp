@@ -69,12 +69,6 @@ score_file_read read_score_file(score_table* table) {
 
 // The caller's table in memory is unaffected whether the file is replaced or not.
 void write_score_file(const score_table& table) {
-    // A read-only file is the user's "keep this": Windows refuses to replace it, but Wine's
-    // rename does, and the file would come back writable.
-    const DWORD attributes = GetFileAttributesA(score_file);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return;
-    }
     replace_file_whole(score_temp_file, score_file, &table, sizeof(table));
 }
 

@@ -13,6 +13,7 @@
 #include "analysis/analysis_window.h"
 #include "input/controller_list.h"
 #include "input/controller_status.h"
+#include "input/hid_reports.h"
 #include "input/hotplug.h"
 #include "input/input_table.h"
 #include "input/report_rate.h"
@@ -102,6 +103,7 @@ struct monitor_state {
     ::controller_list controllers;          // input/: every connected controller it can read
     controller_choice choice;               // app/: the one chosen, its menu, the mappings kept
     report_rate_state report_rate;          // input/: the controller's report stamps
+    decoded_report last_decoded;            // input/: the HID report last read into the rows
     ::press_log press_log;                  // actuation/: the test's press stamps and their figures
     ::score_file_state score_file;          // actuation/: whether top_scores.bin was read, results it owes
     window_metrics window;                  // app/: DPI, view height, scroll

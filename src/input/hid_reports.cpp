@@ -12,6 +12,19 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 
 
 }  // namespace
 
+bool same_as_decoded(const decoded_report& last, const unsigned char* report, uint32_t length) {
+    return last.length != 0 && last.length == length && std::memcmp(last.bytes, report, length) == 0;
+}
+
+void keep_decoded(decoded_report* last, const unsigned char* report, uint32_t length) {
+    last->length = 0;
+    if (length == 0 || length > sizeof(last->bytes)) return;
+    std::memcpy(last->bytes, report, length);
+    last->length = length;
+}
+
+void forget_decoded(decoded_report* last) { last->length = 0; }
+
 bool hid_event_of(unsigned char* packet, UINT size, UINT read, HANDLE device, hid_event* out) {
     if (read != size || !raw_hid_reports_fit(size, 0, 0)) return false;
     // The block is only as long as the platform said, which may be shorter than RAWINPUT.
