@@ -251,6 +251,16 @@ TEST_F(AnalysisWindowTest, ALeftStickDrivenRoundACircleAndLeftOffCentre) {
     EXPECT_NE(report.find("reports: all median_ms="), std::string::npos) << report;
     EXPECT_NE(report.find("press: none\n"), std::string::npos) << report;
 
+    // A report the user made read-only is kept, and the line says why it was not saved.
+    ASSERT_TRUE(SetFileAttributesA("vantorel-report.txt", FILE_ATTRIBUTE_READONLY));
+    set_left_stick(0.5, 0.5);
+    frame();
+    testing::internal::CaptureStdout();
+    command(analysis_id_save);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to save report: vantorel-report.txt (read-only)\n");
+    EXPECT_EQ(read_file("vantorel-report.txt"), report);
+    EXPECT_EQ(GetFileAttributesA("vantorel-report.txt"), DWORD{FILE_ATTRIBUTE_READONLY});
+
     // Reset starts the left stick's figures again.
     command(analysis_id_reset + 0);
     EXPECT_EQ(figure_stick(state->analysis.sticks[0]).outline.sectors_reached, 0);

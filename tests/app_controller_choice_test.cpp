@@ -107,7 +107,12 @@ TEST_F(ChoiceTest, TabShiftTabAndTheMenuSwitchAndEachChoiceHasItsLine) {
         EXPECT_EQ(menu_shown(), checked(0));
     });
     choose(controller_command_first);  // the one in use: nothing changes, nothing is said
+    then([](monitor_state&) {
+        EXPECT_EQ(winsim::library_loads("xinput1_4.dll"), 1) << "bound once, whatever the switches";
+        EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 0);
+    });
     run();
+    EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 0) << "nor freed at the end";
     EXPECT_EQ(out, std::string("Controller: XInput Controller (user 0)\n") +
                        "Controller: Microsoft Controller (XBOX 360 For Windows) (VID 045E, PID 028E)\n" +
                        "Controller: " + wheel_name + "\n" + "Controller: XInput Controller (user 0)\n" +

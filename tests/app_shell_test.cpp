@@ -435,11 +435,10 @@ TEST_F(ShellTest, ReleaseResourcesFreesEachOwnedResourceOnce) {
 
     EXPECT_EQ(state.font, nullptr);
     EXPECT_EQ(state.preparsed_data, nullptr);
-    EXPECT_EQ(state.xinput_module, nullptr);
     EXPECT_EQ(winsim::live_gdi_objects(), 0u);
     EXPECT_EQ(winsim::live_heap_blocks(), 0u);
     EXPECT_EQ(winsim::heap_misuses(), 0u);
-    EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 1);
+    EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 0) << "its threads may still run in it";
     EXPECT_TRUE(winsim::gdi_misuses().empty());
 }
 
@@ -460,8 +459,7 @@ TEST_F(ShellTest, ClosingTheWindowEndsTheRunWithEverythingReleased) {
     EXPECT_FALSE(winsim::ran_dry());
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(winsim::library_loads("xinput1_4.dll"), 1);
-    EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 1);
-    EXPECT_EQ(winsim::loaded_libraries(), 0);
+    EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 0) << "kept to the process's end";
     EXPECT_EQ(winsim::live_heap_blocks(), 0u);
     EXPECT_EQ(winsim::heap_misuses(), 0u);
     EXPECT_EQ(winsim::live_gdi_objects(), 0u);

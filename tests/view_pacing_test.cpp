@@ -213,7 +213,7 @@ protected:
 
     // Button 1 down on even reports and up on odd ones: every report changes a tile.
     std::vector<unsigned char> toggling_report(int k) const {
-        return k % 2 == 0 ? pad.report({1}, {0}) : pad.report({}, {0});
+        return k % 2 == 0 ? pad.report({1}, {0x80}) : pad.report({}, {0x80});
     }
 
     // The four buttons count through 1 to 11 in binary: every report changes a tile, and no
@@ -227,7 +227,7 @@ protected:
                 down.push_back(b + 1);
             }
         }
-        return pad.report(down, {0});
+        return pad.report(down, {0x80});
     }
 
     // Lets the program settle: the first frames, then a quiet spell.

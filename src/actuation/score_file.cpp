@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "actuation/score_rules.h"
-#include "platform/file_replace.h"
 #include "platform/win32.h"
 
 namespace {
@@ -68,18 +67,8 @@ score_file_read read_score_file(score_table* table) {
 }
 
 // The caller's table in memory is unaffected whether the file is replaced or not.
-score_write write_score_file(const score_table& table) {
-    // A read-only file is the user's "keep this": Windows refuses to replace it, but Wine's
-    // rename does, and the file would come back writable.
-    const DWORD attributes = GetFileAttributesA(score_file);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return score_write::read_only;
-    }
-    bool out_of_room = false;
-    if (replace_file_whole(score_temp_file, score_file, &table, sizeof(table), &out_of_room)) {
-        return score_write::written;
-    }
-    return out_of_room ? score_write::no_room : score_write::failed;
+file_replace_result write_score_file(const score_table& table) {
+    return replace_file_whole(score_temp_file, score_file, &table, sizeof(table));
 }
 
 void note_score_file_read(score_file_state* file, score_file_read outcome) {
@@ -93,24 +82,24 @@ const char* scores_not_saved_reason(const score_file_state& file) {
     return nullptr;
 }
 
-bool note_score_write(score_file_state* file, score_write outcome) {
+bool note_score_write(score_file_state* file, file_replace_result outcome) {
     switch (outcome) {
-    case score_write::written:
+    case file_replace_result::replaced:
         file->write_owed = 0;
         file->write_failure_reported = 0;
         return false;
-    case score_write::read_only:
+    case file_replace_result::read_only:
         // Kept as the user wants it: nothing is owed to it.
         file->write_owed = 0;
         return false;
-    case score_write::no_room:
-    case score_write::failed:
+    case file_replace_result::no_room:
+    case file_replace_result::failed:
         break;
     }
     file->write_owed = 1;
     // A file another program holds a moment is tried again quietly; a full disk is the user's
     // to mend, and only the user can.
-    if (outcome != score_write::no_room || file->write_failure_reported) return false;
+    if (outcome != file_replace_result::no_room || file->write_failure_reported) return false;
     file->write_failure_reported = 1;
     return true;
 }

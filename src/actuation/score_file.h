@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "actuation/score_table.h"
+#include "platform/file_replace.h"
 
 enum class score_file_read {
     missing,  // no file: the table is the default one, ten rows of 13 stamped now
@@ -19,16 +20,9 @@ enum class score_file_read {
 
 // Reads top_scores.bin from the working directory into `table`.
 score_file_read read_score_file(score_table* table);
-enum class score_write {
-    written,
-    read_only,  // the user's "keep this": left alone, and nothing to say
-    no_room,    // the disk is full
-    failed,     // any other failure
-};
-
 // Replaces top_scores.bin with `table` in one move; any failure leaves the old file as it was,
 // and a read-only file is left alone.
-score_write write_score_file(const score_table& table);
+file_replace_result write_score_file(const score_table& table);
 
 // Only this many results can matter to a ten-row table, however many are kept from the file.
 constexpr int max_unsaved_results = 10;
@@ -63,7 +57,7 @@ const char* scores_not_saved_reason(const score_file_state& file);
 
 // What writing the table came to. True when it is to be said that the disk is full: the first
 // time since the file last took the table.
-bool note_score_write(score_file_state* file, score_write outcome);
+bool note_score_write(score_file_state* file, file_replace_result outcome);
 
 // A result (already entered into `table`) is to be saved. When the file could not be read at
 // start-up, it is read now and, if it can be, its rows become the table with every result

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file_replace.h"
-
 const char analysis_report_file[] = "vantorel-report.txt";
 
 namespace {
@@ -101,6 +99,6 @@ size_t format_analysis_report(char* out, size_t size, const analysis_report& r) 
     return used;
 }
 
-bool save_analysis_report(const char* text, size_t length) {
+file_replace_result save_analysis_report(const char* text, size_t length) {
     return replace_file_whole(report_temp_file, analysis_report_file, text, length);
 }

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/report_timing.h"
+#include "platform/file_replace.h"
 
 extern const char analysis_report_file[];
 
@@ -28,5 +29,6 @@ void format_stick_line(char* out, size_t size, const char* x_name, const char* y
 void format_value_line(char* out, size_t size, const char* name, const value_figures& f);
 // The whole report; returns its length (at most size - 1, always terminated).
 size_t format_analysis_report(char* out, size_t size, const analysis_report& report);
-// Replaces the report file with `text`; false, and the old file as it was, on any failure.
-bool save_analysis_report(const char* text, size_t length);
+// Replaces the report file with `text`; on any failure, a read-only file among them, the old
+// file stays as it was.
+file_replace_result save_analysis_report(const char* text, size_t length);

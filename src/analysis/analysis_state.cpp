@@ -56,7 +56,7 @@ bool analysis_observe(analysis_state* a, const analysis_reading* readings, int c
     for (int k = 0; k < a->value_count; ++k) {
         value_track& v = a->values[k];
         if (v.row >= count) continue;
-        // The rows learn where a value rests from where it spends its time: the mark follows.
+        // The rows learn where a value rests from where it comes back to: the mark follows.
         if (readings[v.row].rest != v.rest) {
             v.rest = readings[v.row].rest;
             moved = true;

@@ -85,7 +85,7 @@ void cancel_test(monitor_state* state, const char* why) {
 namespace {
 
 void save_table(monitor_state* state) {
-    const score_write outcome = write_score_file(state->score_table);
+    const file_replace_result outcome = write_score_file(state->score_table);
     if (note_score_write(&state->score_file, outcome)) {
         diag_line("Scores not saved: %s\n", scores_not_saved_reason(state->score_file));
     }
@@ -134,5 +134,6 @@ void save_owed_scores(monitor_state* state) {
     if (!state->score_file.write_owed) return;
     // The last try: whatever it comes to, the program is going.
     state->score_file.write_owed = 0;
-    if (write_score_file(state->score_table) == score_write::written) state->score_file.write_failure_reported = 0;
+    if (write_score_file(state->score_table) == file_replace_result::replaced)
+        state->score_file.write_failure_reported = 0;
 }

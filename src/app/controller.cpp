@@ -98,21 +98,21 @@ bool take_chosen_controller(monitor_state* state) {
 }  // namespace
 
 void load_xinput(monitor_state* state) {
-    // A library already held would otherwise be lost with its handle.
-    free_xinput_library(state->xinput_module);
+    state->xinput_user = 0;
+    // Bound once for the whole run: the entry points never change, and an XInput library runs
+    // threads of its own (Wine's polls its HID devices) that may still be inside it when it
+    // would be freed, so it is never freed. The process's end unmaps it after those threads stop.
+    if (state->xinput_module != nullptr) return;
     const xinput_library library = load_xinput_library();
     state->xinput_module = library.module;
     state->xinput_get_state = library.get_state;
     state->xinput_set_state = library.set_state;
-    state->xinput_user = 0;
 }
 
 void release_controller(monitor_state* state) {
     free_preparsed(&state->preparsed_data);
-    free_xinput_library(state->xinput_module);
-    state->xinput_module = nullptr;
-    state->xinput_get_state = nullptr;
-    state->xinput_set_state = nullptr;
+    // The next controller's reports, or this one's after a replug, are read afresh.
+    forget_decoded(&state->last_decoded);
 }
 
 void discover_controller(monitor_state* state) {

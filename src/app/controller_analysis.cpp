@@ -35,10 +35,17 @@ void save_report(monitor_state* state) {
         return;
     }
     const size_t length = format_analysis_report(text, report_text_size, r);
-    if (save_analysis_report(text, length)) {
+    switch (save_analysis_report(text, length)) {
+    case file_replace_result::replaced:
         diag_line("Report saved: %s\n", analysis_report_file);
-    } else {
+        break;
+    case file_replace_result::read_only:
+        diag_line("Failed to save report: %s (read-only)\n", analysis_report_file);
+        break;
+    case file_replace_result::no_room:
+    case file_replace_result::failed:
         diag_line("Failed to save report: %s\n", analysis_report_file);
+        break;
     }
     HeapFree(GetProcessHeap(), 0, text);
 }

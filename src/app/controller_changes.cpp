@@ -137,7 +137,7 @@ controller_change handle_device_change(monitor_state* state, WPARAM change, HAND
         result = controller_change::removed;
     }
     const uint32_t now = GetTickCount();
-    note_device_change(&state->hotplug, change, wants_controller(state), now);
+    note_device_change(&state->hotplug, change, device, wants_controller(state), now);
     const controller_change looked =
         act_on(state, look_at_devices(&state->hotplug, facts_of(state), false, now), false);
     if (looked != controller_change::none) result = looked;

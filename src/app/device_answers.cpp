@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/controller_choice.h"
+#include "app/sampling.h"
 #include "input/hid_rows.h"
 
 namespace {
@@ -20,6 +21,8 @@ void take_current_reports(monitor_state* state, device_read* read) {
         take_current_report(state->preparsed_data, state->inputs, rows_in_use(state), &state->controller.battery,
                             read->reports + static_cast<size_t>(i) * read->report_length, read->report_length);
     }
+    // A stick found pushed is lit: the state line says so too.
+    show_row_states(state);
 }
 
 bool is_listed(const void* context, const char* path) {

@@ -10,7 +10,6 @@
 #include "app/device_answers.h"
 #include "app/frames.h"
 #include "app/mapping_window.h"
-#include "app/rest_timer.h"
 #include "app/sampling.h"
 #include "app/view_scroll.h"
 #include "input/hid_rules.h"
@@ -69,8 +68,6 @@ LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) 
     end_test_on_time(state);
     // A removed controller has nothing to read (an absent XInput pad is slow to ask).
     const bool changed = !state->controller.removed && sample_input(state, reinterpret_cast<HRAWINPUT>(lparam));
-    // The report moved a value, or brought one back to its rest.
-    schedule_rest_timer(state);
     analysis_after_input(state);
     if (changed) {
         mark_view_dirty(state);
@@ -135,8 +132,6 @@ void on_dpi_changed(monitor_state* state, UINT dpi, const RECT& suggested) {
 void on_controller_switched(monitor_state* state, bool switched) {
     if (!switched) return;
     analysis_follow_controller(state);
-    // The rests to wait for are the new rows'.
-    schedule_rest_timer(state);
     repaint_whole_view(state);
     mark_view_dirty(state);
     paint_view_now(state);
@@ -197,7 +192,7 @@ void release_resources(monitor_state* state) {
     save_owed_scores(state);
     // Before anything a read's answer would go into.
     end_device_answers(state);
-    // The motors stop before the pad's library goes.
+    // The motors stop before the program ends: a pad left running would go on rumbling.
     release_analysis(state);
     release_view_resources(state);
     if (state->font != nullptr) {
@@ -232,10 +227,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         return on_input(state, hwnd, wparam, lparam);
     case device_read_message:
         // A device slow to answer is filled in now: its name, its values' rests, the menu.
-        if (take_device_answers(state)) {
-            schedule_rest_timer(state);
-            mark_view_dirty(state);
-        }
+        if (take_device_answers(state)) mark_view_dirty(state);
         return 0;
     case WM_INPUT_DEVICE_CHANGE: {
         // Rare enough to paint at once when it changes the view. One that is still settling
@@ -251,15 +243,6 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
     case WM_TIMER:
         if (wparam == key_fold_timer_id) {
             act_on_key_burst(state);
-            return 0;
-        }
-        if (wparam == rest_timer_id) {
-            end_test_on_time(state);
-            if (on_rest_timer(state)) {
-                mark_view_dirty(state);
-                // After a quiet spell the change shows at once, as a report's does.
-                paint_if_due(state);
-            }
             return 0;
         }
         if (wparam == frame_timer_id) {

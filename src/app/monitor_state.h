@@ -15,6 +15,7 @@
 #include "input/controller_status.h"
 #include "input/device_identity.h"
 #include "input/device_reads.h"
+#include "input/hid_reports.h"
 #include "input/hotplug.h"
 #include "input/input_table.h"
 #include "input/report_rate.h"
@@ -53,9 +54,6 @@ struct window_metrics {
     LONG view_height;
     int32_t view_scroll_y;
     int32_t wheel_remainder;
-    // The timer that moves a resting value with no report is set for rest_timer_tick.
-    uint8_t rest_timer_on;
-    uint32_t rest_timer_tick;
 };
 
 // What the application keeps of the analysis beside the analysis's own record: who its figures
@@ -117,6 +115,7 @@ struct monitor_state {
     ::controller_list controllers;          // input/: every connected controller it can read
     controller_choice choice;               // app/: the one chosen, its menu, the mappings kept
     report_rate_state report_rate;          // input/: the controller's report stamps
+    decoded_report last_decoded;            // input/: the HID report last read into the rows
     ::press_log press_log;                  // actuation/: the test's press stamps and their figures
     ::score_file_state score_file;          // actuation/: whether top_scores.bin was read, results it owes
     window_metrics window;                  // app/: DPI, view height, scroll

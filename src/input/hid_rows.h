@@ -1,5 +1,5 @@
-// The rows of a HID controller, from its button and value capabilities, and the first guess of
-// where its values rest, asked of the device itself. Both work on one device, so that whoever
+// The rows of a HID controller, from its button and value capabilities, and where its values
+// were found at start-up, asked of the device itself. Both work on one device, so that whoever
 // chooses among devices can use them.
 #pragma once
 
@@ -20,6 +20,7 @@ void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input
 // charge: at most `room`, written to ids; returns how many.
 int wanted_report_ids(const input_entry* rows, int count, const battery_gauge& battery, UCHAR* ids, int room);
 // One current input report the device gave (its ID in the first byte): each value row's
-// position, the first guess of its rest, and the battery's charge.
+// position, which begins its rest (a stick found pushed is lit), and the battery's charge.
+// A device that does not answer leaves that to its first report.
 void take_current_report(PHIDP_PREPARSED_DATA preparsed, input_entry* rows, int count, battery_gauge* battery,
                          unsigned char* report, ULONG length);

@@ -30,10 +30,6 @@ xinput_library load_xinput_library() {
     return xinput_library{nullptr, nullptr, nullptr};
 }
 
-void free_xinput_library(HMODULE module) {
-    if (module != nullptr) FreeLibrary(module);
-}
-
 bool xinput_user_answers(xinput_get_state_fn get_state, DWORD user) {
     XINPUT_STATE scratch;
     std::memset(&scratch, 0, sizeof(scratch));

@@ -1,5 +1,5 @@
 // Run-time binding of an XInput library (the program has no link-time dependency on one):
-// loading and unloading it, side by side.
+// loading it once for the whole run.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,6 @@ struct xinput_library {
 
 // The first of the known libraries that has both entry points; all null when none has.
 xinput_library load_xinput_library();
-// Frees a library that load_xinput_library returned (a null module is nothing to free).
-void free_xinput_library(HMODULE module);
 // Whether the pad of `user` answers now. Only the answer matters, not the state it gives.
 bool xinput_user_answers(xinput_get_state_fn get_state, DWORD user);
 // The first user 0..3 whose pad answers, or -1 (also without an entry point).

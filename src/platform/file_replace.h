@@ -5,8 +5,14 @@
 
 #include <cstddef>
 
+enum class file_replace_result {
+    replaced,
+    read_only,
+    no_room,  // the disk is full
+    failed,   // any other failure
+};
+
 // Writes `size` bytes to `temp_path`, commits them to the disk and moves them over `path`.
-// On any failure the temporary file is removed, `path` is left as it was, and false returned;
-// *out_of_room (when given) then says whether the disk had no room for the bytes.
-bool replace_file_whole(const char* temp_path, const char* path, const void* data, size_t size,
-                        bool* out_of_room = nullptr);
+// A read-only `path` is left alone and nothing is written. On any failure the temporary file
+// is removed and `path` is left as it was.
+file_replace_result replace_file_whole(const char* temp_path, const char* path, const void* data, size_t size);

@@ -250,11 +250,11 @@ test_hid_joystick() {
     services_stop
 }
 
-# Where a stick rests is learned from where it spends its time, not from its
-# first report: X pushed full left is the very first report the joystick sends
-# after the program started. Wine answers the program's request for the current
-# report at start-up (HidD_GetInputReport) with the stick centred, so the push
-# lights X at once; centred it is dark, and either end lights it again.
+# A stick is sprung to its centre: X pushed full left is the very first report
+# the joystick sends after the program started, and it stays lit for as long as
+# it is held. Wine answers the program's request for the current report at
+# start-up (HidD_GetInputReport) with the stick centred; centred it is dark, and
+# either end lights it again.
 test_rest_first_report() {
     begin rest-first-report
     services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
@@ -263,6 +263,8 @@ test_rest_first_report() {
     expect_tiles "at rest every tile white" $n "$(pattern $n)"
     pad "axis 0 0 -32768"
     expect_tiles "X pushed full left as the very first report lights AXIS48" $n "$(pattern $n 12)"
+    sleep 5
+    expect_tiles_now "held five seconds as the first thing, still lit" $n "$(pattern $n 12)"
     pad "axis 0 0 0"
     expect_tiles_within 2 "X centred is dark within 2 s" $n "$(pattern $n)"
     pad "axis 0 0 -32768"
@@ -276,6 +278,64 @@ test_rest_first_report() {
     expect_tiles "three quiet seconds later it is still dark" $n "$(pattern $n)"
     app_close
     check_eq "stdout names the controller, nothing more" "Controller: $(pad_device_line)" "$(test_stdout)"
+    services_stop
+}
+
+# expect_tiles_now DESCRIPTION N PATTERN: the tiles show PATTERN at this look,
+# without waiting for them to come to it.
+expect_tiles_now() {
+    local seen
+    seen=$(tiles "$2")
+    if [ "$seen" = "$3" ]; then pass "$1"; else fail "$1: expected $3, got $seen"; fi
+}
+
+# hold_stick ROW AXIS END SECONDS: pushes the axis to END, looks at the tiles at
+# 0.3 s, 1.2 s, 3 s and 6 s of holding while those come before SECONDS, and just
+# before it, lets go at SECONDS and looks how soon the tile is dark. The joystick
+# reports only changes, so nothing arrives while the stick is held.
+hold_stick() {
+    local row=$1 axis=$2 end=$3 secs=$4 n=18 start at t
+    pad "axis 0 $axis $end"
+    start=$(date +%s%N)
+    for at in 0.3 1.2 3 6 "$(awk -v s="$secs" 'BEGIN { print s - 0.2 }')"; do
+        if [ "$(awk -v a="$at" -v s="$secs" 'BEGIN { print (a < s - 0.1 || a == s - 0.2) }')" != 1 ]; then continue; fi
+        t=$(awk -v a="$at" -v s="$start" -v n="$(date +%s%N)" 'BEGIN { w = a - (n - s) / 1e9; print (w > 0 ? w : 0) }')
+        sleep "$t"
+        expect_tiles_now "AXIS$((48 + axis)) held at $end for ${at} s of ${secs} s is lit" $n "$(pattern $n "$row")"
+    done
+    t=$(awk -v s="$secs" -v st="$start" -v n="$(date +%s%N)" 'BEGIN { w = s - (n - st) / 1e9; print (w > 0 ? w : 0) }')
+    sleep "$t"
+    pad "axis 0 $axis 0"
+    local let_go seen
+    let_go=$(date +%s%N)
+    seen=$(tiles $n)
+    while [ "$seen" != "$(pattern $n)" ] && [ $(($(date +%s%N) - let_go)) -lt 2000000000 ]; do seen=$(tiles $n); done
+    if [ "$seen" = "$(pattern $n)" ]; then
+        pass "let go after ${secs} s, dark at the driver's first look ($((($(date +%s%N) - let_go) / 1000000)) ms after the report)"
+    else
+        fail "let go after ${secs} s: still $seen 2 s later"
+    fi
+}
+
+# A stick held anywhere, for any time, after any time at rest, stays lit until
+# it is let go, and is dark as soon as it is. The centred stick rests 300 ms
+# after start-up, then is held left 3 s; rests 300 ms, is held up 10 s; rests
+# 2 s and is held right 3 s.
+test_rest_held() {
+    begin rest-held
+    services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/rest-held" || return
+    local n=18
+    expect_tiles "at rest every tile white" $n "$(pattern $n)"
+    sleep 0.3
+    hold_stick 12 0 -32768 3
+    sleep 0.3
+    hold_stick 13 1 -32768 10
+    sleep 2
+    hold_stick 12 0 32767 3
+    sleep 3
+    expect_tiles_now "three quiet seconds at the centre: dark" $n "$(pattern $n)"
+    app_close
     services_stop
 }
 
@@ -496,6 +556,19 @@ test_analysis() {
     fi
     check_true "the triggers' lines" grep -q '^value Left Trigger: min=0 max=0 rest=0 low_end=yes high_end=no' "$report"
     check_true "no test yet" grep -q '^press: none' "$report"
+    # A report the user made read-only is kept as it is; the program says it was not saved.
+    chmod 444 "$report"
+    cp "$report" "$APP_DIR/report-kept.txt"
+    driver bmclick "$win" 2020 >/dev/null
+    if wait_for "not saved" 5 grep -q '^Failed to save report: vantorel-report.txt (read-only)' "$APP_DIR/stdout.txt"; then
+        pass "a read-only report: stdout says it was not saved"
+    else
+        fail "a read-only report: stdout says it was not saved: $(tr -d '\r' <"$APP_DIR/stdout.txt" | tail -n 2)"
+    fi
+    check_eq "a read-only report stays read-only" 444 "$(stat -c %a "$report")"
+    check_true "a read-only report is unchanged" cmp -s "$report" "$APP_DIR/report-kept.txt"
+    check_true "no temporary file left beside it" test ! -e "$APP_DIR/vantorel-report.txt.tmp"
+    chmod 644 "$report"
 
     # Rumble: each button runs its motor for a second; closing the window and the program's
     # exit stop it.
@@ -1092,6 +1165,113 @@ test_key_storms() {
     services_stop
 }
 
+# Plug cycles of the chosen of two joysticks with the analysis window open: each time the
+# joystick is pulled out and plugged in again, the program must take it back, and never crash.
+# PLUG_CYCLES sets the count (the default fits in about two minutes; 1000 for the long run). Each
+# cycle's time from the plug to the device line reading Device again is logged; one over 2 s is
+# counted, with Wine's own view of the device list at that moment, so that a slow take-back can
+# be told apart: Wine not yet listing the device, or the program not taking a listed one.
+device_line_shown() {
+    local top=$((170 + 80 * (($1 + 7) / 8)))
+    text_shown 20 "$top" 730 $((top + 80)) 20 "$top" 730 $((top + 20)) 0x8820 -16 400 000000 "$2: $3"
+}
+
+test_plug_cycles() {
+    begin plug-cycles
+    local cycles=${PLUG_CYCLES:-20}
+    services_start joystick:12:2:1,joystick:8:2:0 || { fail "two virtual joysticks"; return; }
+    read_pad_identity "$(driver waitdev 4 10000)"
+    app_start "$E2E_OUT/plug-cycles" || return
+    # The 12-button joystick is listed first and taken at start-up; the analysis window opens.
+    wait_for "first joystick taken" 10 device_line_shown 18 Device "$(pad_device_line)"
+    local joystick
+    joystick=$(pad_device_line)
+    driver key "$APP_HWND" A >/dev/null
+    local win
+    win=$(value hwnd "$(driver find VantorelAnalysisClass "Controller Analysis" 10000)")
+    check_true "the analysis window is open for the cycles" test -n "$win"
+    local c slow=0 lost=0 t0 ms times="$E2E_OUT/plug-cycles/cycles.tsv" watch="$E2E_OUT/plug-cycles/devwatch.txt"
+    printf 'cycle\tplug_unix_ms\tplug_to_device_ms\n' >"$times"
+    # A process of its own, running as long as the program, says when each arrival's notice came
+    # and when its raw-input list (as Wine rereads it) first held the device again.
+    driver devwatch $((cycles * 6000 + 20000)) >"$watch" &
+    local watch_pid=$!
+    sleep 1
+    for c in $(seq 1 "$cycles"); do
+        unplug 0 || { lost=$((lost + 1)); break; }
+        if ! wait_for "disconnected, cycle $c" 10 device_line_shown 18 Disconnected "$joystick"; then
+            lost=$((lost + 1))
+            e2e_log "cycle $c: the removal was not shown"
+        fi
+        t0=$(date +%s%N)
+        plug 0 || { lost=$((lost + 1)); break; }
+        if wait_for "taken back, cycle $c" 10 device_line_shown 18 Device "$joystick"; then
+            ms=$((($(date +%s%N) - t0) / 1000000))
+            printf '%s\t%s\t%s\n' "$c" $((t0 / 1000000)) "$ms" >>"$times"
+            if [ "$ms" -gt 2000 ]; then slow=$((slow + 1)); fi
+        else
+            lost=$((lost + 1))
+            e2e_log "cycle $c: not taken back within 10 s; Wine lists $(value count "$(driver devices)") devices"
+        fi
+        if ! kill -0 "$APP_PID" 2>/dev/null; then
+            fail "the program ended during cycle $c (exit $(cat "$APP_DIR/exit_code" 2>/dev/null))"
+            services_stop
+            return
+        fi
+    done
+    e2e_log "plug cycles: $cycles run, $slow taken back after more than 2 s, $lost not taken back; times in $times"
+    kill "$watch_pid" 2>/dev/null
+    # Wine's share, cycle by cycle: from the plug to the arrival's notice, and to the watcher's
+    # list holding the device again; beside them the time until the device line read Device
+    # (which includes this script's own polling, a Wine process a look).
+    local wine_lag
+    wine_lag=$(python3 - "$watch" "$times" "$E2E_OUT/plug-cycles/slow.txt" <<'PY'
+import sys
+watch, times, slow_file = sys.argv[1:4]
+start, last, arrivals, rises = 0, 0, [], []
+for line in open(watch, errors="replace"):
+    f = line.replace("\r", "").split()
+    if not f:
+        continue
+    if f[0] == "start":
+        kv = dict(x.split("=", 1) for x in f[1:])
+        start, last = int(kv["unix_ms"]), int(kv["listed"])
+    elif "change=arrival" in f:
+        arrivals.append(start + int(f[0][2:]))
+    elif len(f) == 2 and f[1].startswith("listed="):
+        n = int(f[1][7:])
+        if n > last:
+            rises.append(start + int(f[0][2:]))
+        last = n
+rows = [l.split("\t") for l in open(times).read().splitlines()[1:] if l]
+def after(events, t):
+    return next((e - t for e in events if e >= t), -1)
+notice, listed, shown, slow = [], [], [], []
+for cycle, plug, ms in rows:
+    n, l, s = after(arrivals, int(plug)), after(rises, int(plug)), int(ms)
+    notice.append(n); listed.append(l); shown.append(s)
+    if s > 2000:
+        slow.append("cycle %s: notice %d ms, listed %d ms, shown %d ms after the plug" % (cycle, n, l, s))
+open(slow_file, "w").write("".join(x + "\n" for x in slow))
+def spread(v):
+    v = sorted(v)
+    return "median %d max %d ms" % (v[len(v) // 2], v[-1]) if v else "none"
+print("%d cycles: plug to Wine's notice %s; to Wine's list holding it %s; to the device line %s;"
+      " %d shown after 2 s, %d with Wine's notice or list later than 2 s"
+      % (len(rows), spread(notice), spread(listed), spread(shown), len(slow),
+         sum(1 for a, b in zip(notice, listed) if a > 2000 or b > 2000)))
+PY
+)
+    e2e_log "Wine's raw-input list after each arrival (a process of its own): $wine_lag"
+    check_eq "every replug taken back, the program still running" 0 "$lost"
+    check_true "the analysis window still open" window_visible "$win"
+    pad "button 0 3 1"
+    expect_tiles "after the cycles BTN4 lights its tile" 18 "$(pattern 18 3)"
+    pad "button 0 3 0"
+    app_close
+    services_stop
+}
+
 # expect_text_within SECONDS DESCRIPTION ROWS NAME: the device line reads
 # "Device: NAME" within SECONDS.
 expect_text_within() {
@@ -1238,6 +1418,7 @@ main() {
     services_stop
     selected hid-joystick && test_hid_joystick
     selected rest-first-report && test_rest_first_report
+    selected rest-held && test_rest_held
     selected two-hats && test_two_hats
     selected xinput-pad && test_xinput_pad
     selected analysis && test_analysis
@@ -1253,6 +1434,7 @@ main() {
     selected hotplug-xinput && test_hotplug_xinput
     selected choose-controller && test_choose_controller
     selected key-storms && test_key_storms
+    selected plug-cycles && test_plug_cycles
     # Last: they change the prefix's display scale, which the other tests keep at 96 DPI.
     selected hidpi && test_hidpi
     selected hidpi-long && test_hidpi_long

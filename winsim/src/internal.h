@@ -12,6 +12,7 @@ void reset_user32();
 void reset_gdi32();
 void reset_rawinput();
 void reset_xinput();
+void reset_hidpi();
 
 // gdi32 for user32: the device context of a window's client area (one per window, as with
 // CS_OWNDC), sized to the client area; a paint starts and ends a frame on it.

@@ -328,7 +328,9 @@ void set_device_answer_time(HANDLE device, DWORD ms, bool ignores_cancel = false
 void remove_device(HANDLE device);
 // Devices added from now on are announced at once but listed (GetRawInputDeviceList,
 // GetRawInputDeviceInfoA) only `ms` later on winsim's clock, as under Wine, whose cached device
-// list is reread at most every 2 s. 0 (the default after reset) lists them at once.
+// list is reread at most every 2 s, or at once when GetRawInputDeviceInfoA asks about a device
+// it does not hold yet (which then lists every device announced). 0 (the default after reset)
+// lists them at once.
 void set_listing_delay(DWORD ms);
 // Makes GetRawInputDeviceInfoA(device, command, ...) fail (-1) for that device. Size queries (null
 // data) still answer, so the read after the caller has sized its buffer is the one that fails.
@@ -367,6 +369,8 @@ int library_loads(const char* dll_name);  // successful LoadLibraryA calls
 int library_frees(const char* dll_name);  // FreeLibrary calls
 int loaded_libraries();                    // libraries loaded and not freed, all names
 int xinput_get_state_calls();
+// Report fields HidP_GetData has read since the reset: the work reports cost the HID parser.
+uint64_t hidp_data_fields_read();
 int xinput_set_state_calls();
 // What XInputSetState handed a connected pad, in order.
 struct vibration_request {
