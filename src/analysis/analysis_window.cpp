@@ -9,7 +9,9 @@ const char analysis_title[] = "Controller Analysis";
 
 namespace {
 
-constexpr DWORD analysis_style = WS_OVERLAPPEDWINDOW;
+// Its frames are copied straight onto the window: without WS_CLIPCHILDREN they would cover the
+// buttons, which go on working unseen.
+constexpr DWORD analysis_style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 struct control_spec {
     int id;

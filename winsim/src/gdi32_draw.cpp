@@ -179,6 +179,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     if (p.hollow) return 1;
     int l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
     if (!clip(*s, l, t, r, b)) return 1;
+    const screen_draw on_screen(hdc, RECT{l, t, r, b});
     fill_area(*s, l, t, r, b, p.color);
     cover_texts(*s, RECT{l, t, r, b});
     return 1;
@@ -192,6 +193,7 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     const int l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
     // An empty or inverted rectangle gets no frame at all.
     if (p.hollow || r <= l || b <= t) return 1;
+    const screen_draw on_screen(hdc, RECT{l, t, r, b});
     fill_area(*s, l, t, r, t + 1, p.color);
     fill_area(*s, l, b - 1, r, b, p.color);
     fill_area(*s, l, t, l + 1, b, p.color);
@@ -233,6 +235,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, i
     w = std::min({w, s->width - sx, d->width - dx});
     h = std::min({h, s->height - sy, d->height - dy});
     if (w <= 0 || h <= 0) return TRUE;
+    const screen_draw on_screen(dest, RECT{dx, dy, dx + w, dy + h});
 
     // Blitting a surface onto itself may overlap: copy the source out first.
     // (memcpy throughout: distinct buffers, and the sanitizers' memmove is a slow loop.)
