@@ -146,6 +146,7 @@ void register_raw_input(monitor_state* state) {
 void release_resources(monitor_state* state) {
     // The motors stop before the pad's library goes.
     release_analysis(state);
+    release_mapping_window(state);
     release_view_resources(state);
     if (state->font != nullptr) {
         DeleteObject(state->font);

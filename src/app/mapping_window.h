@@ -12,3 +12,5 @@ void clear_mappings(monitor_state* state);
 // The table was replaced (another controller's came back): the window, if any, shows it, with
 // no selection under way.
 void show_mapping_table(monitor_state* state);
+// Teardown: the controls' font goes (the window itself goes with the program).
+void release_mapping_window(monitor_state* state);

@@ -21,6 +21,7 @@
 #include "input/xinput_binding.h"
 #include "input/xinput_poll.h"
 #include "mapping/mapping_state.h"
+#include "platform/control_font.h"
 #include "platform/win32.h"
 #include "view/layout.h"
 #include "view/view_frame.h"
@@ -69,6 +70,7 @@ struct monitor_state {
     view_frame view;                      // view/: pacing, back buffer, fonts, the frame shown
     ::analysis_state analysis;            // analysis/: the analysis window's figures and picture
     ::analysis_session analysis_session;  // app/: whose figures they are, the motors running
+    control_font mapping_font;            // app/: the mapping window's controls at its DPI
 };
 static_assert(max_inputs <= analysis_max_rows, "the analysis pairs every row");
 
