@@ -18,6 +18,7 @@
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "support/work_dir.h"
+#include "platform/window_place.h"
 #include "winsim/control.h"
 
 namespace {
@@ -100,6 +101,42 @@ TEST_F(SecondWindowsTest, FramesCopiedIntoTheAnalysisWindowLeaveItsControlsOnThe
     winsim::window_info save;
     ASSERT_TRUE(winsim::get_window(GetDlgItem(analysis(), analysis_id_save), &save));
     EXPECT_TRUE(save.visible);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SecondWindowPlaces, TheAnalysisWindowBesideBothWhereTheWorkAreaHasRoom) {
+    const struct {
+        const char* what;
+        RECT work, main, mapping;
+        LONG width, height, min_height;
+        RECT expected;
+    } cases[] = {
+        {"a wide screen: right of the mapping window", {0, 0, 2560, 1440}, {0, 0, 816, 760}, {826, 0, 1226, 300}, 656,
+         750, 400, {1236, 0, 1892, 750}},
+        {"1600 wide at 96 DPI: under the mapping window, clear of the main one", {0, 0, 1600, 1200}, {0, 0, 816, 760},
+         {826, 0, 1226, 300}, 656, 750, 400, {826, 310, 1482, 1060}},
+        {"the main window at the right: left of it", {0, 0, 1600, 1200}, {900, 100, 1500, 800},
+         {1200, 100, 1600, 400}, 656, 750, 400, {234, 100, 890, 850}},
+        {"narrow and tall: below the main window", {0, 0, 1300, 1600}, {0, 0, 816, 760}, {826, 0, 1226, 300}, 656, 750,
+         400, {0, 770, 656, 1520}},
+        {"no room for all of it: shorter, under the mapping window", {0, 0, 1600, 1200}, {0, 0, 1216, 1100},
+         {1000, 0, 1600, 450}, 976, 1100, 560, {624, 460, 1600, 1200}},
+        {"no room at all: over the main window's right side", {0, 0, 1600, 1200}, {0, 0, 1216, 1100},
+         {1000, 0, 1600, 450}, 976, 1100, 800, {240, 0, 1216, 1100}},
+    };
+    for (const auto& c : cases) {
+        const RECT r = place_beside_both(c.main, c.mapping, c.width, c.height, c.min_height, c.work, 10);
+        EXPECT_EQ(r.left, c.expected.left) << c.what;
+        EXPECT_EQ(r.top, c.expected.top) << c.what;
+        EXPECT_EQ(r.right, c.expected.right) << c.what;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.what;
+        EXPECT_TRUE(r.left >= c.work.left && r.top >= c.work.top && r.right <= c.work.right &&
+                    r.bottom <= c.work.bottom)
+            << c.what << ": on the work area";
+    }
 }
 
 }  // namespace

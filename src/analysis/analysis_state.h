@@ -8,6 +8,7 @@
 #include "analysis/row_pairing.h"
 #include "analysis/stick_figures.h"
 #include "analysis/value_figures.h"
+#include "platform/control_font.h"
 #include "platform/win32.h"
 
 constexpr int analysis_name_size = 32;  // as the input rows' names
@@ -48,6 +49,9 @@ struct analysis_state {
     char value_names[analysis_max_rows][analysis_name_size];
     uint8_t rumble_capable;  // the controller in use is an XInput pad
     analysis_canvas canvas;
+    int64_t stick_levels[analysis_max_sticks];  // the raw values a stick's rows can take
+    control_font controls_font;
+    LONG min_client_width;  // where no text is cut, measured at `dpi`; 0 until measured
 };
 
 enum analysis_controller_note : uint8_t {

@@ -3,6 +3,7 @@
 #include "analysis/analysis_layout.h"
 #include "platform/dpi.h"
 #include "platform/window_class.h"
+#include "platform/window_place.h"
 
 const char analysis_class_name[] = "VantorelAnalysisClass";
 const char analysis_title[] = "Controller Analysis";
@@ -15,31 +16,39 @@ constexpr DWORD analysis_style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 struct control_spec {
     int id;
+    const char* class_name;
     const char* text;
 };
 
 const control_spec controls[] = {
-    {analysis_id_reset + 0, "Reset"},     {analysis_id_reset + 1, "Reset"},       {analysis_id_reset + 2, "Reset"},
-    {analysis_id_low_motor, "Low motor"}, {analysis_id_high_motor, "High motor"}, {analysis_id_both_motors, "Both"},
-    {analysis_id_save, "Save Report"},
+    {analysis_id_reset + 0, "BUTTON", "Reset"},
+    {analysis_id_reset + 1, "BUTTON", "Reset"},
+    {analysis_id_reset + 2, "BUTTON", "Reset"},
+    {analysis_id_low_motor, "BUTTON", "Low motor"},
+    {analysis_id_high_motor, "BUTTON", "High motor"},
+    {analysis_id_both_motors, "BUTTON", "Both"},
+    {analysis_id_save, "BUTTON", "Save Report"},
+    {analysis_id_save_status, "STATIC", ""},
 };
+constexpr int control_count = sizeof(controls) / sizeof(controls[0]);
 
-// The work area of the monitor the main window is on, or the whole primary screen.
-RECT work_area_of(HWND window) {
-    MONITORINFO info = {};
-    info.cbSize = sizeof(info);
-    HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
-    if (monitor != nullptr && GetMonitorInfoW(monitor, &info)) return info.rcWork;
-    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+void control_ids(int* ids) {
+    for (int i = 0; i < control_count; ++i) ids[i] = controls[i].id;
 }
 
-// The outer size whose client area shows the whole layout, as far as the work area allows.
-SIZE frame_size_for(const analysis_layout& layout, const RECT& work) {
-    RECT outer = {0, 0, scale_to_dpi(analysis_client_width, layout.dpi), layout.client_height};
-    adjust_window_rect_for_dpi(&outer, analysis_style, FALSE, 0, layout.dpi);
+// The outer size whose client area is `client`, as far as the work area allows.
+SIZE frame_size_for(LONG client_width, LONG client_height, UINT dpi, const RECT& work) {
+    RECT outer = {0, 0, client_width, client_height};
+    adjust_window_rect_for_dpi(&outer, analysis_style, FALSE, 0, dpi);
     SIZE size = {outer.right - outer.left, outer.bottom - outer.top};
     if (size.cy > work.bottom - work.top && work.bottom > work.top) size.cy = work.bottom - work.top;
     return size;
+}
+
+LONG outer_height_for(LONG client_height, UINT dpi) {
+    RECT outer = {0, 0, 1, client_height};
+    adjust_window_rect_for_dpi(&outer, analysis_style, FALSE, 0, dpi);
+    return outer.bottom - outer.top;
 }
 
 RECT control_rect(const analysis_layout& l, int id) {
@@ -48,6 +57,7 @@ RECT control_rect(const analysis_layout& l, int id) {
     if (id == analysis_id_low_motor) return l.rumble_button[0];
     if (id == analysis_id_high_motor) return l.rumble_button[1];
     if (id == analysis_id_both_motors) return l.rumble_button[2];
+    if (id == analysis_id_save_status) return l.save_status;
     return l.save_button;
 }
 
@@ -60,41 +70,79 @@ bool control_wanted(const analysis_state* a, int id) {
     return true;
 }
 
+// The narrowest client area at which no line of the picture is cut, measured in the picture's
+// font with DT_CALCRECT: the fonts of one system and another differ in width, so no fixed
+// figure would hold for all.
+LONG measure_min_client_width(HWND hwnd, UINT dpi) {
+    LONG width = scale_to_dpi(analysis_min_width, dpi);
+    HDC dc = GetDC(hwnd);
+    if (dc == nullptr) return scale_to_dpi(analysis_client_width, dpi);
+    HFONT font = create_analysis_font(dpi);
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    for (int i = 0; i < analysis_longest_line_count; ++i) {
+        RECT r = {0, 0, 0, 0};
+        DrawTextA(dc, analysis_longest_lines[i].text, -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        const LONG need = analysis_width_for_column(analysis_longest_lines[i].column, r.right - r.left, dpi);
+        if (need > width) width = need;
+    }
+    if (old != nullptr) SelectObject(dc, old);
+    if (font != nullptr) DeleteObject(font);
+    ReleaseDC(hwnd, dc);
+    return width;
+}
+
+LONG opening_client_width(const analysis_state* a) {
+    const LONG standard = scale_to_dpi(analysis_client_width, a->dpi);
+    return a->min_client_width > standard ? a->min_client_width : standard;
+}
+
+void set_fonts(analysis_state* a) {
+    int ids[control_count];
+    control_ids(ids);
+    set_control_font(&a->controls_font, a->hwnd, ids, control_count, a->dpi);
+}
+
 }  // namespace
 
 bool create_analysis_window(analysis_state* a, const analysis_window_class& cls, HWND main_window, UINT main_dpi,
-                            void* param) {
+                            const RECT& mapping_frame, void* param) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     // The picture covers the client area; the class's brush only shows while the window is sized.
     register_second_window_class(analysis_class_name, cls.procedure, cls.icon, cls.small_icon);
 
-    RECT main_frame = {};
-    GetWindowRect(main_window, &main_frame);
-    const RECT work = work_area_of(main_window);
+    const RECT work = monitor_work_area(main_window);
     // It opens beside the main window, so most likely on the same monitor, at the same DPI.
     const UINT dpi = main_dpi != 0 ? main_dpi : base_dpi;
-    const SIZE size = frame_size_for(compute_analysis_layout(a->stick_count, a->value_count, dpi), work);
-    const RECT frame = place_analysis_frame(main_frame, size.cx, size.cy, work, dpi);
-    a->hwnd = CreateWindowExA(0, analysis_class_name, analysis_title, analysis_style, frame.left, frame.top, size.cx,
-                              size.cy, nullptr, nullptr, instance, param);
+    RECT main_frame = {};
+    GetWindowRect(main_window, &main_frame);
+    a->hwnd = CreateWindowExA(0, analysis_class_name, analysis_title, analysis_style, main_frame.right, main_frame.top,
+                              scale_to_dpi(analysis_client_width, dpi), scale_to_dpi(analysis_min_height, dpi), nullptr,
+                              nullptr, instance, param);
     if (a->hwnd == nullptr) return false;
     a->dpi = window_dpi(a->hwnd);
     for (const control_spec& c : controls) {
-        CreateWindowExA(0, "BUTTON", c.text, WS_CHILD | BS_PUSHBUTTON, 0, 0, 0, 0, a->hwnd,
+        CreateWindowExA(0, c.class_name, c.text, WS_CHILD, 0, 0, 0, 0, a->hwnd,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
     }
-    if (a->dpi != dpi) {
-        // A monitor of another DPI beside the main one: the window follows its own.
-        const SIZE own = frame_size_for(compute_analysis_layout(a->stick_count, a->value_count, a->dpi), work);
-        MoveWindow(a->hwnd, frame.left, frame.top, own.cx, own.cy, FALSE);
-    }
+    // Its size waits for its own DPI (a monitor of another beside the main one) and for the
+    // width its texts need there.
+    a->min_client_width = measure_min_client_width(a->hwnd, a->dpi);
+    const analysis_layout l = compute_analysis_layout(a->stick_count, a->value_count, a->dpi, opening_client_width(a));
+    const SIZE size = frame_size_for(l.client_width, l.client_height, a->dpi, work);
+    const LONG min_height = outer_height_for(scale_to_dpi(analysis_min_height, a->dpi), a->dpi);
+    const RECT frame = place_beside_both(main_frame, mapping_frame, size.cx, size.cy, min_height, work,
+                                         scale_to_dpi(analysis_gap_beside_main, a->dpi));
+    MoveWindow(a->hwnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, FALSE);
+    set_fonts(a);
     place_analysis_controls(a);
     return true;
 }
 
 void place_analysis_controls(const analysis_state* a) {
     if (a->hwnd == nullptr) return;
-    const analysis_layout l = compute_analysis_layout(a->stick_count, a->value_count, a->dpi);
+    RECT client = {};
+    GetClientRect(a->hwnd, &client);
+    const analysis_layout l = compute_analysis_layout(a->stick_count, a->value_count, a->dpi, client.right);
     for (const control_spec& c : controls) {
         HWND control = GetDlgItem(a->hwnd, c.id);
         if (control == nullptr) continue;
@@ -104,8 +152,28 @@ void place_analysis_controls(const analysis_state* a) {
     }
 }
 
+void refit_analysis_window(analysis_state* a) {
+    if (a->hwnd == nullptr) return;
+    RECT frame = {};
+    RECT client = {};
+    GetWindowRect(a->hwnd, &frame);
+    GetClientRect(a->hwnd, &client);
+    const analysis_layout l = compute_analysis_layout(a->stick_count, a->value_count, a->dpi, client.right);
+    const RECT work = monitor_work_area(a->hwnd);
+    const SIZE size = frame_size_for(client.right, l.client_height, a->dpi, work);
+    const RECT fitted = fit_frame(work, frame.left, frame.top, frame.right - frame.left, size.cy);
+    MoveWindow(a->hwnd, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top, TRUE);
+    place_analysis_controls(a);
+    a->figures_changed = 1;
+}
+
+void show_save_status(const analysis_state* a, const char* text) {
+    if (a->hwnd != nullptr) SetDlgItemTextA(a->hwnd, analysis_id_save_status, text);
+}
+
 void analysis_min_track_size(const analysis_state* a, MINMAXINFO* info) {
-    RECT outer = {0, 0, scale_to_dpi(analysis_min_width, a->dpi), scale_to_dpi(analysis_min_height, a->dpi)};
+    const LONG width = a->min_client_width > 0 ? a->min_client_width : scale_to_dpi(analysis_min_width, a->dpi);
+    RECT outer = {0, 0, width, scale_to_dpi(analysis_min_height, a->dpi)};
     adjust_window_rect_for_dpi(&outer, analysis_style, FALSE, 0, a->dpi);
     info->ptMinTrackSize.x = outer.right - outer.left;
     info->ptMinTrackSize.y = outer.bottom - outer.top;
@@ -136,14 +204,19 @@ void show_analysis_window(analysis_state* a, bool show) {
 
 void analysis_dpi_changed(analysis_state* a, UINT dpi, const RECT& suggested) {
     a->dpi = dpi;
+    a->min_client_width = measure_min_client_width(a->hwnd, dpi);
     // The suggested frame, held to what a window can be (as the other windows take it).
     move_to_suggested_frame(a->hwnd, suggested);
+    set_fonts(a);
     place_analysis_controls(a);
     a->figures_changed = 1;
 }
 
 void destroy_analysis_window(analysis_state* a) {
     release_analysis_canvas(a);
+    int ids[control_count];
+    control_ids(ids);
+    release_control_font(&a->controls_font, a->hwnd, ids, control_count);
     if (a->hwnd == nullptr) return;
     HWND hwnd = a->hwnd;
     a->hwnd = nullptr;

@@ -15,6 +15,7 @@ constexpr int analysis_id_low_motor = 2011;
 constexpr int analysis_id_high_motor = 2012;
 constexpr int analysis_id_both_motors = 2013;
 constexpr int analysis_id_save = 2020;
+constexpr int analysis_id_save_status = 2030;  // a STATIC, so that screen readers read it
 constexpr UINT_PTR analysis_rumble_timer_id = 2;
 
 struct analysis_window_class {
@@ -23,10 +24,16 @@ struct analysis_window_class {
     HICON small_icon;
 };
 
-// The window, hidden, beside the main window's frame at the window's own DPI, with `param` as
-// its creation parameter. False when it cannot be made.
+// The window, hidden, beside the main window's frame and the mapping window's (where it is or
+// would open) at the window's own DPI, with `param` as its creation parameter. False when it
+// cannot be made.
 bool create_analysis_window(analysis_state* analysis, const analysis_window_class& cls, HWND main_window, UINT main_dpi,
-                            void* param);
+                            const RECT& mapping_frame, void* param);
+// The controller changed what the window shows (its sticks and values): the window's height
+// follows, on the work area; its place and width stay.
+void refit_analysis_window(analysis_state* analysis);
+// The line under the buttons: what the last Save Report did.
+void show_save_status(const analysis_state* analysis, const char* text);
 // The controls that go with what is shown: a Reset for each stick, the motors for an XInput pad.
 void place_analysis_controls(const analysis_state* analysis);
 // Shows or hides the window; `shown` follows.
@@ -51,6 +58,8 @@ struct analysis_frame_text {
     uint64_t reports_written;
     uint64_t changes_written;
 };
+// The picture's font at a DPI; the caller deletes it.
+HFONT create_analysis_font(UINT dpi);
 // The picture of the figures as they stand, into the kept bitmap.
 void draw_analysis(analysis_state* analysis, const analysis_frame_text& text);
 // Whether the picture is out of date: the figures changed, the timing's stamps moved on (or

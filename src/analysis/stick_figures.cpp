@@ -88,6 +88,9 @@ bool observe_stick(stick_track* s, float x, float y, int32_t raw_x, int32_t raw_
 
 bool settle_stick(stick_track* s, int64_t now, int64_t frequency) {
     if (!s->have_position || !s->in_rest_zone || s->rest_counted) return false;
+    // Values that never changed say nothing of a rest: an XInput pad reads 0 before its stick
+    // was ever touched, and a device may report a placeholder until its first move.
+    if (s->min_step == 0) return false;
     if (now - s->rest_zone_since < ms_to_counts(rest_settle_ms, frequency)) return false;
     add_rest_sample(s);
     return true;

@@ -1,5 +1,6 @@
 #include "app/controller_analysis.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "app/program_icon.h"
 #include "input/hid_rules.h"
 #include "input/xinput_rows.h"
+#include "mapping/mapping_window.h"
 #include "platform/diag.h"
 #include "view/device_text.h"
 #include "view/paint_pacing.h"
@@ -80,8 +82,14 @@ void pair_controller_rows(monitor_state* state) {
         range_min[i] = range_max[i] = 0;
         if (e.kind == input_kind::value) row_range(state, i, &range_min[i], &range_max[i]);
     }
+    const int sticks_before = state->analysis.stick_count;
+    const int values_before = state->analysis.value_count;
     analysis_pair(&state->analysis, rows, range_min, range_max, n, xinput,
                   xinput && state->xinput_set_state != nullptr);
+    // Another controller's sticks and values make another height.
+    if (state->analysis.stick_count != sticks_before || state->analysis.value_count != values_before) {
+        refit_analysis_window(&state->analysis);
+    }
     place_analysis_controls(&state->analysis);
 }
 
@@ -119,7 +127,9 @@ void follow_controller(monitor_state* state) {
     session.controller_token = token;
     if (changed) stop_rumble(state);
     if (state->controller.removed || rows_in_use(state) == 0) {
+        const bool had_figures = a.stick_count > 0 || a.value_count > 0;
         analysis_forget_controller(&a, state->controller.removed ? analysis_controller_gone : analysis_no_controller);
+        if (had_figures) refit_analysis_window(&a);
         place_analysis_controls(&a);
         return;
     }
@@ -179,6 +189,32 @@ void draw_now(monitor_state* state) {
     if (!present_rects(a.hwnd, a.canvas.dc, &all, 1, 0)) InvalidateRect(a.hwnd, nullptr, FALSE);
 }
 
+// What the user is told of a failed save, from what the runtime and the system said last.
+const char* save_failure_reason(int err, DWORD error) {
+    if (err == ENOSPC || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return "the disk is full";
+    if (err == EACCES || err == EPERM || err == EROFS || error == ERROR_ACCESS_DENIED ||
+        error == ERROR_SHARING_VIOLATION) {
+        return "the file is read-only or in use";
+    }
+    return "the file could not be written";
+}
+
+// The answer on the screen as well as on stdout: a user who started the program from its icon
+// never sees stdout.
+void show_save_outcome(monitor_state* state, bool saved, const char* reason) {
+    char line[160];
+    if (saved) {
+        SYSTEMTIME now = {};
+        GetLocalTime(&now);
+        std::snprintf(line, sizeof(line), "Report saved: %s (%02u:%02u:%02u)", analysis_report_file,
+                      static_cast<unsigned>(now.wHour), static_cast<unsigned>(now.wMinute),
+                      static_cast<unsigned>(now.wSecond));
+    } else {
+        std::snprintf(line, sizeof(line), "Report not saved: %s", reason);
+    }
+    show_save_status(&state->analysis, line);
+}
+
 void save_report(monitor_state* state) {
     const int64_t now = counter_now();
     const int64_t frequency = counter_frequency();
@@ -196,14 +232,21 @@ void save_report(monitor_state* state) {
     char* text = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, report_text_size));
     if (text == nullptr) {
         diag_line("Failed to save report: %s\n", analysis_report_file);
+        show_save_outcome(state, false, "not enough memory");
         return;
     }
     const size_t length = format_analysis_report(text, report_text_size, r);
-    if (save_analysis_report(text, length)) {
+    errno = 0;
+    SetLastError(0);
+    const bool saved = save_analysis_report(text, length);
+    const int saved_errno = errno;
+    const DWORD saved_error = GetLastError();
+    if (saved) {
         diag_line("Report saved: %s\n", analysis_report_file);
     } else {
         diag_line("Failed to save report: %s\n", analysis_report_file);
     }
+    show_save_outcome(state, saved, save_failure_reason(saved_errno, saved_error));
     HeapFree(GetProcessHeap(), 0, text);
 }
 
@@ -239,7 +282,12 @@ void toggle_analysis_window(monitor_state* state) {
         follow_controller(state);
         const program_icons icons = load_program_icons(GetModuleHandleA(nullptr));
         const analysis_window_class cls = {analysis_window_proc, icons.icon, icons.small_icon};
-        if (!create_analysis_window(&a, cls, state->hwnd, state->window.dpi, state)) return;
+        // Beside the mapping window too, where it is or would open, so that neither hides the other.
+        RECT mapping = {};
+        if (state->mapping_hwnd == nullptr || !GetWindowRect(state->mapping_hwnd, &mapping)) {
+            mapping = mapping_frame_beside(state->hwnd, state->window.dpi);
+        }
+        if (!create_analysis_window(&a, cls, state->hwnd, state->window.dpi, mapping, state)) return;
     }
     show_analysis_window(&a, true);
     follow_controller(state);

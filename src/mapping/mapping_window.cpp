@@ -4,6 +4,7 @@
 #include "platform/dpi.h"
 #include "platform/window_class.h"
 #include "platform/palette.h"
+#include "platform/window_place.h"
 
 const char mapping_title[] = "Button Mappings";
 
@@ -68,18 +69,24 @@ void place_mapping_controls(HWND window, UINT dpi) {
     }
 }
 
+RECT mapping_frame_beside(HWND main_window, UINT main_dpi) {
+    RECT main_frame = {};
+    GetWindowRect(main_window, &main_frame);
+    // It opens beside the main window, so most likely on the same monitor, at the same DPI.
+    const UINT dpi = main_dpi != 0 ? main_dpi : base_dpi;
+    return fit_frame(monitor_work_area(main_window), main_frame.right + scale_to_dpi(gap_right_of_main, dpi),
+                     main_frame.top, scale_to_dpi(window_width, dpi), scale_to_dpi(window_height, dpi));
+}
+
 HWND create_mapping_controls(const mapping_window_class& cls, HWND main_window, UINT main_dpi, void* param) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     register_second_window_class(mapping_class_name, cls.procedure, cls.icon, cls.small_icon);
 
-    RECT main_frame = {};
-    GetWindowRect(main_window, &main_frame);
-    // It opens beside the main window, so most likely on the same monitor, at the same DPI.
     const UINT expected_dpi = main_dpi != 0 ? main_dpi : base_dpi;
-    HWND window = CreateWindowExA(0, mapping_class_name, mapping_title, WS_CAPTION | WS_SYSMENU,
-                                  main_frame.right + scale_to_dpi(gap_right_of_main, main_dpi), main_frame.top,
-                                  scale_to_dpi(window_width, expected_dpi), scale_to_dpi(window_height, expected_dpi),
-                                  nullptr, nullptr, instance, param);
+    const RECT frame = mapping_frame_beside(main_window, main_dpi);
+    HWND window = CreateWindowExA(0, mapping_class_name, mapping_title, WS_CAPTION | WS_SYSMENU, frame.left, frame.top,
+                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
+                                  param);
     if (window == nullptr) {
         return nullptr;
     }
@@ -97,10 +104,9 @@ HWND create_mapping_controls(const mapping_window_class& cls, HWND main_window, 
     // A monitor of another DPI right of the main one: the window follows its own.
     const UINT dpi = window_dpi(window);
     if (dpi != expected_dpi) {
-        RECT frame = {};
-        GetWindowRect(window, &frame);
-        MoveWindow(window, frame.left, frame.top, scale_to_dpi(window_width, dpi), scale_to_dpi(window_height, dpi),
-                   FALSE);
+        const RECT own = fit_frame(monitor_work_area(window), frame.left, frame.top, scale_to_dpi(window_width, dpi),
+                                   scale_to_dpi(window_height, dpi));
+        MoveWindow(window, own.left, own.top, own.right - own.left, own.bottom - own.top, FALSE);
         place_mapping_controls(window, dpi);
     }
     // The first brush replaces the system class's own, which is not ours to delete.

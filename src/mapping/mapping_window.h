@@ -24,6 +24,9 @@ struct mapping_window_class {
     HICON small_icon;
 };
 
+// Where the window opens: 10 px (at the DPI) right of the main window's frame, top-aligned
+// with it, moved just enough to lie on the work area of the main window's monitor.
+RECT mapping_frame_beside(HWND main_window, UINT main_dpi);
 // The window, hidden, beside the main window's frame, with its controls at the window's own
 // DPI, and `param` as its creation parameter; null when it cannot be made.
 HWND create_mapping_controls(const mapping_window_class& cls, HWND main_window, UINT main_dpi, void* param);
