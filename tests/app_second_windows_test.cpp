@@ -13,6 +13,7 @@
 #include "app/controller_analysis.h"
 #include "app/mapping_window.h"
 #include "app/shell.h"
+#include "mapping/mapping_table.h"
 #include "mapping/mapping_window.h"
 #include "support/frame_time.h"
 #include "support/input_support.h"
@@ -101,6 +102,195 @@ TEST_F(SecondWindowsTest, FramesCopiedIntoTheAnalysisWindowLeaveItsControlsOnThe
     winsim::window_info save;
     ASSERT_TRUE(winsim::get_window(GetDlgItem(analysis(), analysis_id_save), &save));
     EXPECT_TRUE(save.visible);
+}
+
+
+// Every control's text at the window's DPI: 9 points there, not at the system's 96.
+TEST_F(SecondWindowsTest, EveryControlsFontIsMadeForItsWindowsDpiAndGoesWithIt) {
+    start_xinput();
+    press(state->hwnd, key_m);
+    press(state->hwnd, key_a);
+    ASSERT_NE(state->mapping_hwnd, nullptr);
+    ASSERT_NE(analysis(), nullptr);
+    std::vector<HGDIOBJ> fonts_at_96;
+    for (UINT dpi : {96u, 144u}) {
+        SCOPED_TRACE(dpi);
+        if (dpi != 96) {
+            winsim::set_window_dpi(state->mapping_hwnd, dpi);
+            winsim::set_window_dpi(analysis(), dpi);
+            winsim::pump();
+        }
+        for (HWND window : {state->mapping_hwnd, analysis()}) {
+            for (HWND child : winsim::child_windows(window)) {
+                HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(child, WM_GETFONT, 0, 0));
+                winsim::font_info f;
+                ASSERT_TRUE(winsim::get_font(font, &f)) << GetDlgCtrlID(child);
+                EXPECT_EQ(f.height, dpi == 96 ? -12 : -18) << GetDlgCtrlID(child);
+                if (dpi == 96) fonts_at_96.push_back(font);
+            }
+        }
+    }
+    // The ones they replaced are gone, and the last ones with the program.
+    for (HGDIOBJ f : fonts_at_96) EXPECT_FALSE(winsim::gdi_object_alive(f));
+    HGDIOBJ last = reinterpret_cast<HGDIOBJ>(SendMessageA(GetDlgItem(analysis(), analysis_id_save), WM_GETFONT, 0, 0));
+    HGDIOBJ last_mapping =
+        reinterpret_cast<HGDIOBJ>(SendMessageA(GetDlgItem(state->mapping_hwnd, mapping_id_toggle), WM_GETFONT, 0, 0));
+    release_resources(state);
+    EXPECT_FALSE(winsim::gdi_object_alive(last));
+    EXPECT_FALSE(winsim::gdi_object_alive(last_mapping));
+    EXPECT_TRUE(winsim::gdi_misuses().empty());
+}
+
+std::string window_text(HWND window, int id) {
+    char text[256] = {};
+    GetDlgItemTextA(window, id, text, sizeof(text));
+    return text;
+}
+
+TEST_F(SecondWindowsTest, SaveReportAnswersOnTheWindowAsWellAsOnStdout) {
+    // 2023-11-14 22:13:20 UTC, winsim's zone.
+    winsim::set_calendar(1700000000);
+    start_xinput();
+    press(state->hwnd, key_a);
+    EXPECT_EQ(window_text(analysis(), analysis_id_save_status), "") << "nothing said before a save";
+    const auto save = [&] {
+        SendMessageA(analysis(), WM_COMMAND, analysis_id_save, 0);
+        winsim::pump();
+    };
+    save();
+    EXPECT_EQ(window_text(analysis(), analysis_id_save_status), "Report saved: vantorel-report.txt (22:13:20)");
+    winsim::window_info status;
+    ASSERT_TRUE(winsim::get_window(GetDlgItem(analysis(), analysis_id_save_status), &status));
+    EXPECT_EQ(status.class_name, "STATIC");
+    EXPECT_TRUE(status.visible);
+
+    // Another program holds the file: the old report stays, and the line says why.
+    winsim::hold_file("vantorel-report.txt");
+    save();
+    EXPECT_EQ(window_text(analysis(), analysis_id_save_status),
+              "Report not saved: the file is read-only or in use");
+    winsim::release_file("vantorel-report.txt");
+    winsim::advance(5000);
+    save();
+    EXPECT_EQ(window_text(analysis(), analysis_id_save_status), "Report saved: vantorel-report.txt (22:13:25)");
+}
+
+// What the analysis window draws at its narrowest, in every state it shows: every line whole.
+TEST_F(SecondWindowsTest, AtItsNarrowestNoTextOfTheAnalysisWindowIsCut) {
+    start_xinput();
+    press(state->hwnd, key_a);
+    MINMAXINFO mm = {};
+    SendMessageA(analysis(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
+    RECT outer;
+    GetWindowRect(analysis(), &outer);
+    MoveWindow(analysis(), outer.left, outer.top, mm.ptMinTrackSize.x, outer.bottom - outer.top, TRUE);
+    winsim::pump();
+    const auto cut_lines = [&] {
+        std::vector<std::string> cut;
+        for (const winsim::text_run& run : winsim::frame_texts(analysis())) {
+            if (run.cut) cut.push_back(run.text);
+        }
+        for (HWND child : winsim::child_windows(analysis())) {
+            for (const winsim::text_run& run : winsim::frame_texts(child)) {
+                if (run.cut) cut.push_back(run.text);
+            }
+        }
+        return cut;
+    };
+    // Idle; the stick pushed to a corner with every figure at its longest; after a save.
+    frame();
+    EXPECT_TRUE(cut_lines().empty()) << ::testing::PrintToString(cut_lines());
+    for (int k = 0; k < 72; ++k) {
+        const double a = k * 5.0 * 3.14159265358979 / 180.0;
+        move_left_stick(-std::cos(a), -std::sin(a));
+        frame();
+    }
+    move_left_stick(-1.0, -1.0);
+    frame();
+    EXPECT_TRUE(cut_lines().empty()) << ::testing::PrintToString(cut_lines());
+    SendMessageA(analysis(), WM_COMMAND, analysis_id_save, 0);
+    winsim::pump();
+    frame();
+    EXPECT_TRUE(cut_lines().empty()) << ::testing::PrintToString(cut_lines());
+    // Narrower than that, a line is cut: the check sees what it is about.
+    MoveWindow(analysis(), outer.left, outer.top, mm.ptMinTrackSize.x - 60, outer.bottom - outer.top, TRUE);
+    winsim::pump();
+    frame();
+    EXPECT_FALSE(cut_lines().empty());
+}
+
+TEST_F(SecondWindowsTest, TheWindowRefitsWhenTheControllerGoes) {
+    start_xinput();
+    press(state->hwnd, key_a);
+    RECT with_pad;
+    GetClientRect(analysis(), &with_pad);
+    winsim::set_pad(0, false);
+    SendMessageW(state->hwnd, WM_INPUT_DEVICE_CHANGE, GIDC_REMOVAL, 0);
+    winsim::pump();
+    frame();
+    ASSERT_EQ(state->analysis.stick_count, 0);
+    RECT without;
+    GetClientRect(analysis(), &without);
+    EXPECT_EQ(without.bottom, compute_analysis_layout(0, 0, 96, without.right).client_height);
+    EXPECT_LT(without.bottom, with_pad.bottom);
+    EXPECT_FALSE(winsim::get_window(GetDlgItem(analysis(), analysis_id_reset), nullptr) &&
+                 IsWindowVisible(GetDlgItem(analysis(), analysis_id_reset)));
+}
+
+// The mapping window lists what is in force, and takes back the one selected.
+TEST_F(SecondWindowsTest, TheMappingsInForceAreListedAndTheSelectedOneRemoved) {
+    test_support::fill_button_rows(state, 8);
+    ShowWindow(state->hwnd, SW_SHOW);
+    press(state->hwnd, key_m);
+    HWND map = state->mapping_hwnd;
+    HWND list = GetDlgItem(map, mapping_id_list);
+    ASSERT_NE(list, nullptr);
+    const view_layout layout = current_view_layout(state);
+    const auto click_tile = [&](int i) {
+        const RECT t = layout_tile_rect(layout, i);
+        handle_mapping_click(state, WM_LBUTTONDOWN, 0, MAKELPARAM(t.left + 2, t.top + 2));
+        winsim::pump();
+    };
+    const auto lines = [&] {
+        std::vector<std::string> out;
+        const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[128] = {};
+            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.push_back(text);
+        }
+        return out;
+    };
+    const auto hint = [&] { return window_text(map, mapping_id_hint); };
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(hint(), "");
+
+    SendMessageA(map, WM_COMMAND, mapping_id_duplicate, 0);
+    EXPECT_EQ(hint(), "Click the tile to copy from in the main window");
+    click_tile(0);
+    EXPECT_EQ(hint(), "Now click the tile to copy it onto");
+    click_tile(2);
+    EXPECT_EQ(hint(), "") << "the selection is over";
+    SendMessageA(map, WM_COMMAND, mapping_id_swap, 0);
+    EXPECT_EQ(hint(), "Click the first tile to swap in the main window");
+    click_tile(1);
+    EXPECT_EQ(hint(), "Now click the tile to swap it with");
+    click_tile(3);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"BTN1 -> BTN3 (duplicate)", "BTN2 <-> BTN4 (swap)"}));
+    EXPECT_EQ(state->inputs[1].code, 4);
+
+    // Remove with nothing selected changes nothing; the swap selected and removed is undone.
+    SendMessageA(map, WM_COMMAND, mapping_id_remove, 0);
+    EXPECT_EQ(lines().size(), 2u);
+    SendMessageA(list, LB_SETCURSEL, 1, 0);
+    SendMessageA(map, WM_COMMAND, mapping_id_remove, 0);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"BTN1 -> BTN3 (duplicate)"}));
+    EXPECT_EQ(state->inputs[1].code, 2);
+    EXPECT_EQ(state->inputs[3].code, 4);
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    SendMessageA(map, WM_COMMAND, mapping_id_remove, 0);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(state->mapping.mapping_count, 0);
 }
 
 }  // namespace
