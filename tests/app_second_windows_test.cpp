@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "app/controller_analysis.h"
 #include "app/mapping_window.h"
 #include "app/shell.h"
+#include "app/frames.h"
+#include "app/scores.h"
 #include "mapping/mapping_table.h"
 #include "mapping/mapping_window.h"
 #include "support/frame_time.h"
@@ -291,6 +294,40 @@ TEST_F(SecondWindowsTest, TheMappingsInForceAreListedAndTheSelectedOneRemoved) {
     SendMessageA(map, WM_COMMAND, mapping_id_remove, 0);
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(state->mapping.mapping_count, 0);
+}
+
+// The main view says, under the last result, that the scores are only in memory, for as long
+// as that holds.
+TEST_F(SecondWindowsTest, TheMainViewSaysWhileResultsAreNotSaved) {
+    const char note[] = "Scores not saved: top_scores.bin could not be read";
+    test_support::fill_button_rows(state, 8);
+    std::FILE* f = std::fopen("top_scores.bin", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("held by another program", f);
+    std::fclose(f);
+    winsim::hold_file("top_scores.bin");
+    load_scores(state);
+    ShowWindow(state->hwnd, SW_SHOW);
+    const auto shown = [&] {
+        repaint_whole_view(state);
+        paint_view_now(state);
+        for (const winsim::text_run& run : winsim::frame_texts(state->hwnd)) {
+            if (run.text == note) return !run.cut;
+        }
+        return false;
+    };
+    EXPECT_FALSE(shown()) << "nothing lost before a result";
+    ::testing::internal::CaptureStdout();
+    state->last_test_count = 30;
+    record_score(state, 30);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(note) + "\n") << "stdout as before";
+    EXPECT_TRUE(shown());
+    // The file can be read again: the next result is saved with the one kept, and the line goes.
+    winsim::release_file("top_scores.bin");
+    std::remove("top_scores.bin");
+    state->last_test_count = 40;
+    record_score(state, 40);
+    EXPECT_FALSE(shown());
 }
 
 }  // namespace
