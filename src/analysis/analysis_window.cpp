@@ -147,7 +147,8 @@ void place_analysis_controls(const analysis_state* a) {
         HWND control = GetDlgItem(a->hwnd, c.id);
         if (control == nullptr) continue;
         const RECT r = control_rect(l, c.id);
-        MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+        // Repainted where it lands: the window's own frames clip it out and never draw there.
+        MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
         ShowWindow(control, control_wanted(a, c.id) ? SW_SHOW : SW_HIDE);
     }
 }
