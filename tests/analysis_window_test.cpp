@@ -166,7 +166,8 @@ TEST_F(AnalysisWindowTest, MovedToAnotherScaleOrResizedItsPictureFollows) {
     GetClientRect(analysis(), &client);
     EXPECT_EQ(winsim::frame_width(analysis()), client.right);
     EXPECT_EQ(winsim::frame_height(analysis()), client.bottom);
-    const analysis_layout l = compute_analysis_layout(2, 2, 144);
+    // At the client area's width, and its height where the work area made it shorter.
+    const analysis_layout l = compute_analysis_layout(2, 2, 144, client.right, client.bottom);
     HWND save = GetDlgItem(analysis(), analysis_id_save);
     winsim::window_info info;
     ASSERT_TRUE(winsim::get_window(save, &info));
@@ -177,6 +178,11 @@ TEST_F(AnalysisWindowTest, MovedToAnotherScaleOrResizedItsPictureFollows) {
     MoveWindow(analysis(), 0, 0, 700, 500, TRUE);
     winsim::pump();
     GetClientRect(analysis(), &client);
+    // Short of its layout, the window keeps its buttons at its bottom, on the screen.
+    ASSERT_TRUE(winsim::get_window(save, &info));
+    EXPECT_EQ(info.window_rect.bottom, compute_analysis_layout(2, 2, 144, client.right, client.bottom).save_button.bottom);
+    EXPECT_LE(info.window_rect.bottom, client.bottom);
+    EXPECT_EQ(info.window_rect.right, client.right - 15);
     EXPECT_EQ(winsim::frame_width(analysis()), client.right) << "a resized window gets a picture of its size";
     EXPECT_EQ(winsim::frame_height(analysis()), client.bottom);
 }

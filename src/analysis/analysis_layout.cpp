@@ -1,5 +1,7 @@
 #include "analysis/analysis_layout.h"
 
+#include <initializer_list>
+
 #include "platform/dpi.h"
 
 namespace {
@@ -23,7 +25,8 @@ RECT at(int left, int top, int width, int height, UINT dpi) {
 
 }  // namespace
 
-analysis_layout compute_analysis_layout(int stick_count, int value_count, UINT dpi, LONG client_width) {
+analysis_layout compute_analysis_layout(int stick_count, int value_count, UINT dpi, LONG client_width,
+                                        LONG client_height) {
     analysis_layout l = {};
     l.dpi = dpi;
     if (stick_count < 0) stick_count = 0;
@@ -84,6 +87,7 @@ analysis_layout compute_analysis_layout(int stick_count, int value_count, UINT d
     }
     y += timing_plot_height + 16 + timing_text_height + 8;
 
+    const int band_top = y;
     for (int k = 0; k < 3; ++k) l.rumble_button[k] = at(margin + k * 110, y, 100, button_height, dpi);
     l.rumble_note = at(margin, y + 4, 330, line, dpi);
     l.save_button = at(0, y, 120, button_height, dpi);
@@ -93,6 +97,14 @@ analysis_layout compute_analysis_layout(int stick_count, int value_count, UINT d
     l.save_status = span(margin, y, right, line + 2);
     y += line + 2 + margin;
     l.client_height = scale_to_dpi(y, dpi);
+    l.bottom_band = RECT{0, scale_to_dpi(band_top, dpi) - s(4), width, l.client_height};
+    // Too short a window: the strip goes up to the bottom, over the figures above it.
+    const LONG lift = client_height > 0 && client_height < l.client_height ? l.client_height - client_height : 0;
+    for (RECT* r : {&l.rumble_button[0], &l.rumble_button[1], &l.rumble_button[2], &l.rumble_note, &l.save_button,
+                    &l.save_status, &l.bottom_band}) {
+        r->top -= lift;
+        r->bottom -= lift;
+    }
     return l;
 }
 

@@ -34,13 +34,17 @@ struct analysis_layout {
     RECT rumble_note;
     RECT save_button;
     RECT save_status;  // what the last Save Report did
+    RECT bottom_band;  // the buttons' and the status line's strip, the whole width
     LONG client_width;
     LONG client_height;  // what shows it all
 };
 
 // `client_width` in pixels at `dpi`; 0 for the width the window opens at. The columns follow
-// the width, the heights do not.
-analysis_layout compute_analysis_layout(int stick_count, int value_count, UINT dpi, LONG client_width = 0);
+// the width, the heights do not. A `client_height` (pixels; 0 for none) shorter than the
+// layout keeps the buttons and the status line at the client area's bottom, on the screen,
+// over what would lie there (`bottom_band` is where they stand).
+analysis_layout compute_analysis_layout(int stick_count, int value_count, UINT dpi, LONG client_width = 0,
+                                        LONG client_height = 0);
 
 // The lines of the picture at their longest (every figure at its widest), by the column they
 // are drawn in: the smallest width at which none is cut is measured from them.

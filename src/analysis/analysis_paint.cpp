@@ -348,7 +348,8 @@ void draw_analysis(analysis_state* a, const analysis_frame_text& t) {
     SetTextColor(dc, black);
     fill(dc, client, p.face);
 
-    const analysis_layout l = compute_analysis_layout(a->stick_count, a->value_count, a->dpi, client.right);
+    const analysis_layout l =
+        compute_analysis_layout(a->stick_count, a->value_count, a->dpi, client.right, client.bottom);
     char status[512];
     controller_line(status, sizeof(status), *a, t.device_line);
     // A long device name goes on to a second line rather than past the window's edge.
@@ -374,6 +375,9 @@ void draw_analysis(analysis_state* a, const analysis_frame_text& t) {
     draw_histogram(dc, t.changed_reports, l.timing_plot[1], p, a->dpi);
     draw_timing_text(dc, "All reports", t.all_reports, l.timing_text[0], a->dpi);
     draw_timing_text(dc, "Changed reports", t.changed_reports, l.timing_text[1], a->dpi);
+    // What a window too short for the whole picture leaves under its buttons is not shown in
+    // part between them.
+    if (l.client_height > client.bottom) fill(dc, l.bottom_band, p.face);
     if (!a->rumble_capable) text(dc, "Rumble: not available for HID controllers", l.rumble_note);
 
     if (old_font != nullptr) SelectObject(dc, old_font);

@@ -142,7 +142,8 @@ void place_analysis_controls(const analysis_state* a) {
     if (a->hwnd == nullptr) return;
     RECT client = {};
     GetClientRect(a->hwnd, &client);
-    const analysis_layout l = compute_analysis_layout(a->stick_count, a->value_count, a->dpi, client.right);
+    const analysis_layout l =
+        compute_analysis_layout(a->stick_count, a->value_count, a->dpi, client.right, client.bottom);
     for (const control_spec& c : controls) {
         HWND control = GetDlgItem(a->hwnd, c.id);
         if (control == nullptr) continue;

@@ -391,6 +391,10 @@ LRESULT CALLBACK analysis_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_SIZE:
+        // The buttons keep to the right edge and, in a short window, to the bottom.
+        place_analysis_controls(&a);
+        return 0;
     case WM_GETMINMAXINFO:
         if (lparam != 0) analysis_min_track_size(&a, reinterpret_cast<MINMAXINFO*>(lparam));
         return 0;
