@@ -222,6 +222,29 @@ TEST_F(SecondWindowsTest, AtItsNarrowestNoTextOfTheAnalysisWindowIsCut) {
     EXPECT_FALSE(cut_lines().empty());
 }
 
+// However short the window is made, its shown controls lie inside it and none on another.
+TEST_F(SecondWindowsTest, AShortAnalysisWindowKeepsItsControlsInsideAndApart) {
+    start_xinput();
+    press(state->hwnd, key_a);
+    for (int height : {900, 600, 420}) {
+        SCOPED_TRACE(height);
+        MoveWindow(analysis(), 0, 0, 760, height, TRUE);
+        winsim::pump();
+        RECT client;
+        GetClientRect(analysis(), &client);
+        std::vector<RECT> shown;
+        for (HWND child : winsim::child_windows(analysis())) {
+            winsim::window_info info;
+            if (!winsim::get_window(child, &info) || !info.visible) continue;
+            const RECT& r = info.window_rect;
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom) << info.id;
+            for (const RECT& o : shown) EXPECT_FALSE(frames_overlap(r, o)) << info.id;
+            shown.push_back(r);
+        }
+        EXPECT_GE(shown.size(), 5u) << "the motors, Save Report and its line at least";
+    }
+}
+
 TEST_F(SecondWindowsTest, TheWindowRefitsWhenTheControllerGoes) {
     start_xinput();
     press(state->hwnd, key_a);

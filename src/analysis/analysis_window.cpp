@@ -150,7 +150,11 @@ void place_analysis_controls(const analysis_state* a) {
         const RECT r = control_rect(l, c.id);
         // Repainted where it lands: the window's own frames clip it out and never draw there.
         MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-        ShowWindow(control, control_wanted(a, c.id) ? SW_SHOW : SW_HIDE);
+        // In a window too short for its picture, a stick's Reset that the strip of buttons
+        // has come over goes with the figures it covers.
+        const bool stick_control = c.id >= analysis_id_reset && c.id < analysis_id_reset + analysis_max_sticks;
+        const bool covered = stick_control && l.client_height > client.bottom && r.bottom > l.bottom_band.top;
+        ShowWindow(control, control_wanted(a, c.id) && !covered ? SW_SHOW : SW_HIDE);
     }
 }
 
