@@ -1202,6 +1202,7 @@ frames_on_screen() {
 SAVE_TEXT_HEIGHT_96=""
 
 hint_is() { [ "$(value text "$(driver text "$1" 1007)")" = "$2" ]; }
+control_hidden() { [ "$(value visible "$(driver child "$1" "$2")")" = 0 ]; }
 
 # The main, mapping and analysis windows with the virtual pad, at DPI: in each state a user
 # puts them in, every control of the two second windows on the screen; the windows apart
@@ -1303,8 +1304,9 @@ screens_at() {
     import -display "$DISPLAY" -window root "$SHOTS/screens-$dpi.png" 2>/dev/null
 
     # No controller: the window empties and shrinks, its buttons still on the screen.
-    pad "detach 0"
-    sleep 2
+    unplug 0
+    check_true "no controller: the motors' buttons go" wait_for "motors hidden" 10 control_hidden "$an" 2011
+    sleep 0.5
     controls_on_screen "no controller: analysis window" "$an"
     frames_on_screen "no controller: all on the screen" "$APP_HWND" "$map" "$an"
 }
