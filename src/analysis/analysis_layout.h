@@ -8,7 +8,7 @@
 #include "platform/win32.h"
 
 constexpr int analysis_client_width = 640;  // at 96 DPI
-constexpr int analysis_min_width = 480;  // at the least; the window's texts may ask for more
+constexpr int analysis_min_width = 480;     // at the least; the window's texts may ask for more
 constexpr int analysis_min_height = 360;
 constexpr int analysis_gap_beside_main = 10;
 // The values shown one a line; a controller with more shows the first ones.

@@ -21,14 +21,10 @@ struct control_spec {
 };
 
 const control_spec controls[] = {
-    {analysis_id_reset + 0, "BUTTON", "Reset"},
-    {analysis_id_reset + 1, "BUTTON", "Reset"},
-    {analysis_id_reset + 2, "BUTTON", "Reset"},
-    {analysis_id_low_motor, "BUTTON", "Low motor"},
-    {analysis_id_high_motor, "BUTTON", "High motor"},
-    {analysis_id_both_motors, "BUTTON", "Both"},
-    {analysis_id_save, "BUTTON", "Save Report"},
-    {analysis_id_save_status, "STATIC", ""},
+    {analysis_id_reset + 0, "BUTTON", "Reset"},       {analysis_id_reset + 1, "BUTTON", "Reset"},
+    {analysis_id_reset + 2, "BUTTON", "Reset"},       {analysis_id_low_motor, "BUTTON", "Low motor"},
+    {analysis_id_high_motor, "BUTTON", "High motor"}, {analysis_id_both_motors, "BUTTON", "Both"},
+    {analysis_id_save, "BUTTON", "Save Report"},      {analysis_id_save_status, "STATIC", ""},
 };
 constexpr int control_count = sizeof(controls) / sizeof(controls[0]);
 

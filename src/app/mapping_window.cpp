@@ -211,6 +211,4 @@ void show_mapping_table(monitor_state* state) {
     show_indicator(state);
 }
 
-void release_mapping_window(monitor_state* state) {
-    release_mapping_font(&state->mapping_font, state->mapping_hwnd);
-}
+void release_mapping_window(monitor_state* state) { release_mapping_font(&state->mapping_font, state->mapping_hwnd); }

@@ -84,9 +84,9 @@ HWND create_mapping_controls(const mapping_window_class& cls, HWND main_window, 
 
     const UINT expected_dpi = main_dpi != 0 ? main_dpi : base_dpi;
     const RECT frame = mapping_frame_beside(main_window, main_dpi);
-    HWND window = CreateWindowExA(0, mapping_class_name, mapping_title, WS_CAPTION | WS_SYSMENU, frame.left, frame.top,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
-                                  param);
+    HWND window =
+        CreateWindowExA(0, mapping_class_name, mapping_title, WS_CAPTION | WS_SYSMENU, frame.left, frame.top,
+                        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, param);
     if (window == nullptr) {
         return nullptr;
     }
@@ -151,7 +151,8 @@ void show_selection_hint(HWND window, const mapping_state& m) {
     if (m.selecting) {
         const bool duplicate = m.pending_operation == mapping_type::duplicate;
         if (m.selected_source == -1) {
-            hint = duplicate ? "Click the tile to copy from in the main window" : "Click the first tile to swap in the main window";
+            hint = duplicate ? "Click the tile to copy from in the main window"
+                             : "Click the first tile to swap in the main window";
         } else if (m.selected_target == -1) {
             hint = duplicate ? "Now click the tile to copy it onto" : "Now click the tile to swap it with";
         }

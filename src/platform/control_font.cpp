@@ -27,9 +27,9 @@ bool any_control(HWND window, const int* ids, int count) {
 void set_control_font(control_font* f, HWND window, const int* ids, int count, UINT dpi) {
     // Without a control (none could be made) there is nothing to hold a font for.
     if (window == nullptr || !any_control(window, ids, count)) return;
-    HFONT font = CreateFontW(scale_to_dpi(control_font_height, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0,
-                             L"MS Shell Dlg 2");
+    HFONT font =
+        CreateFontW(scale_to_dpi(control_font_height, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"MS Shell Dlg 2");
     if (font == nullptr) return;
     set_on_controls(window, ids, count, font);
     // No control holds the old one now.

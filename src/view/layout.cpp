@@ -133,8 +133,8 @@ view_layout compute_view_layout(int rows, UINT dpi) {
     l.client_width = scale_to_dpi(l.client_width, dpi);
     l.client_height = scale_to_dpi(l.client_height, dpi);
     for (RECT* r :
-         {&l.state_text, &l.device_text, &l.device_counts, &l.rate_line, &l.start_button, &l.last_result, &l.analysis, &l.scores_note,
-          &l.top_rate, &l.meter_frame, &l.rate_text, &l.armed_prompt, &l.countdown, &l.live_count}) {
+         {&l.state_text, &l.device_text, &l.device_counts, &l.rate_line, &l.start_button, &l.last_result, &l.analysis,
+          &l.scores_note, &l.top_rate, &l.meter_frame, &l.rate_text, &l.armed_prompt, &l.countdown, &l.live_count}) {
         *r = scale_rect_to_dpi(*r, dpi);
     }
     return l;
