@@ -74,21 +74,20 @@ int cmd_controls(const command_args& args) {
             }
         }
         const bool border = inside_ok && edge > 0 && edge_marked * 3 >= edge;
-        // The text: dark pixels inside, three pixels in from the edges; its height is that of
-        // the rows they are found in.
+        // The text: dark pixels inside, clear of the edges and of a focus rectangle's dotted
+        // frame (whose sides stand near the edges and whose top and bottom are rows of dots
+        // across the whole width); its height is that of the rows they are found in.
+        const int inset = std::min(6, std::max(5, static_cast<int>(area.bottom - area.top) / 6));
+        const int inner_width = static_cast<int>(area.right - area.left) - 2 * inset;
         int text_pixels = 0, top = -1, bottom = -1;
-        for (int y = area.top + 3; y < area.bottom - 3; ++y) {
-            bool row = false;
-            for (int x = area.left + 3; x < area.right - 3; ++x) {
-                if (dark(img.at(x, y), 0x60)) {
-                    ++text_pixels;
-                    row = true;
-                }
-            }
-            if (row) {
-                if (top < 0) top = y;
-                bottom = y;
-            }
+        for (int y = area.top + inset; y < area.bottom - inset; ++y) {
+            int in_row = 0;
+            // Smoothed text is lighter at its edges than plain text: the bound is set for it.
+            for (int x = area.left + inset; x < area.right - inset; ++x) in_row += dark(img.at(x, y), 0xA8);
+            if (in_row == 0 || in_row * 3 > inner_width) continue;
+            text_pixels += in_row;
+            if (top < 0) top = y;
+            bottom = y;
         }
         const bool on_screen = area.right > area.left && area.bottom > area.top;
         const bool ok = on_screen && (!framed || border) && (!has_text || text_pixels >= 8);
