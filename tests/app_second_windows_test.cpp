@@ -13,11 +13,11 @@
 #include "app/controller.h"
 #include "app/controller_analysis.h"
 #include "app/mapping_window.h"
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "app/frames.h"
-#include "app/scores.h"
+#include "app/actuation_run.h"
 #include "mapping/mapping_table.h"
-#include "mapping/mapping_window.h"
+#include "mapping/mapping_controls.h"
 #include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
@@ -71,7 +71,7 @@ protected:
         pad.sThumbLY = static_cast<SHORT>(std::lround(y * 32767.0));
         winsim::set_pad(0, true, pad);
     }
-    HWND analysis() const { return state->analysis.hwnd; }
+    HWND analysis() const { return state->analysis_window.hwnd; }
 
     // What the screen shows of each shown control of `window`: its text drawn on its own frame
     // and, for a button, its border there.

@@ -21,10 +21,14 @@ struct control_spec {
 };
 
 const control_spec controls[] = {
-    {analysis_id_reset + 0, "BUTTON", "Reset"},       {analysis_id_reset + 1, "BUTTON", "Reset"},
-    {analysis_id_reset + 2, "BUTTON", "Reset"},       {analysis_id_low_motor, "BUTTON", "Low motor"},
-    {analysis_id_high_motor, "BUTTON", "High motor"}, {analysis_id_both_motors, "BUTTON", "Both"},
-    {analysis_id_save, "BUTTON", "Save Report"},      {analysis_id_save_status, "STATIC", ""},
+    {analysis_id_reset + 0, "BUTTON", "Reset"},
+    {analysis_id_reset + 1, "BUTTON", "Reset"},
+    {analysis_id_reset + 2, "BUTTON", "Reset"},
+    {analysis_id_low_motor, "BUTTON", "Low motor"},
+    {analysis_id_high_motor, "BUTTON", "High motor"},
+    {analysis_id_both_motors, "BUTTON", "Both"},
+    {analysis_id_save, "BUTTON", "Save Report"},
+    {analysis_id_save_status, "STATIC", ""},
 };
 constexpr int control_count = sizeof(controls) / sizeof(controls[0]);
 
@@ -57,11 +61,11 @@ RECT control_rect(const analysis_layout& l, int id) {
     return l.save_button;
 }
 
-bool control_wanted(const analysis_state* a, int id) {
+bool control_wanted(const analysis_state& figures, int id) {
     if (id >= analysis_id_reset && id < analysis_id_reset + analysis_max_sticks)
-        return id - analysis_id_reset < a->stick_count;
+        return id - analysis_id_reset < figures.stick_count;
     if (id == analysis_id_low_motor || id == analysis_id_high_motor || id == analysis_id_both_motors) {
-        return a->rumble_capable != 0;
+        return figures.rumble_capable != 0;
     }
     return true;
 }
@@ -87,21 +91,21 @@ LONG measure_min_client_width(HWND hwnd, UINT dpi) {
     return width;
 }
 
-LONG opening_client_width(const analysis_state* a) {
-    const LONG standard = scale_to_dpi(analysis_client_width, a->dpi);
-    return a->min_client_width > standard ? a->min_client_width : standard;
+LONG opening_client_width(const analysis_window_state& w) {
+    const LONG standard = scale_to_dpi(analysis_client_width, w.dpi);
+    return w.min_client_width > standard ? w.min_client_width : standard;
 }
 
-void set_fonts(analysis_state* a) {
+void set_fonts(analysis_window_state* w) {
     int ids[control_count];
     control_ids(ids);
-    set_control_font(&a->controls_font, a->hwnd, ids, control_count, a->dpi);
+    set_control_font(&w->controls_font, w->hwnd, ids, control_count, w->dpi);
 }
 
 }  // namespace
 
-bool create_analysis_window(analysis_state* a, const analysis_window_class& cls, HWND main_window, UINT main_dpi,
-                            const RECT& mapping_frame, void* param) {
+bool create_analysis_window(analysis_window_state* w, const analysis_state& figures, const analysis_window_class& cls,
+                            HWND main_window, UINT main_dpi, const RECT& mapping_frame, void* param) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     // The picture covers the client area; the class's brush only shows while the window is sized.
     register_second_window_class(analysis_class_name, cls.procedure, cls.icon, cls.small_icon);
@@ -111,37 +115,38 @@ bool create_analysis_window(analysis_state* a, const analysis_window_class& cls,
     const UINT dpi = main_dpi != 0 ? main_dpi : base_dpi;
     RECT main_frame = {};
     GetWindowRect(main_window, &main_frame);
-    a->hwnd = CreateWindowExA(0, analysis_class_name, analysis_title, analysis_style, main_frame.right, main_frame.top,
+    w->hwnd = CreateWindowExA(0, analysis_class_name, analysis_title, analysis_style, main_frame.right, main_frame.top,
                               scale_to_dpi(analysis_client_width, dpi), scale_to_dpi(analysis_min_height, dpi), nullptr,
                               nullptr, instance, param);
-    if (a->hwnd == nullptr) return false;
-    a->dpi = window_dpi(a->hwnd);
+    if (w->hwnd == nullptr) return false;
+    w->dpi = window_dpi(w->hwnd);
     for (const control_spec& c : controls) {
-        CreateWindowExA(0, c.class_name, c.text, WS_CHILD, 0, 0, 0, 0, a->hwnd,
+        CreateWindowExA(0, c.class_name, c.text, WS_CHILD, 0, 0, 0, 0, w->hwnd,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
     }
     // Its size waits for its own DPI (a monitor of another beside the main one) and for the
     // width its texts need there.
-    a->min_client_width = measure_min_client_width(a->hwnd, a->dpi);
-    const analysis_layout l = compute_analysis_layout(a->stick_count, a->value_count, a->dpi, opening_client_width(a));
-    const SIZE size = frame_size_for(l.client_width, l.client_height, a->dpi, work);
-    const LONG min_height = outer_height_for(scale_to_dpi(analysis_min_height, a->dpi), a->dpi);
+    w->min_client_width = measure_min_client_width(w->hwnd, w->dpi);
+    const analysis_layout l =
+        compute_analysis_layout(figures.stick_count, figures.value_count, w->dpi, opening_client_width(*w));
+    const SIZE size = frame_size_for(l.client_width, l.client_height, w->dpi, work);
+    const LONG min_height = outer_height_for(scale_to_dpi(analysis_min_height, w->dpi), w->dpi);
     const RECT frame = place_beside_both(main_frame, mapping_frame, size.cx, size.cy, min_height, work,
-                                         scale_to_dpi(analysis_gap_beside_main, a->dpi));
-    MoveWindow(a->hwnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, FALSE);
-    set_fonts(a);
-    place_analysis_controls(a);
+                                         scale_to_dpi(analysis_gap_beside_main, w->dpi));
+    MoveWindow(w->hwnd, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, FALSE);
+    set_fonts(w);
+    place_analysis_controls(*w, figures);
     return true;
 }
 
-void place_analysis_controls(const analysis_state* a) {
-    if (a->hwnd == nullptr) return;
+void place_analysis_controls(const analysis_window_state& w, const analysis_state& figures) {
+    if (w.hwnd == nullptr) return;
     RECT client = {};
-    GetClientRect(a->hwnd, &client);
+    GetClientRect(w.hwnd, &client);
     const analysis_layout l =
-        compute_analysis_layout(a->stick_count, a->value_count, a->dpi, client.right, client.bottom);
+        compute_analysis_layout(figures.stick_count, figures.value_count, w.dpi, client.right, client.bottom);
     for (const control_spec& c : controls) {
-        HWND control = GetDlgItem(a->hwnd, c.id);
+        HWND control = GetDlgItem(w.hwnd, c.id);
         if (control == nullptr) continue;
         const RECT r = control_rect(l, c.id);
         // Repainted where it lands: the window's own frames clip it out and never draw there.
@@ -150,94 +155,91 @@ void place_analysis_controls(const analysis_state* a) {
         // has come over goes with the figures it covers.
         const bool stick_control = c.id >= analysis_id_reset && c.id < analysis_id_reset + analysis_max_sticks;
         const bool covered = stick_control && l.client_height > client.bottom && r.bottom > l.bottom_band.top;
-        ShowWindow(control, control_wanted(a, c.id) && !covered ? SW_SHOW : SW_HIDE);
+        ShowWindow(control, control_wanted(figures, c.id) && !covered ? SW_SHOW : SW_HIDE);
     }
 }
 
-void refit_analysis_window(analysis_state* a) {
-    if (a->hwnd == nullptr) return;
+void refit_analysis_window(const analysis_window_state& w, const analysis_state& figures) {
+    if (w.hwnd == nullptr) return;
     RECT frame = {};
     RECT client = {};
-    GetWindowRect(a->hwnd, &frame);
-    GetClientRect(a->hwnd, &client);
-    const analysis_layout l = compute_analysis_layout(a->stick_count, a->value_count, a->dpi, client.right);
-    const RECT work = monitor_work_area(a->hwnd);
-    const SIZE size = frame_size_for(client.right, l.client_height, a->dpi, work);
+    GetWindowRect(w.hwnd, &frame);
+    GetClientRect(w.hwnd, &client);
+    const analysis_layout l = compute_analysis_layout(figures.stick_count, figures.value_count, w.dpi, client.right);
+    const RECT work = monitor_work_area(w.hwnd);
+    const SIZE size = frame_size_for(client.right, l.client_height, w.dpi, work);
     const RECT fitted = fit_frame(work, frame.left, frame.top, frame.right - frame.left, size.cy);
-    MoveWindow(a->hwnd, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top, TRUE);
-    place_analysis_controls(a);
-    a->figures_changed = 1;
+    // The picture no longer fits the client area, so the paint that follows draws it again.
+    MoveWindow(w.hwnd, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top, TRUE);
+    place_analysis_controls(w, figures);
 }
 
-void show_save_status(const analysis_state* a, const char* text) {
-    if (a->hwnd != nullptr) SetDlgItemTextA(a->hwnd, analysis_id_save_status, text);
+void show_save_status(const analysis_window_state& w, const char* text) {
+    if (w.hwnd != nullptr) SetDlgItemTextA(w.hwnd, analysis_id_save_status, text);
 }
 
-void analysis_min_track_size(const analysis_state* a, MINMAXINFO* info) {
-    const LONG width = a->min_client_width > 0 ? a->min_client_width : scale_to_dpi(analysis_min_width, a->dpi);
-    RECT outer = {0, 0, width, scale_to_dpi(analysis_min_height, a->dpi)};
-    adjust_window_rect_for_dpi(&outer, analysis_style, FALSE, 0, a->dpi);
+void analysis_min_track_size(const analysis_window_state& w, MINMAXINFO* info) {
+    const LONG width = w.min_client_width > 0 ? w.min_client_width : scale_to_dpi(analysis_min_width, w.dpi);
+    RECT outer = {0, 0, width, scale_to_dpi(analysis_min_height, w.dpi)};
+    adjust_window_rect_for_dpi(&outer, analysis_style, FALSE, 0, w.dpi);
     info->ptMinTrackSize.x = outer.right - outer.left;
     info->ptMinTrackSize.y = outer.bottom - outer.top;
 }
 
-bool paint_analysis(analysis_state* a, HDC dc, const RECT& area) {
-    const analysis_canvas& c = a->canvas;
-    if (c.dc == nullptr || !c.drawn) return false;
-    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, c.dc, area.left, area.top, SRCCOPY);
+bool paint_analysis(const analysis_window_state& w, HDC dc, const RECT& area) {
+    const analysis_canvas& c = w.canvas;
+    if (c.buffer.dc == nullptr || !c.drawn) return false;
+    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, c.buffer.dc, area.left, area.top,
+           SRCCOPY);
     return true;
 }
 
-void release_analysis_canvas(analysis_state* a) {
-    analysis_canvas& c = a->canvas;
-    if (c.dc != nullptr) {
-        SelectObject(c.dc, c.first_bitmap);
-        DeleteDC(c.dc);
-    }
-    if (c.bitmap != nullptr) DeleteObject(c.bitmap);
+void release_analysis_canvas(analysis_window_state* w) {
+    analysis_canvas& c = w->canvas;
+    release_back_buffer(&c.buffer);
     if (c.font != nullptr) DeleteObject(c.font);
     c = analysis_canvas{};
 }
 
-void show_analysis_window(analysis_state* a, bool show) {
-    a->shown = show ? 1 : 0;
-    if (a->hwnd != nullptr) ShowWindow(a->hwnd, show ? SW_SHOW : SW_HIDE);
+void show_analysis_window(analysis_window_state* w, bool show) {
+    w->shown = show ? 1 : 0;
+    if (w->hwnd != nullptr) ShowWindow(w->hwnd, show ? SW_SHOW : SW_HIDE);
 }
 
-void analysis_dpi_changed(analysis_state* a, UINT dpi, const RECT& suggested) {
-    a->dpi = dpi;
-    a->min_client_width = measure_min_client_width(a->hwnd, dpi);
+void analysis_dpi_changed(analysis_window_state* w, const analysis_state& figures, UINT dpi, const RECT& suggested) {
+    // The picture's font is of the old DPI from here, which makes it stale.
+    w->dpi = dpi;
+    w->min_client_width = measure_min_client_width(w->hwnd, dpi);
     // The suggested frame, held to what a window can be (as the other windows take it).
-    move_to_suggested_frame(a->hwnd, suggested);
-    set_fonts(a);
-    place_analysis_controls(a);
-    a->figures_changed = 1;
+    move_to_suggested_frame(w->hwnd, suggested);
+    set_fonts(w);
+    place_analysis_controls(*w, figures);
 }
 
-void destroy_analysis_window(analysis_state* a) {
-    release_analysis_canvas(a);
+void destroy_analysis_window(analysis_window_state* w) {
+    release_analysis_canvas(w);
     int ids[control_count];
     control_ids(ids);
-    release_control_font(&a->controls_font, a->hwnd, ids, control_count);
-    if (a->hwnd == nullptr) return;
-    HWND hwnd = a->hwnd;
-    a->hwnd = nullptr;
-    a->shown = 0;
+    release_control_font(&w->controls_font, w->hwnd, ids, control_count);
+    if (w->hwnd == nullptr) return;
+    HWND hwnd = w->hwnd;
+    w->hwnd = nullptr;
+    w->shown = 0;
     DestroyWindow(hwnd);
 }
 
-bool analysis_picture_stale(const analysis_state* a, uint64_t reports_written, uint64_t changes_written, int64_t now,
-                            int64_t frequency) {
-    const analysis_canvas& c = a->canvas;
-    if (!c.drawn || a->figures_changed) return true;
+bool analysis_picture_stale(const analysis_window_state& w, const analysis_state& figures, uint64_t reports_written,
+                            uint64_t changes_written, int64_t now, int64_t frequency) {
+    const analysis_canvas& c = w.canvas;
+    if (!c.drawn || figures.figures_changed || c.font_dpi != w.dpi) return true;
     const bool stamps_held = reports_written > 0 || changes_written > 0;
     if (reports_written != c.drawn_reports || changes_written != c.drawn_changes) return true;
     if (stamps_held && now - c.drawn_at >= frequency) return true;
-    return analysis_trail_fading(a, now, frequency);
+    return analysis_trail_fading(&figures, now, frequency);
 }
 
-bool analysis_picture_fits(const analysis_state* a) {
+bool analysis_picture_fits(const analysis_window_state& w) {
     RECT client = {};
-    if (a->hwnd == nullptr || !GetClientRect(a->hwnd, &client)) return false;
-    return a->canvas.drawn && a->canvas.width == client.right && a->canvas.height == client.bottom;
+    if (w.hwnd == nullptr || !GetClientRect(w.hwnd, &client)) return false;
+    return w.canvas.drawn && w.canvas.buffer.width == client.right && w.canvas.buffer.height == client.bottom;
 }

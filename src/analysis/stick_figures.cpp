@@ -88,9 +88,6 @@ bool observe_stick(stick_track* s, float x, float y, int32_t raw_x, int32_t raw_
 
 bool settle_stick(stick_track* s, int64_t now, int64_t frequency) {
     if (!s->have_position || !s->in_rest_zone || s->rest_counted) return false;
-    // Values that never changed say nothing of a rest: an XInput pad reads 0 before its stick
-    // was ever touched, and a device may report a placeholder until its first move.
-    if (s->min_step == 0) return false;
     if (now - s->rest_zone_since < ms_to_counts(rest_settle_ms, frequency)) return false;
     add_rest_sample(s);
     return true;
@@ -101,7 +98,10 @@ stick_figures figure_stick(const stick_track& s) {
     f.outline = figure_outline(s.outline);
     f.step = s.min_step;
     const rest_sums& r = s.rest;
-    if (r.samples == 0) return f;
+    // Values that never changed say nothing of a rest: an XInput pad reads 0 before its stick
+    // was ever touched, and a device may report a placeholder until its first move. The
+    // samples are kept all the same, and count once the stick has moved.
+    if (r.samples == 0 || s.min_step == 0) return f;
     f.rest_known = 1;
     const double n = r.samples;
     const double mx = r.x / n;

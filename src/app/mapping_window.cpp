@@ -1,10 +1,10 @@
 #include "app/mapping_window.h"
 
 #include "app/frames.h"
-#include "app/mappings.h"
-#include "app/program_icon.h"
+#include "app/main_window_create.h"
+#include "app/sampling.h"
 #include "mapping/mapping_table.h"
-#include "mapping/mapping_window.h"
+#include "mapping/mapping_controls.h"
 #include "platform/dpi.h"
 
 namespace {
@@ -194,11 +194,6 @@ void handle_mapping_click(monitor_state* state, UINT, WPARAM, LPARAM lparam) {
     show_selection_hint(state->mapping_hwnd, m);
     show_mapping_list(state->mapping_hwnd, m);
     mark_view_dirty(state);
-}
-
-void clear_mappings(monitor_state* state) {
-    init_mapping(&state->mapping);
-    show_mapping_table(state);
 }
 
 void show_mapping_table(monitor_state* state) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "input/hid_battery.h"
+#include "input/hid_rules.h"
 #include "input/input_table.h"
 
 // Read once at discovery. The manufacturer is empty when the device has none; the rest is
