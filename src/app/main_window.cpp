@@ -151,6 +151,7 @@ void register_raw_input(monitor_state* state) {
 void release_resources(monitor_state* state) {
     // The motors stop before the program ends: a pad left running would go on rumbling.
     release_analysis(state);
+    release_mapping_window(state);
     release_view_resources(state);
     if (state->font != nullptr) {
         DeleteObject(state->font);

@@ -37,6 +37,7 @@ struct view_model {
     float smoothed_rate;
     float best_rate;
     const press_log* presses;
+    uint8_t scores_unsaved;  // results are kept in memory only: top_scores.bin could not be read
 
     ::input_source input_source;
     int32_t xinput_user;

@@ -77,3 +77,16 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int count, LPW
 // The runtime's 64-bit calendar time (seconds since 1970), on winsim's clock.
 typedef int64_t __time64_t;
 __time64_t _time64(__time64_t* out);
+
+// The local date and time of day from the same calendar; winsim's time zone is UTC.
+typedef struct _SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+} SYSTEMTIME, *LPSYSTEMTIME;
+void GetLocalTime(LPSYSTEMTIME time);
