@@ -2,7 +2,7 @@
 // coverage: src/input/hid_rows.cpp src/input/hid_rules.cpp src/input/xinput_rows.cpp src/input/xinput_binding.cpp
 // coverage: src/input/report_rate.cpp src/mapping/mapping_table.cpp src/input/controller_list.cpp
 // coverage: src/input/controller_scan.cpp src/input/device_identity.cpp src/mapping/kept_mappings.cpp
-// coverage: src/input/hotplug.cpp src/input/hid_controls.cpp
+// coverage: src/input/hotplug.cpp src/input/hid_controls.cpp src/input/rest_return.cpp
 // Arbitrary report descriptors and arbitrary RAWINPUT packets through discovery and
 // sample_input on winsim. The packets mix what winsim itself would deliver for the device with
 // hand-made ones whose dwSize, dwSizeHid and dwCount say anything at all, aimed at the chosen
@@ -354,17 +354,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case 4: {
                 // Time passes, up to two seconds: rates are counted, named after a steady
-                // second, and fall to nothing; rests follow where values sat, as the rest
-                // timer has them, and the frame timer polls the pad.
+                // second, and fall to nothing, and the frame timer polls the pad.
                 winsim::advance_us(in.word() % 2000000u);
                 poll_xinput_pad(&st);
                 read_rates(st);
-                row_changes changes;
-                changes.count = 0;
-                const uint32_t now = GetTickCount();
-                settle_hid_rests(st.inputs, st.input_count, now, &changes);
-                if (changes.count < 0 || changes.count > max_inputs) std::abort();
-                next_hid_rest_change(st.inputs, st.input_count, now);
                 poll_xinput_pad_on_tick(&st);
                 xinput_pad_needs_frame_ticks(&st);
                 break;

@@ -211,8 +211,9 @@ TEST(StickRest, RestWanderAndDeadZone) {
         int64_t interval;
         double rest_x, rest_y, wander, deadzone;
     };
-    // Resting off centre at (8%, -5%), steady.
+    // Let go from a push, then resting off centre at (8%, -5%), steady.
     report_path steady;
+    steady.add(0.5, 0.0);
     for (int i = 0; i < 250; ++i) steady.add(0.08, -0.05);
     // Drifting at rest, slowly and evenly from x = 2% to 10% over 3 s. Rest starts with the
     // report at 504 ms (x = 3.344%): from there the mean is halfway to 10% and the spread that
@@ -249,6 +250,12 @@ TEST(StickRest, RestWanderAndDeadZone) {
         EXPECT_NEAR(f.wander_percent, c.wander, 0.1) << c.what;
         EXPECT_NEAR(f.deadzone_percent, c.deadzone, 0.05) << c.what;
     }
+    // Values that never changed are no rest seen: an untouched XInput stick reads 0 throughout.
+    report_path untouched;
+    for (int i = 0; i < 250; ++i) untouched.add(0.0, 0.0);
+    stick_track s = {};
+    play(&s, untouched, 0, 8 * ms);
+    EXPECT_FALSE(figure_stick(s).rest_known);
 }
 
 TEST(StickRest, PassingTheCentreOrLettingGoIsNotRest) {

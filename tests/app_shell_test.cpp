@@ -62,7 +62,7 @@ TEST_F(ShellTest, RegistersTheClassAndOpensAnEightHundredBySevenHundredWindow) {
     EXPECT_EQ(info.class_name, "VantorelClass");
     EXPECT_EQ(info.title, "Vantorel");
     EXPECT_EQ(info.ex_style, 0u);
-    EXPECT_EQ(info.style & ~static_cast<DWORD>(WS_VISIBLE), static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
+    EXPECT_EQ(info.style & ~static_cast<DWORD>(WS_VISIBLE), static_cast<DWORD>(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN));
     EXPECT_TRUE(info.visible);
     EXPECT_EQ(info.parent, nullptr);
     // The Controller menu's bar lies in the frame: the client area is 800 by 700 all the same,

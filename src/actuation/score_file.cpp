@@ -77,7 +77,7 @@ void note_score_file_read(score_file_state* file, score_file_read outcome) {
 }
 
 const char* scores_not_saved_reason(const score_file_state& file) {
-    if (file.unread && file.unsaved_reported) return "top_scores.bin could not be read";
+    if (file.unread && file.unsaved_count > 0) return "top_scores.bin could not be read";
     if (file.write_owed && file.write_failure_reported) return "top_scores.bin could not be written (disk full)";
     return nullptr;
 }

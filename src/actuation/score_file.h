@@ -51,8 +51,9 @@ enum class score_save {
     refused_first,  // the same, for the first time since it was last read: say so
 };
 
-// Why the results are not on the disk while that holds, for whoever tells the user: "top_scores.bin
-// could not be read", "top_scores.bin could not be written (disk full)", or null while they are.
+// Why results are not on the disk while that holds, for the stdout line and the note under the
+// last result: "top_scores.bin could not be read", "top_scores.bin could not be written (disk
+// full)", or null while they are (or only another program held the file a moment).
 const char* scores_not_saved_reason(const score_file_state& file);
 
 // What writing the table came to. True when it is to be said that the disk is full: the first

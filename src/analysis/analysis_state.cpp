@@ -23,6 +23,7 @@ void analysis_pair(analysis_state* a, const analysis_row* rows, const int32_t* r
         reset_stick(&s);
         copy_name(a->stick_names[k][0], rows[s.x_row].name);
         copy_name(a->stick_names[k][1], rows[s.y_row].name);
+        a->stick_levels[k] = static_cast<int64_t>(range_max[s.x_row]) - range_min[s.x_row] + 1;
     }
     a->value_count = p.value_count;
     for (int k = 0; k < p.value_count; ++k) {

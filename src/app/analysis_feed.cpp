@@ -55,8 +55,14 @@ void pair_controller_rows(monitor_state* state) {
         range_min[i] = range_max[i] = 0;
         if (e.kind == input_kind::value) row_range(state, i, &range_min[i], &range_max[i]);
     }
+    const int sticks_before = state->analysis.stick_count;
+    const int values_before = state->analysis.value_count;
     analysis_pair(&state->analysis, rows, range_min, range_max, n, xinput,
                   xinput && state->xinput_set_state != nullptr);
+    // Another controller's sticks and values make another height.
+    if (state->analysis.stick_count != sticks_before || state->analysis.value_count != values_before) {
+        refit_analysis_window(state->analysis_window, state->analysis);
+    }
     place_analysis_controls(state->analysis_window, state->analysis);
 }
 
@@ -72,7 +78,9 @@ void follow_analysed_controller(monitor_state* state) {
     session.controller_token = token;
     if (changed) stop_analysis_rumble(state);
     if (state->controller.removed || rows_in_use(state) == 0) {
+        const bool had_figures = a.stick_count > 0 || a.value_count > 0;
         analysis_forget_controller(&a, state->controller.removed ? analysis_controller_gone : analysis_no_controller);
+        if (had_figures) refit_analysis_window(state->analysis_window, a);
         place_analysis_controls(state->analysis_window, a);
         return;
     }

@@ -72,7 +72,10 @@ controller_change rediscover_and_compare(monitor_state* state) {
     std::memcpy(was_rows_table, state->inputs, sizeof(was_rows_table));
     rediscover_controller(state);
     if (!same_controller(was, state) && !chosen_controller_returned(state)) return controller_change::new_controller;
-    carry_swapped_codes(was_rows_table, was_rows, state->inputs, rows_in_use(state));
+    // Rows built otherwise took no codes, so none of the listed swaps is in them.
+    if (!carry_swapped_codes(was_rows_table, was_rows, state->inputs, rows_in_use(state))) {
+        forget_swaps(&state->mapping);
+    }
     return controller_change::same_controller;
 }
 

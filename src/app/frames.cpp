@@ -114,6 +114,7 @@ view_model model_of(const monitor_state& s, const RECT& area, const report_rate_
     m.smoothed_rate = s.smoothed_rate;
     m.best_rate = s.best_rate;
     m.presses = &s.press_log;
+    m.scores_not_saved = scores_not_saved_reason(s.score_file);
     m.xinput_state_known = s.controller.xinput_state_known;
     m.reports_seen = s.report_rate.reports.written > 0;
     m.rate = rate;

@@ -194,6 +194,7 @@ void release_resources(monitor_state* state) {
     end_device_answers(state);
     // The motors stop before the program ends: a pad left running would go on rumbling.
     release_analysis(state);
+    release_mapping_window(state);
     release_view_resources(state);
     if (state->font != nullptr) {
         DeleteObject(state->font);

@@ -10,3 +10,5 @@ void handle_mapping_click(monitor_state* state, UINT msg, WPARAM wparam, LPARAM 
 // The table was replaced (another controller's came back): the window, if any, shows it, with
 // no selection under way.
 void show_mapping_table(monitor_state* state);
+// Teardown: the controls' font goes (the window itself goes with the program).
+void release_mapping_window(monitor_state* state);

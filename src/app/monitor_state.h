@@ -22,6 +22,7 @@
 #include "input/xinput_binding.h"
 #include "input/xinput_rows.h"
 #include "mapping/mapping_state.h"
+#include "platform/control_font.h"
 #include "platform/win32.h"
 #include "view/layout.h"
 #include "view/view_frame.h"
@@ -123,6 +124,7 @@ struct monitor_state {
     ::analysis_state analysis;              // analysis/: the analysis's figures
     analysis_window_state analysis_window;  // analysis/: its window, DPI and picture
     ::analysis_session analysis_session;    // app/: whose figures they are, the motors running
+    control_font mapping_font;              // app/: the mapping window's controls at its DPI
     key_folds keys;                         // app/: the presses of a burst not acted on yet
     ::device_reads device_reads;            // input/: the reads that reach a device, under way
     ::identity_cache identities;            // input/: what each device said of itself, by path

@@ -1,9 +1,11 @@
 #include "mapping/mapping_controls.h"
 
+#include "mapping/mapping_table.h"
 #include "platform/dpi.h"
 #include "platform/gdi_guard.h"
 #include "platform/palette.h"
 #include "platform/window_class.h"
+#include "platform/window_place.h"
 
 const char mapping_title[] = "Button Mappings";
 
@@ -28,6 +30,9 @@ const control_layout controls[] = {
     {mapping_id_toggle, "BUTTON", "Toggle Mappings", BS_PUSHBUTTON, 10, 40, 380, 30},
     {mapping_id_duplicate, "BUTTON", "Duplicate Input", BS_PUSHBUTTON, 10, 80, 185, 30},
     {mapping_id_swap, "BUTTON", "Swap Inputs", BS_PUSHBUTTON, 205, 80, 185, 30},
+    {mapping_id_hint, "STATIC", "", 0, 10, 118, 380, 20},
+    {mapping_id_list, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL, 10, 142, 280, 110},
+    {mapping_id_remove, "BUTTON", "Remove", BS_PUSHBUTTON, 300, 142, 90, 30},
 };
 
 // A control's rectangle at a DPI: its edges are scaled, not its size, so that edges the
@@ -65,18 +70,24 @@ void place_mapping_controls(HWND window, UINT dpi) {
     }
 }
 
+RECT mapping_frame_beside(HWND main_window, UINT main_dpi) {
+    RECT main_frame = {};
+    GetWindowRect(main_window, &main_frame);
+    // It opens beside the main window, so most likely on the same monitor, at the same DPI.
+    const UINT dpi = main_dpi != 0 ? main_dpi : base_dpi;
+    return fit_frame(monitor_work_area(main_window), main_frame.right + scale_to_dpi(gap_right_of_main, dpi),
+                     main_frame.top, scale_to_dpi(window_width, dpi), scale_to_dpi(window_height, dpi));
+}
+
 HWND create_mapping_controls(const mapping_window_class& cls, HWND main_window, UINT main_dpi, void* param) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     register_second_window_class(mapping_class_name, cls.procedure, cls.icon, cls.small_icon);
 
-    RECT main_frame = {};
-    GetWindowRect(main_window, &main_frame);
-    // It opens beside the main window, so most likely on the same monitor, at the same DPI.
     const UINT expected_dpi = main_dpi != 0 ? main_dpi : base_dpi;
-    HWND window = CreateWindowExA(0, mapping_class_name, mapping_title, WS_CAPTION | WS_SYSMENU,
-                                  main_frame.right + scale_to_dpi(gap_right_of_main, main_dpi), main_frame.top,
-                                  scale_to_dpi(window_width, expected_dpi), scale_to_dpi(window_height, expected_dpi),
-                                  nullptr, nullptr, instance, param);
+    const RECT frame = mapping_frame_beside(main_window, main_dpi);
+    HWND window =
+        CreateWindowExA(0, mapping_class_name, mapping_title, WS_CAPTION | WS_SYSMENU, frame.left, frame.top,
+                        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, param);
     if (window == nullptr) {
         return nullptr;
     }
@@ -94,15 +105,60 @@ HWND create_mapping_controls(const mapping_window_class& cls, HWND main_window, 
     // A monitor of another DPI right of the main one: the window follows its own.
     const UINT dpi = window_dpi(window);
     if (dpi != expected_dpi) {
-        RECT frame = {};
-        GetWindowRect(window, &frame);
-        MoveWindow(window, frame.left, frame.top, scale_to_dpi(window_width, dpi), scale_to_dpi(window_height, dpi),
-                   FALSE);
+        const RECT own = fit_frame(monitor_work_area(window), frame.left, frame.top, scale_to_dpi(window_width, dpi),
+                                   scale_to_dpi(window_height, dpi));
+        MoveWindow(window, own.left, own.top, own.right - own.left, own.bottom - own.top, FALSE);
         place_mapping_controls(window, dpi);
     }
     // The first brush replaces the system class's own, which is not ours to delete.
     install_indicator_brush(indicator, palette::indicator_off);
     return window;
+}
+
+void set_mapping_font(control_font* font, HWND window, UINT dpi) {
+    int ids[sizeof(controls) / sizeof(controls[0])];
+    int n = 0;
+    for (const control_layout& c : controls) ids[n++] = c.id;
+    set_control_font(font, window, ids, n, dpi);
+}
+
+void release_mapping_font(control_font* font, HWND window) {
+    int ids[sizeof(controls) / sizeof(controls[0])];
+    int n = 0;
+    for (const control_layout& c : controls) ids[n++] = c.id;
+    release_control_font(font, window, ids, n);
+}
+
+void show_mapping_list(HWND window, const mapping_state& mapping) {
+    HWND list = GetDlgItem(window, mapping_id_list);
+    if (list == nullptr) return;
+    const LRESULT selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    char lines[2 * max_mappings][mapping_line_size];
+    const int n = mapping_lines(mapping, lines, 2 * max_mappings);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < n; ++i) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lines[i]));
+    if (selected >= 0 && selected < n) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+int selected_mapping_line(HWND window) {
+    HWND list = GetDlgItem(window, mapping_id_list);
+    if (list == nullptr) return -1;
+    const LRESULT selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    return selected < 0 ? -1 : static_cast<int>(selected);
+}
+
+void show_selection_hint(HWND window, const mapping_state& m) {
+    const char* hint = "";
+    if (m.selecting) {
+        const bool duplicate = m.pending_operation == mapping_type::duplicate;
+        if (m.selected_source == -1) {
+            hint = duplicate ? "Click the tile to copy from in the main window"
+                             : "Click the first tile to swap in the main window";
+        } else if (m.selected_target == -1) {
+            hint = duplicate ? "Now click the tile to copy it onto" : "Now click the tile to swap it with";
+        }
+    }
+    SetDlgItemTextA(window, mapping_id_hint, hint);
 }
 
 void show_mapping_indicator(HWND window, bool on) {

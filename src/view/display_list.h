@@ -23,6 +23,7 @@ enum view_slot : int {
     slot_live_count,
     slot_last_result,
     slot_press_figures,  // the last test's press analysis, under its result line
+    slot_scores_note,    // under those: the results are not in top_scores.bin
     slot_button,
     slot_button_caption,
     slot_armed_prompt,

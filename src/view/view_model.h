@@ -37,6 +37,7 @@ struct view_model {
     float smoothed_rate;
     float best_rate;
     const press_log* presses;
+    const char* scores_not_saved;  // why the results are kept in memory only (the file unread, the disk full), or null
 
     ::input_source input_source;
     int32_t xinput_user;

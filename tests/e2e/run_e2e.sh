@@ -462,8 +462,6 @@ test_analysis() {
     begin analysis
     services_start gamepad || { fail "virtual pad"; return; }
     app_start "$E2E_OUT/analysis" || return
-    local main_info
-    main_info=$(driver info "$APP_HWND")
     # A stick that drifts: at rest it sits 10% right and 6% down (SDL's Y grows downwards,
     # XInput's upwards).
     pad "axis 0 0 3277" "axis 0 1 1966"
@@ -479,21 +477,11 @@ test_analysis() {
     fi
     pass "A opens the Controller Analysis window"
     wait_for "analysis visible" 5 window_visible "$win"
-    # shellcheck disable=SC2086
-    set -- $(value window "$main_info")
-    local ml=$1 mt=$2 mr=$3 mb=$4
-    # shellcheck disable=SC2086
-    set -- $(value window "$(driver info "$win")")
-    # Right of the main window if the 1600-pixel screen has room, else left of it, else below.
-    if [ "$1" = $((mr + 10)) ] && [ "$2" = "$mt" ]; then
-        pass "beside the main window, on its right"
-    elif [ "$3" = $((ml - 10)) ] && [ "$2" = "$mt" ]; then
-        pass "beside the main window, on its left"
-    elif [ "$2" -le $((mb + 10)) ] && [ "$1" = "$ml" ]; then
-        pass "below the main window"
-    else
-        fail "placed beside the main window: main $ml $mt $mr $mb, analysis $*"
-    fi
+    frames_on_screen "the analysis window" "$win"
+    frames_apart "beside the main window, clear of it" "$APP_HWND" "$win"
+    local aw
+    aw=$(value client "$(driver info "$win")")
+    aw=${aw% *}
     local c
     c=$(driver child "$win" 2020)
     check_eq "Save Report button" "Button Save Report 1" "$(value class "$c") $(value text "$c") $(value visible "$c")"
@@ -525,7 +513,7 @@ test_analysis() {
     # outline complete (and below, the device line as the report gives it).
     local fmt=0x820
     check_eq "the left stick's outline complete" 0 \
-        "$(value mismatch "$(driver textmatch "$win" 194 90 630 108 194 90 630 108 $fmt -14 400 000000 "Every sector reached")")"
+        "$(value mismatch "$(driver textmatch "$win" 194 126 $((aw - 10)) 144 194 126 $((aw - 10)) 144 $fmt -14 400 000000 "Every sector reached")")"
     driver bmclick "$win" 2020 >/dev/null
     if wait_for "report saved" 5 grep -q '^Report saved: vantorel-report.txt' "$APP_DIR/stdout.txt"; then
         pass "Save Report says so on stdout"
@@ -540,7 +528,7 @@ test_analysis() {
     device=$(tr -d '\r' <"$report" | sed -n '1s/^device: //p')
     check_true "device line" test "${device#Device: XInput Controller (user 0)}" != "$device"
     check_eq "the window's device line, as the report gives it" 0 \
-        "$(value mismatch "$(driver textmatch "$win" 10 10 630 28 10 10 630 28 $fmt -14 400 000000 "$device")")"
+        "$(value mismatch "$(driver textmatch "$win" 10 10 $((aw - 10)) 46 10 10 $((aw - 10)) 28 0x8810 -14 400 000000 "$device")")"
     check_true "the report's timing lines" grep -q '^reports: all median_ms=[0-9]' "$report"
     check_true "the report's changed-timing line" grep -q '^reports: changed median_ms=[0-9]' "$report"
     check_eq "every sector of the circle reached" "sectors=72/72" "$(printf '%s' "$stick" | grep -o 'sectors=[0-9]*/72')"
@@ -1346,11 +1334,13 @@ test_hidpi() {
         map_win=$(value window "$(driver info "$map")")
         # shellcheck disable=SC2086
         set -- $main_win $map_win
-        check_eq "mapping window 15 px right of the main window" $(($3 + 15)) "$5"
+        # 15 px right of the main window, moved just enough to stay on the 1600 px screen.
+        local want=$(($3 + 15))
+        [ $((want + 600)) -le 1600 ] || want=1000
+        check_eq "mapping window beside the main window, on the screen" "$want" "$5"
         check_eq "mapping window 600 by 450" "600 450" "$(($7 - $5)) $(($8 - $6))"
         check_eq "mapping window at 144 DPI" 144 "$(value dpi "$(driver dpi "$map")")"
-        # Its controls at their 96-DPI places times 1.5 (the window reaches past the right of
-        # the virtual screen, so their rectangles are read, not their pixels).
+        # Its controls at their 96-DPI places times 1.5.
         local c
         for c in "1005:420 15 444 39" "1006:450 15 570 60" "1001:15 60 585 105" "1002:15 120 293 165" \
             "1003:308 120 585 165"; do
@@ -1406,6 +1396,182 @@ test_hidpi_long() {
     scaled_stop
 }
 
+# --- the windows as the screen shows them ------------------------------------
+
+# controls_on_screen WHAT WIN: every shown control of WIN has its border and its text in the
+# screen's pixels where it stands.
+controls_on_screen() {
+    local out
+    out=$(driver controls "$2")
+    if [ "$(value hidden "$out")" = 0 ] && [ "${out}" != "" ] && [ "$(value checked "$out")" -gt 0 ]; then
+        pass "$1: all $(value checked "$out") controls on the screen"
+    else
+        fail "$1: $(printf '%s\n' "$out" | grep -E 'ok=0|^error' | tr '\n' ';')"
+    fi
+}
+
+# frames_apart WHAT WIN...: no two of the windows share a pixel.
+frames_apart() {
+    local what=$1 a b i j
+    shift
+    local wins=("$@") rects=()
+    for a in "${wins[@]}"; do rects+=("$(value window "$(driver info "$a")")"); done
+    for ((i = 0; i < ${#rects[@]}; i++)); do
+        for ((j = i + 1; j < ${#rects[@]}; j++)); do
+            # shellcheck disable=SC2086
+            set -- ${rects[$i]} ${rects[$j]}
+            if [ "$1" -lt "$7" ] && [ "$5" -lt "$3" ] && [ "$2" -lt "$8" ] && [ "$6" -lt "$4" ]; then
+                fail "$what: ${rects[$i]} and ${rects[$j]} overlap"
+                return
+            fi
+        done
+    done
+    pass "$what: apart (${rects[*]})"
+}
+
+# frames_on_screen WHAT WIN...: each window inside the 1600 by 1200 screen.
+frames_on_screen() {
+    local what=$1 a
+    shift
+    for a in "$@"; do
+        # shellcheck disable=SC2086
+        set -- $(value window "$(driver info "$a")")
+        if [ "$1" -lt 0 ] || [ "$2" -lt 0 ] || [ "$3" -gt 1600 ] || [ "$4" -gt 1200 ]; then
+            fail "$what: $* leaves the screen"
+            return
+        fi
+    done
+    pass "$what: on the screen"
+}
+
+SAVE_TEXT_HEIGHT_96=""
+
+hint_is() { [ "$(value text "$(driver text "$1" 1007)")" = "$2" ]; }
+control_hidden() { [ "$(value visible "$(driver child "$1" "$2")")" = 0 ]; }
+
+# The main, mapping and analysis windows with the virtual pad, at DPI: in each state a user
+# puts them in, every control of the two second windows on the screen; the windows apart
+# where the screen has room for them (at 96 DPI all three, at 144 the two second ones), and
+# all on the screen.
+screens_at() {
+    local dpi=$1 map an out
+    driver key "$APP_HWND" M >/dev/null
+    map=$(value hwnd "$(driver find MappingWindow "Button Mappings" 10000)")
+    driver key "$APP_HWND" A >/dev/null
+    an=$(value hwnd "$(driver find VantorelAnalysisClass "Controller Analysis" 10000)")
+    if [ -z "$map" ] || [ -z "$an" ]; then
+        fail "M and A open the mapping and analysis windows"
+        return
+    fi
+    wait_for "both shown" 5 window_visible "$an"
+    sleep 1
+    frames_on_screen "main, mapping and analysis windows at $dpi DPI" "$APP_HWND" "$map" "$an"
+    if [ "$dpi" = 96 ]; then
+        frames_apart "main, mapping and analysis windows at 96 DPI" "$APP_HWND" "$map" "$an"
+    else
+        frames_apart "mapping and analysis windows at $dpi DPI" "$map" "$an"
+    fi
+    controls_on_screen "idle: mapping window" "$map"
+    controls_on_screen "idle: analysis window" "$an"
+
+    # The stick going round while the screen is read: frame after frame copied in.
+    (
+        local i x y
+        for i in $(seq 0 5 720); do
+            x=$(awk -v a="$i" 'BEGIN { printf "%d", 30000 * cos(a * 3.14159265358979 / 180) }')
+            y=$(awk -v a="$i" 'BEGIN { printf "%d", 30000 * sin(a * 3.14159265358979 / 180) }')
+            pad_nowait "axis 0 0 $x" "axis 0 1 $y"
+            sleep 0.02
+        done
+    ) &
+    local mover=$!
+    sleep 0.5
+    controls_on_screen "input moving: analysis window" "$an"
+    controls_on_screen "input moving: mapping window" "$map"
+    wait "$mover"
+    pad "axis 0 0 0" "axis 0 1 0"
+
+    # A test running: its frames copied in too.
+    local bx=$((400 * dpi / 96)) by=$((570 * dpi / 96))
+    driver click "$APP_HWND" "$bx" "$by" >/dev/null
+    pad "press 0 0 20"
+    if wait_for "test running" 5 grep -q "Test starting" "$APP_DIR/stdout.txt"; then
+        controls_on_screen "test running: analysis window" "$an"
+    else
+        fail "test running: the test starts"
+    fi
+    wait_for "Test complete" 15 grep -q "Test states reset" "$APP_DIR/stdout.txt" || true
+
+    # A selection: the line saying what to click, then the pair on the screen for its pause.
+    driver bmclick "$map" 1002 >/dev/null
+    check_eq "selection: what to do next" "Click the tile to copy from in the main window" \
+        "$(value text "$(driver text "$map" 1007)")"
+    controls_on_screen "selection: mapping window" "$map"
+    # Tiles 5 and 6 lie right of the prompt panel, which covers the view's top-left.
+    local t5x=$(((20 + 5 * 80 + 25) * dpi / 96)) t6x=$(((20 + 6 * 80 + 25) * dpi / 96)) ty=$(((100 + 12) * dpi / 96))
+    driver click "$APP_HWND" "$t5x" "$ty" >/dev/null
+    check_true "selection: the next line once the source is chosen" \
+        wait_for "target hint" 5 hint_is "$map" "Now click the tile to copy it onto"
+    local tiles
+    tiles=$(value tiles "$(driver clicktiles "$APP_HWND" "$t6x" "$ty" 250 8 screen)")
+    check_eq "the chosen pair on the screen during the pause" "GM" "${tiles:5:2}"
+    wait_for "selection ends" 5 title_is "$map" "Button Mappings"
+    controls_on_screen "after the selection: mapping window with its list" "$map"
+    local item
+    item=$(value text "$(driver listitem "$map" 1008 0)")
+    check_true "the list holds the mapping ($item)" test "${item% (duplicate)}" != "$item"
+
+    # Save Report: the answer on the window, where a screen reader reads it.
+    driver bmclick "$an" 2020 >/dev/null
+    if wait_for "report saved" 5 grep -q '^Report saved: vantorel-report.txt' "$APP_DIR/stdout.txt"; then
+        local status
+        status=$(value text "$(driver text "$an" 2030)")
+        check_true "after Save Report the window says so ($status)" \
+            test "${status#Report saved: vantorel-report.txt (}" != "$status"
+    else
+        fail "Save Report"
+    fi
+    sleep 0.3
+    controls_on_screen "after Save Report: analysis window" "$an"
+    out=$(driver controls "$an")
+    local h
+    h=$(printf '%s\n' "$out" | sed -n 's/^control=2020 .* text_height=\([0-9]*\) .*/\1/p')
+    if [ "$dpi" = 96 ]; then
+        SAVE_TEXT_HEIGHT_96=$h
+    elif [ -n "$SAVE_TEXT_HEIGHT_96" ]; then
+        check_true "Save Report's text taller at $dpi DPI ($h px against $SAVE_TEXT_HEIGHT_96)" \
+            [ "${h:-0}" -gt "$SAVE_TEXT_HEIGHT_96" ]
+    fi
+    driver shot "$an" "$SHOTS/analysis-window-$dpi.ppm" screen >/dev/null
+    convert "$SHOTS/analysis-window-$dpi.ppm" "$SHOTS/analysis-window-$dpi.png" 2>/dev/null
+    driver shot "$map" "$SHOTS/mapping-window-$dpi.ppm" screen >/dev/null
+    convert "$SHOTS/mapping-window-$dpi.ppm" "$SHOTS/mapping-window-$dpi.png" 2>/dev/null
+    import -display "$DISPLAY" -window root "$SHOTS/screens-$dpi.png" 2>/dev/null
+
+    # No controller: the window empties and shrinks, its buttons still on the screen.
+    unplug 0
+    check_true "no controller: the motors' buttons go" wait_for "motors hidden" 10 control_hidden "$an" 2011
+    sleep 0.5
+    controls_on_screen "no controller: analysis window" "$an"
+    frames_on_screen "no controller: all on the screen" "$APP_HWND" "$map" "$an"
+}
+
+test_screens() {
+    begin screens
+    services_start gamepad || { fail "virtual pad"; return; }
+    app_start "$E2E_OUT/screens" || return
+    screens_at 96
+    app_close
+    services_stop
+}
+
+test_screens_hidpi() {
+    begin screens-hidpi
+    scaled_start 144 gamepad "$E2E_OUT/screens-hidpi" || return
+    screens_at 144
+    scaled_stop
+}
+
 main() {
     trap e2e_cleanup EXIT
     xvfb_start || exit 1
@@ -1435,9 +1601,11 @@ main() {
     selected choose-controller && test_choose_controller
     selected key-storms && test_key_storms
     selected plug-cycles && test_plug_cycles
+    selected screens && test_screens
     # Last: they change the prefix's display scale, which the other tests keep at 96 DPI.
     selected hidpi && test_hidpi
     selected hidpi-long && test_hidpi_long
+    selected screens-hidpi && test_screens_hidpi
 
     echo
     if [ "$E2E_FAILED" -gt 0 ]; then

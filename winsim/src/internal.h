@@ -2,6 +2,8 @@
 // Each part keeps its own state in its own .cpp; this header is the only way between them.
 #pragma once
 
+#include <vector>
+
 #include "winsim/control.h"
 
 namespace winsim::internal {
@@ -26,6 +28,14 @@ void forget_window(HWND hwnd);  // the window was destroyed
 
 // user32 for raw input: is this a live window?
 bool window_alive(HWND hwnd);
+
+// user32 for gdi32: a window's shown children, each with its rectangle in the window's client
+// coordinates, and whether the window clips them out of its own drawing (WS_CLIPCHILDREN).
+struct child_area {
+    HWND child;
+    RECT rect;
+};
+std::vector<child_area> shown_children(HWND parent, bool* clips);
 
 // raw input for user32: DefWindowProc's WM_INPUT handling releases the packet's data.
 void release_raw_packet(HRAWINPUT raw);

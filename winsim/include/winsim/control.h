@@ -273,6 +273,7 @@ struct text_run {
     int height;
     int weight;
     int bk_mode;
+    bool cut = false;  // some of the text did not fit: clipped at the rectangle or shortened by DT_END_ELLIPSIS
 };
 // The last frame presented to a window: the pixels of its client area and the text runs drawn
 // into it (directly or through a blit of a memory bitmap), in drawing order. A run painted over
