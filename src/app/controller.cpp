@@ -7,6 +7,7 @@
 #include "input/device_identity.h"
 #include "input/device_list.h"
 #include "input/hid_rows.h"
+#include "input/pad_names.h"
 #include "input/report_rate.h"
 #include "input/xinput_binding.h"
 #include "input/xinput_rows.h"
@@ -95,6 +96,18 @@ bool take_chosen_controller(monitor_state* state) {
     return false;
 }
 
+// The printed names of the rows just built, from the controller's row in the database.
+void name_controller_inputs(monitor_state* state) {
+    if (state->input_source == input_source::hid) {
+        find_hid_pad_layout(&state->pad_rows, state->controller.identity, state->preparsed_data, state->hid_caps,
+                            state->inputs, rows_in_use(state), &state->pad);
+    } else if (state->input_source == input_source::xinput) {
+        build_xinput_pad_layout(state->inputs, rows_in_use(state), &state->pad);
+    } else {
+        build_pad_layout(nullptr, pad_kind::unknown, state->inputs, nullptr, 0, &state->pad);
+    }
+}
+
 }  // namespace
 
 void load_xinput(monitor_state* state) {
@@ -135,6 +148,7 @@ void discover_controller(monitor_state* state) {
         }
     }
 
+    name_controller_inputs(state);
     std::memset(state->input_state_text, '0', static_cast<size_t>(state->input_count));
     state->input_state_text[state->input_count] = '\0';
     state->start_button_rect = current_view_layout(state).start_button;

@@ -17,6 +17,8 @@
 #include "input/controller_status.h"
 #include "input/hotplug.h"
 #include "input/input_table.h"
+#include "input/pad_db.h"
+#include "input/pad_names.h"
 #include "input/report_rate.h"
 #include "input/xinput_binding.h"
 #include "input/xinput_poll.h"
@@ -69,6 +71,8 @@ struct monitor_state {
     view_frame view;                      // view/: pacing, back buffer, fonts, the frame shown
     ::analysis_state analysis;            // analysis/: the analysis window's figures and picture
     ::analysis_session analysis_session;  // app/: whose figures they are, the motors running
+    ::user_pad_rows pad_rows;             // input/: the user's own controller database rows
+    pad_layout pad;                       // input/: the controller's printed names, its row and face
 };
 static_assert(max_inputs <= analysis_max_rows, "the analysis pairs every row");
 

@@ -32,6 +32,8 @@ struct loaded_library {
 std::map<std::string, installed_library> installed;  // by normalised name
 std::map<HMODULE, loaded_library> loaded;
 uintptr_t next_module = 0;
+// Where the program's exe is, as GetModuleFileNameA gives it; a test may move it.
+std::string exe_path = "C:\\Program Files\\Vantorel\\vantorel.exe";
 
 // Windows matches module names case-insensitively and appends ".dll" to a bare name.
 std::string normalised(const char* name) {
@@ -77,6 +79,8 @@ int library_frees(const char* dll_name) {
     return it == installed.end() ? 0 : it->second.frees;
 }
 
+void set_exe_path(const char* path) { exe_path = path ? path : ""; }
+
 int loaded_libraries() {
     int refs = 0;
     for (auto& entry : loaded) refs += entry.second.refs;
@@ -99,6 +103,7 @@ FARPROC xinput_entry(HMODULE module, const char* name) {
 
 void reset_modules() {
     installed.clear();
+    exe_path = "C:\\Program Files\\Vantorel\\vantorel.exe";
     loaded.clear();
     // next_module keeps counting, so a handle kept from an earlier test stays unknown.
 }
@@ -181,4 +186,25 @@ BOOL FreeLibrary(HMODULE module) {
     ++winsim::installed[it->second.name].frees;
     if (--it->second.refs == 0) winsim::loaded.erase(it);
     return TRUE;
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR out, DWORD size) {
+    if (module != nullptr && module != winsim::own_instance) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    if (out == nullptr || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    const std::string& path = winsim::exe_path;
+    // A buffer too small gets the path cut and terminated, the size returned, and the error set.
+    if (path.size() >= size) {
+        std::memcpy(out, path.data(), size - 1);
+        out[size - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
 }

@@ -342,6 +342,8 @@ std::vector<RAWINPUTDEVICE> registered_raw_input();
 // ---- XInput ----------------------------------------------------------------------------------
 // Makes a library loadable by that name, with either entry point present or missing.
 void install_xinput(const char* dll_name, bool has_get_state = true, bool has_set_state = true);
+// The exe's path that GetModuleFileNameA gives (by default under C:\\Program Files).
+void set_exe_path(const char* path);
 void set_pad(DWORD user, bool connected, const XINPUT_GAMEPAD& pad = XINPUT_GAMEPAD{});
 // The connected pad's state as XInputGetState will give it once the clock has moved delay_ms
 // on: XInput and raw input are two roads from the device, and XInput's can be the slower one
