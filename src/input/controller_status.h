@@ -15,6 +15,8 @@ struct device_identity {
     uint16_t vendor_id;
     uint16_t product_id;
     uint8_t known;
+    // The IDs alone were read (a device without a product string still has them).
+    uint8_t ids_known;
 };
 
 struct controller_status {

@@ -248,7 +248,7 @@ void find_hid_pad_layout(const user_pad_rows* user, const device_identity& ident
     pad_row row;
     bool found = false;
     pad_kind kind = pad_kind::unknown;
-    if (identity.known) {
+    if (identity.ids_known) {
         char guid[pad_guid_size];
         windows_pad_guid(identity.vendor_id, identity.product_id, guid);
         found = find_pad_row(user, guid, identity.product, &row);

@@ -99,6 +99,7 @@ void paint_input_tile(const view_model& model, display_list* frame, int index) {
                     DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, palette::black, font,
                     model.small_label_font, nullptr);
     put_tile_value(model, frame, index, tile, font);
+    put_printed_name(model, frame, index, tile);
 }
 
 void paint_device_info(const view_model& model, display_list* frame) {
