@@ -409,4 +409,57 @@ TEST_F(PadNames, AFileBesideTheExeIsReadWhenTheWorkingDirectoryHasNone) {
     EXPECT_STREQ(state->pad.row_name, "Beside");
 }
 
+// The shape Wine gives a joystick of 6 axes, 13 buttons and a hat: X, Y, Z, Rx, Ry, Rz, the hat, then the buttons.
+test_support::synthetic_pad wine_joystick() {
+    test_support::synthetic_pad pad;
+    pad.buttons = 13;
+    pad.axes = {0x30, 0x31, 0x32, 0x33, 0x34, 0x35};
+    pad.hat = true;
+    return pad;
+}
+
+TEST_F(PadNames, TheReportSaysTheLayoutAndEachInputsPrintedName) {
+    choose(wine_joystick().descriptor(), 0x054c, 0x05c4);
+    char lines[pad_report_lines_size];
+    format_pad_report_lines(state->pad, state->inputs, state->input_count, lines, sizeof(lines));
+    const std::string text = lines;
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "layout: PS4 Controller (030000004c050000c405000000000000) face=Sony");
+    for (const char* line : {"\ninput BTN2: Cross\n", "\ninput BTN9: Share\n", "\ninput BTN13: PS\n",
+                             "\ninput AXIS51: L2\n", "\ninput AXIS53: Right Stick Y\n", "\ninput UP: D-pad Up\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(text.find("touchpad"), std::string::npos) << "b13 is a button the pad does not have";
+    // Its sticks and triggers, for the analysis.
+    EXPECT_STREQ(state->inputs[state->pad.stick_rows[0]].name, "AXIS48");
+    EXPECT_STREQ(state->inputs[state->pad.stick_rows[3]].name, "AXIS53");
+    EXPECT_STREQ(state->inputs[state->pad.trigger_rows[0]].name, "AXIS51");
+
+    TearDown();
+    SetUp();
+    choose(wine_joystick().descriptor(), 0x1234, 0x5678);
+    format_pad_report_lines(state->pad, state->inputs, state->input_count, lines, sizeof(lines));
+    EXPECT_EQ(std::string(lines).substr(0, 31), "layout: none\ninput BTN1: Button");
+
+    TearDown();
+    SetUp();
+    winsim::install_xinput("xinput1_4.dll");
+    winsim::set_pad(0, true);
+    discover_controller(state);
+    format_pad_report_lines(state->pad, state->inputs, state->input_count, lines, sizeof(lines));
+    EXPECT_EQ(std::string(lines).substr(0, 50), "layout: XInput face=Xbox\ninput A: A\ninput B: B\ninp");
+    EXPECT_NE(std::string(lines).find("input Left Trigger: LT"), std::string::npos);
+}
+
+// A report line never runs past its buffer, however small.
+TEST_F(PadNames, ReportLinesStayInsideTheirBuffer) {
+    choose(wine_joystick().descriptor(), 0x054c, 0x05c4);
+    for (size_t size : {size_t{1}, size_t{5}, size_t{70}, size_t{200}}) {
+        std::vector<char> out(size + 8, 'Z');
+        format_pad_report_lines(state->pad, state->inputs, state->input_count, out.data(), size);
+        EXPECT_EQ(std::strlen(out.data()), size - 1) << size;
+        EXPECT_EQ(out[size], 'Z') << size;
+    }
+}
+
 }  // namespace

@@ -153,7 +153,8 @@ void draw_stick_text(HDC dc, const analysis_state& a, int k, const RECT& r) {
         at.top += line;
         at.bottom += line;
     };
-    std::snprintf(s, sizeof(s), "%s / %s", a.stick_names[k][0], a.stick_names[k][1]);
+    std::snprintf(s, sizeof(s), "%s%s%s", a.stick_names[k][0], a.stick_names[k][1][0] != '\0' ? " / " : "",
+                  a.stick_names[k][1]);
     next(s);
     if (f.rest_known) {
         std::snprintf(s, sizeof(s), "Rest: x %.1f%%, y %.1f%%, wander %.1f%%", tidy_percent(f.rest_x_percent),

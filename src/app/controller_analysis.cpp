@@ -19,7 +19,7 @@
 namespace {
 
 constexpr WPARAM key_a = 0x41;
-constexpr size_t report_text_size = 16384;
+constexpr size_t report_text_size = 32768;
 
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
 
@@ -69,14 +69,15 @@ void pair_controller_rows(monitor_state* state) {
     const bool xinput = state->input_source == input_source::xinput;
     for (int i = 0; i < n; ++i) {
         const input_entry& e = state->inputs[i];
-        rows[i] = analysis_row{e.name,
+        rows[i] = analysis_row{layout_name_of(state->pad, i, e.name),
                                static_cast<uint8_t>(e.kind == input_kind::value ? 1 : 0),
                                static_cast<uint8_t>(!xinput && e.usage_page == hid_page_generic_desktop &&
                                                     e.code == hid_usage_hat_switch),
                                e.usage_page,
                                e.code,
                                e.rest,
-                               e.rest_known};
+                               e.rest_known,
+                               layout_role_of(state->pad, i)};
         range_min[i] = range_max[i] = 0;
         if (e.kind == input_kind::value) row_range(state, i, &range_min[i], &range_max[i]);
     }
@@ -187,6 +188,9 @@ void save_report(monitor_state* state) {
     char press[256];
     analysis_report r = {};
     r.device_line = device;
+    char layout[pad_report_lines_size];
+    format_pad_report_lines(state->pad, state->inputs, rows_in_use(state), layout, sizeof(layout));
+    r.layout_lines = layout;
     if (state->press_log.last_analysis_valid) {
         format_press_analysis(press, sizeof(press), state->press_log.last_analysis);
         r.press_line = press;

@@ -225,6 +225,33 @@ void build_xinput_pad_layout(const input_entry* rows, int count, pad_layout* lay
     }
 }
 
+void format_pad_report_lines(const pad_layout& layout, const input_entry* rows, int count, char* out, size_t size) {
+    if (size == 0) return;
+    out[0] = '\0';
+    size_t used = 0;
+    char line[input_name_size + pad_row_name_size + pad_guid_size + 32];
+    const auto put = [&](const char* text) {
+        const int n = std::snprintf(out + used, size - used, "%s%s", used > 0 ? "\n" : "", text);
+        if (n > 0) used = used + static_cast<size_t>(n) < size ? used + static_cast<size_t>(n) : size - 1;
+    };
+    if (layout.kind == pad_layout_kind::row) {
+        std::snprintf(line, sizeof(line), "layout: %s (%s) face=%s", layout.row_name, layout.guid,
+                      pad_face_name(layout.face));
+    } else if (layout.kind == pad_layout_kind::xinput) {
+        std::snprintf(line, sizeof(line), "layout: XInput face=%s", pad_face_name(pad_face::xbox));
+    } else {
+        std::snprintf(line, sizeof(line), "layout: none");
+    }
+    put(line);
+    const int n = rows_within_table(count);
+    for (int i = 0; i < n && used + 1 < size; ++i) {
+        const char* name = pad_long_name(layout, i);
+        if (name[0] == '\0') continue;
+        std::snprintf(line, sizeof(line), "input %.*s: %s", input_name_size - 1, rows[i].name, name);
+        put(line);
+    }
+}
+
 const char* pad_short_name(const pad_layout& layout, int index) {
     if (index < 0 || index >= max_inputs) return "";
     return layout.short_names[index];

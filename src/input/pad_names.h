@@ -53,6 +53,12 @@ const char* pad_long_name(const pad_layout& layout, int index);
 // The printed name if there is one, else `fallback`.
 const char* pad_name_or(const pad_layout& layout, int index, const char* fallback);
 
+// The saved report's lines of the layout: "layout: <row name> (<GUID>) face=<face>" (or
+// "layout: none", "layout: XInput face=Xbox"), then "input <label>: <printed name>" for each row
+// that has a printed name. Newline-separated, no newline at the end; always terminated.
+constexpr size_t pad_report_lines_size = 12288;
+void format_pad_report_lines(const pad_layout& layout, const input_entry* rows, int count, char* out, size_t size);
+
 // A HID controller's layout: its row found by the GUID of its IDs (the user's rows first),
 // its inputs numbered from its capabilities. A device whose IDs are unknown has no row.
 void find_hid_pad_layout(const user_pad_rows* user, const device_identity& identity, PHIDP_PREPARSED_DATA preparsed,
