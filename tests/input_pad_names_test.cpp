@@ -16,6 +16,7 @@
 #include "support/hid_fixture.h"
 #include "support/input_support.h"
 #include "support/work_dir.h"
+#include "view/device_text.h"
 #include "winsim/control.h"
 
 namespace {
@@ -460,6 +461,97 @@ TEST_F(PadNames, ReportLinesStayInsideTheirBuffer) {
         EXPECT_EQ(std::strlen(out.data()), size - 1) << size;
         EXPECT_EQ(out[size], 'Z') << size;
     }
+}
+
+// ---- What an XInput pad says of itself -----------------------------------------------------
+
+class XInputPadInfo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        winsim::reset();
+        state = new monitor_state();
+        winsim::install_xinput("xinput1_4.dll");
+        winsim::set_pad(0, true);
+    }
+    void TearDown() override {
+        release_controller(state);
+        delete state;
+        winsim::reset();
+    }
+    std::string device_line() const {
+        view_model m{};
+        m.input_source = state->input_source;
+        m.xinput_user = state->xinput_user;
+        m.device_name = state->device_name;
+        m.identity = &state->controller.identity;
+        m.xinput_pad = &state->controller.xinput_pad;
+        m.battery_percent = -1;
+        char line[512];
+        format_device_name_line(m, line, sizeof(line));
+        return line;
+    }
+    monitor_state* state = nullptr;
+};
+
+TEST_F(XInputPadInfo, SubtypeFlagsAndBatteryWhereTheLibraryAnswers) {
+    struct battery_case {
+        bool exported;
+        DWORD answer;
+        BYTE type, level;
+        BYTE subtype;
+        WORD flags;
+        const char* line;
+    };
+    const battery_case cases[] = {
+        {true, ERROR_SUCCESS, 0x03, 0x02, 0x01, 0x0003,
+         "Device: XInput Controller (user 0), Gamepad, wireless, force feedback - Battery: medium"},
+        {true, ERROR_SUCCESS, 0x02, 0x00, 0x02, 0x0000, "Device: XInput Controller (user 0), Wheel - Battery: empty"},
+        // A wired pad has no battery to speak of.
+        {true, ERROR_SUCCESS, 0x01, 0x03, 0x08, 0x0000, "Device: XInput Controller (user 0), Drum Kit"},
+        // As Wine answers: no level is made up.
+        {true, ERROR_NOT_SUPPORTED, 0x03, 0x03, 0x03, 0x0002, "Device: XInput Controller (user 0), Arcade Stick, wireless"},
+        {false, ERROR_SUCCESS, 0x03, 0x03, 0x06, 0x0000, "Device: XInput Controller (user 0), Guitar"},
+    };
+    for (const battery_case& c : cases) {
+        SCOPED_TRACE(c.line);
+        winsim::install_xinput_extras("xinput1_4.dll", true, c.exported, false);
+        winsim::set_pad_capabilities(0, c.subtype, c.flags);
+        winsim::set_pad_battery(0, c.answer, c.type, c.level);
+        discover_controller(state);
+        EXPECT_EQ(device_line(), c.line);
+        release_controller(state);
+    }
+    // Without the entry points, the line is as it always was.
+    winsim::install_xinput_extras("xinput1_4.dll", false, false, false);
+    discover_controller(state);
+    EXPECT_EQ(device_line(), "Device: XInput Controller (user 0)");
+}
+
+TEST_F(XInputPadInfo, TheGuideButtonOnlyThroughOrdinal100) {
+    XINPUT_GAMEPAD guide{};
+    guide.wButtons = xinput_guide_button | XINPUT_GAMEPAD_A;
+    winsim::set_pad(0, true, guide);
+    discover_controller(state);
+    ASSERT_EQ(state->input_source, input_source::xinput);
+    EXPECT_FALSE(read_xinput_guide(state->xinput_extras, 0, &state->controller.xinput_pad)) << "not exported";
+    char line[64];
+    format_xinput_guide(state->controller.xinput_pad, line, sizeof(line));
+    EXPECT_STREQ(line, "");
+
+    release_controller(state);
+    winsim::install_xinput_extras("xinput1_4.dll", false, false, true);
+    discover_controller(state);
+    XINPUT_STATE plain{};
+    ASSERT_EQ(state->xinput_get_state(0, &plain), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(plain.Gamepad.wButtons, XINPUT_GAMEPAD_A) << "XInputGetState leaves the Guide button out";
+    EXPECT_TRUE(read_xinput_guide(state->xinput_extras, 0, &state->controller.xinput_pad));
+    format_xinput_guide(state->controller.xinput_pad, line, sizeof(line));
+    EXPECT_STREQ(line, "guide: down=yes seen=yes");
+    winsim::set_pad(0, true);
+    EXPECT_TRUE(read_xinput_guide(state->xinput_extras, 0, &state->controller.xinput_pad));
+    format_xinput_guide(state->controller.xinput_pad, line, sizeof(line));
+    EXPECT_STREQ(line, "guide: down=no seen=yes");
+    EXPECT_FALSE(read_xinput_guide(state->xinput_extras, 0, &state->controller.xinput_pad)) << "nothing changed";
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/controller_analysis.h"
+#include "app/controller_names.h"
 #include "input/device_identity.h"
 #include "input/device_list.h"
 #include "input/hid_rows.h"
-#include "input/pad_names.h"
 #include "input/report_rate.h"
 #include "input/xinput_binding.h"
 #include "input/xinput_rows.h"
@@ -20,6 +20,7 @@ void take_xinput_user(monitor_state* state, int32_t user) {
     state->input_source = input_source::xinput;
     snprintf(state->device_name, sizeof(state->device_name), "%s", "XInput Controller");
     state->input_count = build_xinput_rows(state->inputs);
+    read_xinput_pad_info(state->xinput_extras, static_cast<DWORD>(user), &state->controller.xinput_pad);
 }
 
 bool take_xinput_pad(monitor_state* state) {
@@ -96,18 +97,6 @@ bool take_chosen_controller(monitor_state* state) {
     return false;
 }
 
-// The printed names of the rows just built, from the controller's row in the database.
-void name_controller_inputs(monitor_state* state) {
-    if (state->input_source == input_source::hid) {
-        find_hid_pad_layout(&state->pad_rows, state->controller.identity, state->preparsed_data, state->hid_caps,
-                            state->inputs, rows_in_use(state), &state->pad);
-    } else if (state->input_source == input_source::xinput) {
-        build_xinput_pad_layout(state->inputs, rows_in_use(state), &state->pad);
-    } else {
-        build_pad_layout(nullptr, pad_kind::unknown, state->inputs, nullptr, 0, &state->pad);
-    }
-}
-
 }  // namespace
 
 void load_xinput(monitor_state* state) {
@@ -117,6 +106,7 @@ void load_xinput(monitor_state* state) {
     state->xinput_module = library.module;
     state->xinput_get_state = library.get_state;
     state->xinput_set_state = library.set_state;
+    state->xinput_extras = load_xinput_extras(library.module);
     state->xinput_user = 0;
 }
 
@@ -126,6 +116,7 @@ void release_controller(monitor_state* state) {
     state->xinput_module = nullptr;
     state->xinput_get_state = nullptr;
     state->xinput_set_state = nullptr;
+    state->xinput_extras = xinput_extras{};
 }
 
 void discover_controller(monitor_state* state) {

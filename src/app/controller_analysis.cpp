@@ -7,6 +7,7 @@
 #include "analysis/analysis_report.h"
 #include "analysis/analysis_window.h"
 #include "analysis/report_timing.h"
+#include "app/controller_names.h"
 #include "app/frames.h"
 #include "app/program_icon.h"
 #include "input/hid_rules.h"
@@ -166,6 +167,7 @@ void draw_now(monitor_state* state) {
     const int64_t frequency = counter_frequency();
     char device[device_name_size + 64];
     device_line_of(state, device, sizeof(device));
+    append_guide_note(state, device, sizeof(device));
     analysis_frame_text t = {};
     t.device_line = device;
     t.now = now;
@@ -189,8 +191,7 @@ void save_report(monitor_state* state) {
     analysis_report r = {};
     r.device_line = device;
     char layout[pad_report_lines_size];
-    format_pad_report_lines(state->pad, state->inputs, rows_in_use(state), layout, sizeof(layout));
-    r.layout_lines = layout;
+    r.layout_lines = format_controller_layout_lines(state, layout, sizeof(layout));
     if (state->press_log.last_analysis_valid) {
         format_press_analysis(press, sizeof(press), state->press_log.last_analysis);
         r.press_line = press;
@@ -289,6 +290,7 @@ void analysis_frame(monitor_state* state, bool from_timer) {
         return;
     }
     follow_controller(state);
+    if (note_xinput_guide(state)) a.figures_changed = 1;
     analysis_settle(&a, now, frequency);
     const report_rate_state& rate = state->report_rate;
     if (!analysis_picture_stale(&a, rate.reports.written, rate.distinct.written, now, frequency)) return;

@@ -73,6 +73,7 @@ struct monitor_state {
     ::analysis_session analysis_session;  // app/: whose figures they are, the motors running
     ::user_pad_rows pad_rows;             // input/: the user's own controller database rows
     pad_layout pad;                       // input/: the controller's printed names, its row and face
+    ::xinput_extras xinput_extras;        // input/: the XInput library's further entry points
 };
 static_assert(max_inputs <= analysis_max_rows, "the analysis pairs every row");
 

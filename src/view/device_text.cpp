@@ -37,6 +37,12 @@ void format_device_name_line(const view_model& model, char* out, size_t size) {
     // The rows stay on show after the controller went; the first word says so. A battery has
     // no tile: its charge is said here.
     const char* word = model.controller_removed ? "Disconnected" : "Device";
+    if (model.input_source == input_source::xinput && model.xinput_pad != nullptr && !model.controller_removed) {
+        char pad[96];
+        format_xinput_pad_info(*model.xinput_pad, pad, sizeof(pad));
+        std::snprintf(out, size, "%s: %s%s", word, name, pad);
+        return;
+    }
     if (model.battery_percent >= 0 && !model.controller_removed) {
         std::snprintf(out, size, "%s: %s - Battery: %d%%", word, name, static_cast<int>(model.battery_percent));
     } else {

@@ -44,6 +44,7 @@ struct view_model {
     const char* device_name;
     const device_identity* identity;
     const pad_layout* pad;  // the rows' printed names and the controller's layout; null: none
+    const xinput_pad_info* xinput_pad;  // what an XInput pad says of itself; null: nothing
     int32_t battery_percent;    // -1: no battery, or its charge not known yet
     int32_t buttons_not_shown;  // the device's buttons that have no tile
     uint8_t controller_removed;

@@ -20,6 +20,9 @@ const char user32_name[] = "user32.dll";
 struct installed_library {
     bool has_get_state = true;
     bool has_set_state = true;
+    bool has_capabilities = false;
+    bool has_battery = false;
+    bool has_state_ex = false;
     int loads = 0;
     int frees = 0;
 };
@@ -69,6 +72,14 @@ void install_xinput(const char* dll_name, bool has_get_state, bool has_set_state
     lib.has_set_state = has_set_state;
 }
 
+void install_xinput_extras(const char* dll_name, bool has_capabilities, bool has_battery, bool has_state_ex) {
+    if (!dll_name) return;
+    installed_library& lib = installed[normalised(dll_name)];
+    lib.has_capabilities = has_capabilities;
+    lib.has_battery = has_battery;
+    lib.has_state_ex = has_state_ex;
+}
+
 int library_loads(const char* dll_name) {
     auto it = installed.find(normalised(dll_name ? dll_name : ""));
     return it == installed.end() ? 0 : it->second.loads;
@@ -98,6 +109,19 @@ FARPROC xinput_entry(HMODULE module, const char* name) {
         return as_farproc(reinterpret_cast<void (*)()>(&xinput_get_state));
     if (lib.has_set_state && std::strcmp(name, "XInputSetState") == 0)
         return as_farproc(reinterpret_cast<void (*)()>(&xinput_set_state));
+    if (lib.has_capabilities && std::strcmp(name, "XInputGetCapabilities") == 0)
+        return as_farproc(reinterpret_cast<void (*)()>(&xinput_get_capabilities));
+    if (lib.has_battery && std::strcmp(name, "XInputGetBatteryInformation") == 0)
+        return as_farproc(reinterpret_cast<void (*)()>(&xinput_get_battery_information));
+    return nullptr;
+}
+
+FARPROC xinput_ordinal(HMODULE module, uintptr_t ordinal) {
+    auto it = loaded.find(module);
+    if (it == loaded.end()) return nullptr;
+    const installed_library& lib = installed[it->second.name];
+    // Ordinal 100: XInputGetStateEx, exported by number only.
+    if (lib.has_state_ex && ordinal == 100) return as_farproc(reinterpret_cast<void (*)()>(&xinput_get_state_ex));
     return nullptr;
 }
 
@@ -166,10 +190,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    // A value below 0x10000 is an ordinal, not a string; winsim's libraries export by name only.
+    // A value below 0x10000 is an ordinal, not a string.
     if (reinterpret_cast<uintptr_t>(name) < 0x10000) {
-        SetLastError(ERROR_PROC_NOT_FOUND);
-        return nullptr;
+        FARPROC entry = winsim::internal::xinput_ordinal(module, reinterpret_cast<uintptr_t>(name));
+        if (!entry) SetLastError(ERROR_PROC_NOT_FOUND);
+        return entry;
     }
     FARPROC entry = winsim::internal::xinput_entry(module, name);
     if (!entry) SetLastError(ERROR_PROC_NOT_FOUND);
