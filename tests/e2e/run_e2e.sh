@@ -1163,13 +1163,27 @@ test_hidpi_long() {
 
 # --- the pad's inputs named as printed on it ---------------------------------
 
-# expect_printed TILE NAME [FILL]: the name printed on the pad, small, in the
-# upper part of tile TILE (drawn as the program draws it: Arial -10, centred).
+# printed_shown TILE NAME FILL HEIGHT: tile TILE's upper part shows NAME as the
+# program draws it in that font.
+printed_shown() {
+    local i=$1 l=$((20 + 80 * ($1 % 8))) t=$((100 + 80 * ($1 / 8)))
+    text_shown $((l + 1)) $((t + 3)) $((l + 49)) $((t + 24)) $((l + 1)) $((t + 1)) $((l + 49)) $((t + 25)) \
+        0x8825 "$4" 400 000000 "$2" "$3"
+}
+
+# printed_either TILE NAME FILL: in the small font (Arial -10), or the smallest
+# (-8) for a name the small one cannot fit in the tile.
+printed_either() { printed_shown "$1" "$2" "$3" -10 || printed_shown "$1" "$2" "$3" -8; }
+
+# expect_printed TILE NAME [FILL]: the name printed on the pad, centred in the
+# upper part of tile TILE.
 expect_printed() {
-    local i=$1 name=$2 fill=${3:-ffffff}
-    local l=$((20 + 80 * (i % 8))) t=$((100 + 80 * (i / 8)))
-    expect_text "tile $i reads '$name'" $((l + 1)) $((t + 3)) $((l + 49)) $((t + 24)) $((l + 1)) $((t + 1)) \
-        $((l + 49)) $((t + 25)) 0x8825 -10 400 000000 "$name" "$fill"
+    local fill=${3:-ffffff}
+    if wait_for "tile $1 reads '$2'" 5 printed_either "$1" "$2" "$fill"; then
+        pass "tile $1 reads '$2'"
+    else
+        fail "tile $1 reads '$2'"
+    fi
 }
 
 # save_report: opens the analysis window with A and clicks Save Report; the
