@@ -266,6 +266,71 @@ protected:
     monitor_state* state = nullptr;
 };
 
+// ---- Numbering -------------------------------------------------------------------------------
+
+// One value of 8 bits, its own main item, so the capabilities come in the order written.
+void value_item(test_support::descriptor_builder& d, uint32_t page, uint32_t usage) {
+    d.usage_page(page).usage(usage).logical(0, 255).report_size(8).report_count(1).input(test_support::input_variable);
+}
+
+TEST_F(PadNames, InputsAreNumberedAsTheWindowsRowsNumberThem) {
+    test_support::descriptor_builder d;
+    d.application(1, 5);
+    // Vendor-page buttons first: they take no number.
+    d.usage_page(0xFF00).usage_min(1).usage_max(2).logical(0, 1).report_size(1).report_count(2).input(2);
+    d.usage_page(9).usage_min(1).usage_max(3).logical(0, 1).report_size(1).report_count(3).input(2);
+    d.usage_page(0x0C).usage(0x223).logical(0, 1).report_size(1).report_count(1).input(2);
+    d.padding(2);
+    value_item(d, 1, 0x36);    // Slider: the first slider slot
+    value_item(d, 1, 0x32);    // Z
+    value_item(d, 1, 0x30);    // X
+    value_item(d, 1, 0x37);    // Dial: the second slider slot
+    value_item(d, 2, 0xBB);    // Throttle: no slider slot left
+    value_item(d, 1, 0x35);    // Rz
+    value_item(d, 1, 0x40);    // Vx: no slot at all
+    d.usage_page(1).usage(0x39).logical(0, 7).report_size(8).report_count(1).input(test_support::input_null_state);
+    d.end_collection();
+    choose(d.data(), 0x1234, 0x5678);
+    pad_input numbers[max_inputs];
+    number_pad_inputs(state->preparsed_data, state->hid_caps, state->inputs, state->input_count, numbers);
+    std::string got;
+    for (int i = 0; i < state->input_count; ++i) {
+        const pad_input& n = numbers[i];
+        std::string number = n.type == 0 ? "-" : std::string(1, n.type) + std::to_string(n.index);
+        if (n.type == 'h') number += "." + std::to_string(n.hat_mask);
+        got += (got.empty() ? "" : " ") + std::string(state->inputs[i].name) + "=" + number;
+    }
+    EXPECT_EQ(got,
+              "BTN1=b0 BTN2=b1 BTN3=b2 Home=b3 AXIS54=a3 AXIS50=a1 AXIS48=a0 AXIS55=a4 AXIS187=- AXIS53=a2 AXIS64=- "
+              "UP=h0.1 RIGHT=h0.2 DOWN=h0.4 LEFT=h0.8");
+    EXPECT_EQ(names(),
+              "BTN1=Button 1 BTN2=Button 2 BTN3=Button 3 Home=Button 4 AXIS54=Slider AXIS50=Z Axis AXIS48=X Axis "
+              "AXIS55=Dial AXIS187=Throttle AXIS53=Z Rotation UP=Hat 1 Up RIGHT=Hat 1 Right DOWN=Hat 1 Down "
+              "LEFT=Hat 1 Left");
+}
+
+// One axis over two D-pad directions, a hat direction as half a stick, an inverted axis.
+TEST_F(PadNames, HalvesOfAxesAndFieldsAreNamedByTheirHalf) {
+    const std::string row =
+        "03000000341200007856000000000000,Halves,dpup:-a1,dpdown:+a1,+leftx:h0.2,-leftx:h0.8,lefty:a0~,a:b0,\n";
+    int read = 0;
+    int skipped = 0;
+    add_user_pad_rows(&state->pad_rows, row.data(), row.size(), &read, &skipped);
+    ASSERT_EQ(read, 1);
+    test_support::synthetic_pad pad;
+    pad.buttons = 1;
+    pad.axes = {0x30, 0x31};
+    pad.hat = true;
+    choose(pad.descriptor(), 0x1234, 0x5678);
+    EXPECT_EQ(names(), "BTN1=A AXIS48=Left Stick Y AXIS49=D-pad Up/D-pad Down UP=Hat 1 Up RIGHT=Left Stick X+ "
+                       "DOWN=Hat 1 Down LEFT=Left Stick X-");
+    EXPECT_STREQ(pad_short_name(state->pad, 2), "Up/Down");
+    EXPECT_STREQ(pad_short_name(state->pad, 4), "LX+");
+    // Half a stick is no stick axis for the analysis; the whole inverted one is.
+    EXPECT_EQ(state->pad.stick_rows[0], -1);
+    EXPECT_EQ(state->pad.stick_rows[1], 1);
+}
+
 struct fixture_names {
     const char* file;
     uint16_t vid, pid;
