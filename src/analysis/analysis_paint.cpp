@@ -343,6 +343,12 @@ void draw_analysis(analysis_state* a, const analysis_frame_text& t) {
     draw_timing_text(dc, "All reports", t.all_reports, l.timing_text[0], a->dpi);
     draw_timing_text(dc, "Changed reports", t.changed_reports, l.timing_text[1], a->dpi);
     if (!a->rumble_capable) text(dc, "Rumble: not available for HID controllers", l.rumble_note);
+    if (a->rumble_capable && t.guide_line != nullptr) {
+        // Between the motor buttons and Save Report.
+        const int gap = scale_to_dpi(10, a->dpi);
+        text(dc, t.guide_line,
+             RECT{l.rumble_button[2].right + gap, l.rumble_note.top, l.save_button.left - gap, l.rumble_note.bottom});
+    }
 
     if (old_font != nullptr) SelectObject(dc, old_font);
     delete_palette(&p);

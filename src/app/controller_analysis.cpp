@@ -167,9 +167,9 @@ void draw_now(monitor_state* state) {
     const int64_t frequency = counter_frequency();
     char device[device_name_size + 64];
     device_line_of(state, device, sizeof(device));
-    append_guide_note(state, device, sizeof(device));
     analysis_frame_text t = {};
     t.device_line = device;
+    t.guide_line = guide_state_text(state);
     t.now = now;
     t.frequency = frequency;
     t.reports_written = state->report_rate.reports.written;

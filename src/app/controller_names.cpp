@@ -23,12 +23,10 @@ bool note_xinput_guide(monitor_state* state) {
                              &state->controller.xinput_pad);
 }
 
-void append_guide_note(const monitor_state* state, char* line, size_t size) {
-    if (state->input_source != input_source::xinput) return;
-    char guide[48];
-    format_xinput_guide(state->controller.xinput_pad, guide, sizeof(guide));
-    const size_t used = std::strlen(line);
-    if (guide[0] != '\0' && used + 3 < size) std::snprintf(line + used, size - used, " - %s", guide);
+const char* guide_state_text(const monitor_state* state) {
+    const xinput_pad_info& pad = state->controller.xinput_pad;
+    if (state->input_source != input_source::xinput || !pad.guide_known) return nullptr;
+    return pad.guide_down ? "Guide: down" : "Guide: up";
 }
 
 const char* format_controller_layout_lines(const monitor_state* state, char* out, size_t size) {

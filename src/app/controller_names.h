@@ -11,7 +11,8 @@
 void name_controller_inputs(monitor_state* state);
 // Reads an XInput pad's Guide button (XInputGetStateEx, where exported); whether that changed.
 bool note_xinput_guide(monitor_state* state);
-// Appends " - guide: down=no seen=yes" to a device line where the Guide button can be read.
-void append_guide_note(const monitor_state* state, char* line, size_t size);
+// "Guide: up" or "Guide: down" for the analysis window where the Guide button can be read;
+// null otherwise.
+const char* guide_state_text(const monitor_state* state);
 // The report's layout lines, the Guide button's after them; returns `out`.
 const char* format_controller_layout_lines(const monitor_state* state, char* out, size_t size);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "input/hid_controls.h"
+#include "input/hid_rows.h"
 #include "input/hid_rules.h"
 
 namespace {
@@ -16,29 +17,6 @@ struct numbered {
     uint8_t report_id;
     pad_input number;
 };
-
-template <typename Caps>
-Caps* caps_of(USHORT count, NTSTATUS (*get)(HIDP_REPORT_TYPE, Caps*, PUSHORT, PHIDP_PREPARSED_DATA),
-              PHIDP_PREPARSED_DATA data, USHORT* listed) {
-    *listed = 0;
-    if (count == 0 || data == nullptr) return nullptr;
-    auto* caps = static_cast<Caps*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Caps) * count));
-    if (caps == nullptr) return nullptr;
-    USHORT length = count;
-    if (get(HidP_Input, caps, &length, data) != HIDP_STATUS_SUCCESS) {
-        HeapFree(GetProcessHeap(), 0, caps);
-        return nullptr;
-    }
-    *listed = length < count ? length : count;
-    return caps;
-}
-
-NTSTATUS button_caps(HIDP_REPORT_TYPE t, HIDP_BUTTON_CAPS* c, PUSHORT n, PHIDP_PREPARSED_DATA d) {
-    return HidP_GetButtonCaps(t, c, n, d);
-}
-NTSTATUS value_caps(HIDP_REPORT_TYPE t, HIDP_VALUE_CAPS* c, PUSHORT n, PHIDP_PREPARSED_DATA d) {
-    return HidP_GetValueCaps(t, c, n, d);
-}
 
 void put_numbered(numbered* list, int* count, int room, uint16_t data_index, uint16_t field, uint8_t report_id,
                   const pad_input& number) {
@@ -89,8 +67,7 @@ void number_pad_inputs(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, co
     int listed = 0;
 
     USHORT button_count = 0;
-    HIDP_BUTTON_CAPS* buttons = caps_of<HIDP_BUTTON_CAPS>(caps.NumberInputButtonCaps, button_caps, preparsed,
-                                                          &button_count);
+    HIDP_BUTTON_CAPS* buttons = fetch_button_caps(preparsed, caps, &button_count);
     int button = 0;
     for (USHORT c = 0; c < button_count; ++c) {
         const HIDP_BUTTON_CAPS& cap = buttons[c];
@@ -104,10 +81,10 @@ void number_pad_inputs(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, co
                          pad_input{'b', static_cast<uint8_t>(button), 0, 0, 0});
         }
     }
-    if (buttons != nullptr) HeapFree(GetProcessHeap(), 0, buttons);
+    free_hid_caps(buttons);
 
     USHORT value_count = 0;
-    HIDP_VALUE_CAPS* values = caps_of<HIDP_VALUE_CAPS>(caps.NumberInputValueCaps, value_caps, preparsed, &value_count);
+    HIDP_VALUE_CAPS* values = fetch_value_caps(preparsed, caps, &value_count);
     // Each slot's first capability, then the axes numbered over the slots that are filled.
     int slot_cap[pad_axis_slots];
     for (int& s : slot_cap) s = -1;
@@ -133,7 +110,7 @@ void number_pad_inputs(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, co
         put_numbered(list, &listed, room, cap.Range.DataIndexMin, 0, cap.ReportID,
                      pad_input{'a', static_cast<uint8_t>(axis++), 0, 0, 0});
     }
-    if (values != nullptr) HeapFree(GetProcessHeap(), 0, values);
+    free_hid_caps(values);
 
     for (int i = 0; i < count; ++i) {
         const numbered* n = find_numbered(list, listed, rows[i]);

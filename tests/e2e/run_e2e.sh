@@ -29,6 +29,10 @@ for f in "$VANTOREL_EXE" "$E2E_TOOLS/vdriver.exe" "$VJOY_SO"; do
     if ! [ -e "$f" ]; then echo "missing $f" >&2; exit 2; fi
 done
 
+# The virtual pad's device line: what Wine's XInputGetCapabilities says of it
+# follows its name (its battery Wine does not answer).
+XINPUT_LINE="XInput Controller (user 0), Gamepad, force feedback"
+
 CURRENT_TEST=""
 selected() { [ -z "$ONLY" ] || [[ ",$ONLY," == *",$1,"* ]]; }
 
@@ -349,7 +353,7 @@ test_xinput_pad() {
     app_start "$E2E_OUT/xinput-pad" || return
     local n=20
     expect_tiles "at rest every tile white" $n "$(pattern $n)"
-    expect_device_text $n "XInput Controller (user 0)" 14 6
+    expect_device_text $n "$XINPUT_LINE" 14 6
     expect_state_text $n "$(state_text $n)"
     driver shot "$APP_HWND" "$SHOTS/xinput.ppm" >/dev/null
     convert "$SHOTS/xinput.ppm" "$SHOTS/xinput.png" 2>/dev/null
@@ -971,13 +975,13 @@ test_hotplug_xinput() {
     plug 0
     expect_tiles_within 10 "plugged in: the splash turns into the 20 XInput tiles" $n "$(pattern $n)"
     e2e_log "plug to tiles: $((($(date +%s%N) - t0) / 1000000)) ms"
-    expect_device_text $n "XInput Controller (user 0)" 14 6
+    expect_device_text $n "$XINPUT_LINE" 14 6
     xpad "A lights A" "$(pattern $n 0)" "button 0 0 1"
     unplug 0
     expect_tiles "pulled out with A held: every tile white" $n "$(pattern $n)"
     expect_device_text $n "XInput Controller (user 0)" 14 6 Disconnected
     plug 0
-    expect_text_within 10 "plugged in again: the line reads Device again" $n "XInput Controller (user 0)"
+    expect_text_within 10 "plugged in again: the line reads Device again" $n "$XINPUT_LINE"
     xpad "A lights A again" "$(pattern $n 0)" "button 0 0 1"
     xpad "A released clears it" "$(pattern $n)" "button 0 0 0"
     app_close
@@ -1000,7 +1004,7 @@ test_choose_controller() {
     joystick=$(pad_device_line)
     app_start "$E2E_OUT/choose-controller" || return
     expect_tiles "the XInput pad first: 20 tiles at rest" 20 "$(pattern 20)"
-    expect_device_text 20 "XInput Controller (user 0)" 14 6
+    expect_device_text 20 "$XINPUT_LINE" 14 6
     check_true "stdout names the start-up choice" wait_for "Controller line" 5 stdout_has "Controller: XInput Controller (user 0)"
     driver key "$APP_HWND" 9 >/dev/null
     expect_tiles_within 5 "Tab: the joystick's 18 tiles" 18 "$(pattern 18)"
