@@ -10,6 +10,7 @@
 
 namespace {
 
+// clang-format off
 constexpr const char* field_names[pad_field_count] = {
     "a",         "b",         "x",          "y",           "back",        "guide",       "start",
     "leftshoulder", "rightshoulder", "lefttrigger", "righttrigger", "leftstick", "rightstick", "touchpad",
@@ -17,6 +18,7 @@ constexpr const char* field_names[pad_field_count] = {
     "dpdown",    "dpleft",    "dpright",    "leftx",       "lefty",       "rightx",      "righty",
     "paddle1",   "paddle2",   "paddle3",    "paddle4",
 };
+// clang-format on
 
 const char user_file_name[] = "gamecontrollerdb.txt";
 const char user_env_name[] = "SDL_GAMECONTROLLERCONFIG";
@@ -386,8 +388,8 @@ pad_kind pad_kind_of(uint16_t vendor_id, uint16_t product_id) {
             if (starts("PS3")) return pad_kind::ps3;
             if (starts("PS4") || starts("XInputPS4")) return pad_kind::ps4;
             if (starts("PS5")) return pad_kind::ps5;
-            if (starts("SwitchPro") || starts("Switch2Pro") || starts("SwitchJoyCon") ||
-                starts("SwitchInputOnly") || starts("Switch2InputOnly")) {
+            if (starts("SwitchPro") || starts("Switch2Pro") || starts("SwitchJoyCon") || starts("SwitchInputOnly") ||
+                starts("Switch2InputOnly")) {
                 return pad_kind::nintendo;
             }
             return pad_kind::other;

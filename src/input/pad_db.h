@@ -62,10 +62,10 @@ struct pad_binding {
 enum class pad_face : uint8_t { none = 0, xbox, sony, nintendo, gamecube };
 enum class pad_platform : uint8_t { any = 0, windows, other };
 
-constexpr int pad_guid_size = 33;       // 32 hex digits and the terminator
-constexpr int pad_row_name_size = 64;   // terminator included; a longer name is cut
-constexpr int pad_max_bindings = 48;    // a real row has about 25
-constexpr size_t pad_max_line = 1024;   // a real row is about 300 characters
+constexpr int pad_guid_size = 33;      // 32 hex digits and the terminator
+constexpr int pad_row_name_size = 64;  // terminator included; a longer name is cut
+constexpr int pad_max_bindings = 48;   // a real row has about 25
+constexpr size_t pad_max_line = 1024;  // a real row is about 300 characters
 
 struct pad_row {
     char guid[pad_guid_size];  // lower case

@@ -40,9 +40,9 @@ constexpr int face_named_fields = static_cast<int>(pad_field::dpup);
 static_assert(sizeof(printed_names) / sizeof(printed_names[0]) == pad_field_count, "one entry per field");
 
 // The same on every face, long and short.
-constexpr const char* common_long[] = {"D-pad Up",     "D-pad Down",   "D-pad Left",    "D-pad Right",
-                                       "Left Stick X", "Left Stick Y", "Right Stick X", "Right Stick Y",
-                                       "P1",           "P2",           "P3",            "P4"};
+constexpr const char* common_long[] =
+    {"D-pad Up",      "D-pad Down",    "D-pad Left", "D-pad Right", "Left Stick X", "Left Stick Y",
+     "Right Stick X", "Right Stick Y", "P1",         "P2",          "P3",           "P4"};
 constexpr const char* common_short[] = {"Up", "Down", "Left", "Right", "LX", "LY", "RX", "RY", "P1", "P2", "P3", "P4"};
 static_assert(sizeof(common_long) / sizeof(common_long[0]) == pad_field_count - face_named_fields, "every field");
 
@@ -123,10 +123,14 @@ pad_face pad_face_of(const pad_row& row, pad_kind kind) {
 
 const char* pad_face_name(pad_face face) {
     switch (face) {
-    case pad_face::sony: return "Sony";
-    case pad_face::nintendo: return "Nintendo";
-    case pad_face::gamecube: return "GameCube";
-    default: return "Xbox";
+    case pad_face::sony:
+        return "Sony";
+    case pad_face::nintendo:
+        return "Nintendo";
+    case pad_face::gamecube:
+        return "GameCube";
+    default:
+        return "Xbox";
     }
 }
 
@@ -155,8 +159,8 @@ void pad_fallback_name(const input_entry& row, const pad_input& number, char* ou
         return;
     }
     if (row.kind != input_kind::value) return;
-    static const char* const desktop[] = {"X Axis",     "Y Axis",     "Z Axis", "X Rotation", "Y Rotation",
-                                          "Z Rotation", "Slider",     "Dial",   "Wheel"};
+    static const char* const desktop[] = {"X Axis",     "Y Axis", "Z Axis", "X Rotation", "Y Rotation",
+                                          "Z Rotation", "Slider", "Dial",   "Wheel"};
     const int usage = row.code;
     if (row.usage_page == hid_page_generic_desktop && usage >= 0x30 && usage <= 0x38) {
         std::snprintf(out, size, "%s", desktop[usage - 0x30]);
@@ -210,6 +214,7 @@ void build_pad_layout(const pad_row* row, pad_kind kind, const input_entry* rows
 void build_xinput_pad_layout(const input_entry* rows, int count, pad_layout* layout) {
     begin_layout(layout, pad_layout_kind::xinput, pad_face::xbox);
     // The XInput rows in their fixed order, and the field each one is.
+    // clang-format off
     static const pad_field fields[] = {
         pad_field::a,           pad_field::b,           pad_field::x,         pad_field::y,
         pad_field::leftshoulder, pad_field::rightshoulder, pad_field::back,   pad_field::start,
@@ -217,6 +222,7 @@ void build_xinput_pad_layout(const input_entry* rows, int count, pad_layout* lay
         pad_field::leftx,       pad_field::lefty,       pad_field::rightx,    pad_field::righty,
         pad_field::dpup,        pad_field::dpdown,      pad_field::dpleft,    pad_field::dpright,
     };
+    // clang-format on
     const int n = rows_within_table(count);
     for (int i = 0; i < n && i < static_cast<int>(sizeof(fields) / sizeof(fields[0])); ++i) {
         (void)rows;

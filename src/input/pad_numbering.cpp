@@ -45,13 +45,13 @@ int pad_axis_slot(uint16_t page, uint16_t usage) {
     if (page == hid_page_generic_desktop) {
         if (usage >= 0x30 && usage <= 0x35) return usage - 0x30;
         if (usage == 0x36 || usage == 0x37) return pad_slider_slot;  // Slider, Dial
-        if (usage == 0x38) return 2;                                  // Wheel
+        if (usage == 0x38) return 2;                                 // Wheel
     }
     if (page == hid_page_simulation) {
-        if (usage == 0xBB) return pad_slider_slot;    // Throttle
-        if (usage == 0xC8) return 0;                  // Steering
-        if (usage == 0xC4) return 1;                  // Accelerator
-        if (usage == 0xC5 || usage == 0xBA) return 5; // Brake, Rudder
+        if (usage == 0xBB) return pad_slider_slot;     // Throttle
+        if (usage == 0xC8) return 0;                   // Steering
+        if (usage == 0xC4) return 1;                   // Accelerator
+        if (usage == 0xC5 || usage == 0xBA) return 5;  // Brake, Rudder
     }
     return -1;
 }
@@ -94,8 +94,9 @@ void number_pad_inputs(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, co
         const uint16_t usage = cap.Range.UsageMin;
         if (cap.UsagePage == hid_page_generic_desktop && usage == hid_usage_hat_switch) {
             for (int f = 0; f < fields_of(cap) && hat <= 255; ++f, ++hat) {
-                put_numbered(list, &listed, room, cap.Range.DataIndexMin, static_cast<uint16_t>(fields_of(cap) > 1 ? f : 0),
-                             cap.ReportID, pad_input{'h', static_cast<uint8_t>(hat), 0, 0, 0});
+                put_numbered(list, &listed, room, cap.Range.DataIndexMin,
+                             static_cast<uint16_t>(fields_of(cap) > 1 ? f : 0), cap.ReportID,
+                             pad_input{'h', static_cast<uint8_t>(hat), 0, 0, 0});
             }
             continue;
         }

@@ -28,17 +28,26 @@ const char* const battery_levels[4] = {"empty", "low", "medium", "full"};
 // The XINPUT_DEVSUBTYPE_* values XInput documents, as a person would call them.
 const char* xinput_subtype_name(BYTE subtype) {
     switch (subtype) {
-    case 0x01: return "Gamepad";
-    case 0x02: return "Wheel";
-    case 0x03: return "Arcade Stick";
-    case 0x04: return "Flight Stick";
-    case 0x05: return "Dance Pad";
+    case 0x01:
+        return "Gamepad";
+    case 0x02:
+        return "Wheel";
+    case 0x03:
+        return "Arcade Stick";
+    case 0x04:
+        return "Flight Stick";
+    case 0x05:
+        return "Dance Pad";
     case 0x06:
     case 0x07:
-    case 0x0B: return "Guitar";
-    case 0x08: return "Drum Kit";
-    case 0x13: return "Arcade Pad";
-    default: return "Unknown subtype";
+    case 0x0B:
+        return "Guitar";
+    case 0x08:
+        return "Drum Kit";
+    case 0x13:
+        return "Arcade Pad";
+    default:
+        return "Unknown subtype";
     }
 }
 
@@ -121,7 +130,8 @@ void format_xinput_pad_info(const xinput_pad_info& info, char* out, size_t size)
         if (info.flags & xinput_caps_force_feedback) put(", force feedback");
     }
     // A wired pad has no battery; a disconnected one tells nothing.
-    if (info.battery_known && info.battery_type != battery_type_wired && info.battery_type != battery_type_disconnected) {
+    if (info.battery_known && info.battery_type != battery_type_wired &&
+        info.battery_type != battery_type_disconnected) {
         put(" - Battery: ");
         put(info.battery_level <= 3 ? battery_levels[info.battery_level] : "unknown");
     }

@@ -48,8 +48,8 @@ void copy_name(char (&out)[input_name_size], const input_entry& row) {
 void prompt_name(const view_model& model, int index, char (&out)[input_name_size + pad_long_name_size + 3]) {
     char label[input_name_size];
     copy_name(label, model.inputs[index]);
-    const bool printed = model.pad != nullptr && model.pad->kind == pad_layout_kind::row &&
-                         pad_long_name(*model.pad, index)[0] != '\0';
+    const bool printed =
+        model.pad != nullptr && model.pad->kind == pad_layout_kind::row && pad_long_name(*model.pad, index)[0] != '\0';
     if (printed) {
         std::snprintf(out, sizeof(out), "%s (%s)", label, pad_long_name(*model.pad, index));
     } else {

@@ -69,8 +69,8 @@ void put_printed_name(const view_model& model, display_list* frame, int index, c
     put_fitted_text(frame, printed_name_slot(index),
                     RECT{tile.left + 1, tile.top + scale_to_dpi(printed_name_top, dpi), tile.right - 1,
                          tile.top + scale_to_dpi(printed_name_bottom, dpi)},
-                    name, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, palette::black,
-                    font, model.tiny_label_font, nullptr);
+                    name, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, palette::black, font,
+                    model.tiny_label_font, nullptr);
 }
 
 value_bar value_bar_for(const RECT& tile, float position, float rest, UINT dpi) {
