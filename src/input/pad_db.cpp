@@ -157,7 +157,8 @@ const char* trim_end(const char* p, const char* end) {
 }
 
 bool guid_matches(const char* line, size_t length, const char* guid) {
-    if (length < pad_guid_size - 1 || line[pad_guid_size - 1] != ',') return false;
+    // The GUID and the comma after it.
+    if (length < pad_guid_size || line[pad_guid_size - 1] != ',') return false;
     for (int i = 0; i < pad_guid_size - 1; ++i) {
         if (std::tolower(static_cast<unsigned char>(line[i])) != guid[i]) return false;
     }
@@ -186,7 +187,8 @@ bool find_in(const char* text, size_t size, const char* guid, const char* device
                 if (first) return true;
             }
         }
-        line = line_end + 1;
+        // Past the last line there is nothing: no pointer beyond the text is made.
+        line = nl != nullptr ? nl + 1 : end;
     }
     return found;
 }
@@ -339,7 +341,7 @@ void add_user_pad_rows(user_pad_rows* rows, const char* text, size_t length, int
                 ++*skipped;
             }
         }
-        line = line_end + 1;
+        line = nl != nullptr ? nl + 1 : end;
     }
     rows->read += *read;
     rows->skipped += *skipped;
@@ -394,7 +396,7 @@ pad_kind pad_kind_of(uint16_t vendor_id, uint16_t product_id) {
             }
             return pad_kind::other;
         }
-        line = line_end + 1;
+        line = nl != nullptr ? nl + 1 : end;
     }
     return pad_kind::unknown;
 }
