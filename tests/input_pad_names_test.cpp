@@ -339,6 +339,12 @@ struct fixture_names {
     const char* names;  // label=printed name, for the rows that have one
 };
 
+// The F310 in DirectInput mode presents itself as a Dual Action, and is named as one.
+const char dual_action_names[] =
+    "BTN1=X BTN2=A BTN3=B BTN4=Y BTN5=LB BTN6=RB BTN7=LT BTN8=RT BTN9=Back BTN10=Start BTN11=LS BTN12=RS "
+    "AXIS53=Right Stick Y AXIS50=Right Stick X AXIS49=Left Stick Y AXIS48=Left Stick X UP=D-pad Up "
+    "RIGHT=D-pad Right DOWN=D-pad Down LEFT=D-pad Left";
+
 // What each descriptor's rows are called, decoded by hand from its items and the row of its
 // IDs in the database (the face from the controller's kind).
 const fixture_names fixture_cases[] = {
@@ -358,13 +364,9 @@ const fixture_names fixture_cases[] = {
      "AXIS50=Right Stick X AXIS49=Left Stick Y AXIS48=Left Stick X UP=D-pad Up RIGHT=D-pad Right DOWN=D-pad Down "
      "LEFT=D-pad Left"},
     {"logitech_f310_dinput.txt", 0x046d, 0xc216, "Logitech Dual Action", pad_face::xbox,
-     "BTN1=X BTN2=A BTN3=B BTN4=Y BTN5=LB BTN6=RB BTN7=LT BTN8=RT BTN9=Back BTN10=Start BTN11=LS BTN12=RS "
-     "AXIS53=Right Stick Y AXIS50=Right Stick X AXIS49=Left Stick Y AXIS48=Left Stick X UP=D-pad Up "
-     "RIGHT=D-pad Right DOWN=D-pad Down LEFT=D-pad Left"},
+     dual_action_names},
     {"logitech_dual_action.txt", 0x046d, 0xc216, "Logitech Dual Action", pad_face::xbox,
-     "BTN1=X BTN2=A BTN3=B BTN4=Y BTN5=LB BTN6=RB BTN7=LT BTN8=RT BTN9=Back BTN10=Start BTN11=LS BTN12=RS "
-     "AXIS53=Right Stick Y AXIS50=Right Stick X AXIS49=Left Stick Y AXIS48=Left Stick X UP=D-pad Up "
-     "RIGHT=D-pad Right DOWN=D-pad Down LEFT=D-pad Left"},
+     dual_action_names},
     {"8bitdo_sn30_pro_plus_windows_bt.txt", 0x045e, 0x02e0, "Xbox One Controller", pad_face::xbox,
      "BTN1=A BTN2=B BTN3=X BTN4=Y BTN5=LB BTN6=RB BTN7=Back BTN8=Start BTN9=LS BTN10=RS AXIS49=Left Stick Y "
      "AXIS48=Left Stick X AXIS52=Right Stick Y AXIS51=Right Stick X AXIS50=LT AXIS53=RT UP=D-pad Up "
