@@ -100,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool in_dir = [] {
         static char name[] = "/tmp/pad_rows_fuzzXXXXXX";
         require(mkdtemp(name) != nullptr && chdir(name) == 0, "no working directory");
+        // The program's stdout line for each file read says nothing here; libFuzzer speaks on stderr.
+        require(std::freopen("/dev/null", "w", stdout) != nullptr, "no /dev/null");
         std::atexit([] {
             std::remove("gamecontrollerdb.txt");
             rmdir(name);
