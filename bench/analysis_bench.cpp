@@ -93,14 +93,15 @@ void BM_draw_whole_picture(benchmark::State& st) {
     HWND main = CreateWindowExA(0, "BenchMain", "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 700, nullptr, nullptr,
                                 nullptr, nullptr);
     const analysis_window_class cls = {quiet_proc, nullptr, nullptr};
-    create_analysis_window(a, cls, main, 96, nullptr);
-    ShowWindow(a->hwnd, SW_SHOW);
+    analysis_window_state w = {};
+    create_analysis_window(&w, *a, cls, main, 96, nullptr);
+    ShowWindow(w.hwnd, SW_SHOW);
     analysis_frame_text t = {};
     t.device_line = "Device: XInput Controller (user 0)";
     t.now = 720 * (hz / 1000);
     t.frequency = hz;
-    for (auto _ : st) draw_analysis(a, t);
-    release_analysis_canvas(a);
+    for (auto _ : st) draw_analysis(&w, *a, t);
+    release_analysis_canvas(&w);
     delete a;
     winsim::reset();
 }

@@ -5,12 +5,11 @@
 
 #include <cstdio>
 
-#include "app/shell.h"
-#include "app/mappings.h"
 #include "app/frames.h"
-#include "view/frame_clock.h"
-#include "app/frames.h"
+#include "app/main_window.h"
+#include "app/sampling.h"
 #include "support/main_window.h"
+#include "view/frame_clock.h"
 #include "winsim/control.h"
 
 namespace {
@@ -63,16 +62,17 @@ void paint_scene(benchmark::State& run, scene which, frame kind) {
         switch (kind) {
         case frame::whole:
             repaint_whole_view(&state);
-            render_view(&state);
+            render_next_frame(&state);
             break;
         case frame::one_tile:
             state.inputs[5].state = !state.inputs[5].state;
+            show_row_states(&state);
             mark_view_dirty(&state);
-            render_view(&state);
+            render_next_frame(&state);
             break;
         case frame::changed_state:
             // Whatever moves by itself (the running test's meter) and nothing else.
-            render_view(&state);
+            render_next_frame(&state);
             break;
         case frame::copy_only:
             InvalidateRect(hwnd, nullptr, FALSE);

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/controller.h"
-#include "app/mappings.h"
 #include "app/sampling.h"
 #include "input/report_rate.h"
 #include "winsim/control.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/test_run.h"
 #include "actuation/press_analysis.h"
-#include "app/shell.h"
+#include "app/actuation_run.h"
+#include "app/main_window.h"
 #include "support/input_support.h"
 #include "support/work_dir.h"
 #include "winsim/control.h"
@@ -211,6 +211,30 @@ TEST(PressStamps, ATestOfMorePressesThanStampsSaysWhatItsGapsCover) {
     EXPECT_STREQ(figures,
                  "Presses 120000, best second 4000, gaps: shortest 0.2 ms, median 0.2 ms, variation 0.0%\n"
                  "Flags: machine-steady, bounce? (gaps of the last 8192 presses)");
+    winsim::reset();
+}
+
+// The busiest second early in a test longer than the ring holds is still the test's best, and
+// the next test's best second is its own.
+TEST(PressStamps, TheBestSecondIsTheWholeTestsAndOnlyThatTests) {
+    test_support::scoped_work_dir work_dir;
+    winsim::reset();
+    auto state = std::make_unique<monitor_state>();
+    std::memset(state.get(), 0, sizeof(monitor_state));
+    const auto run_test = [&state](int fast, int slow) {
+        state->test_ready = 1;
+        for (int k = 0; k < fast + slow; ++k) {
+            observe_actuation(state.get(), 0, 0, 1);
+            winsim::advance_us(k < fast ? 250 : 1000);
+        }
+        ::testing::internal::CaptureStdout();
+        finish_test(state.get());
+        ::testing::internal::GetCapturedStdout();
+        return state->press_log.last_analysis.best_1s;
+    };
+    // 4000 a second for two seconds, then 10,000 at 1000 a second: the ring keeps only slow ones.
+    EXPECT_EQ(run_test(8000, 10000), 4000);
+    EXPECT_EQ(run_test(0, 30), 30);
     winsim::reset();
 }
 

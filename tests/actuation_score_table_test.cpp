@@ -15,7 +15,7 @@
 
 
 #include "actuation/score_rules.h"
-#include "app/scores.h"
+#include "app/actuation_run.h"
 #include "support/work_dir.h"
 #include "winsim/control.h"
 
@@ -206,6 +206,21 @@ protected:
     test_support::scoped_work_dir work_dir;
 
     void SetUp() override { winsim::reset(); }
+
+    // Results a second apart from `first` while the file is held, then, once it is free, a
+    // result of 1 that saves them.
+    void record_while_locked(const std::vector<int32_t>& results, int64_t first) {
+        ::testing::internal::CaptureStdout();
+        int64_t second = first;
+        for (int32_t r : results) {
+            winsim::set_calendar(second++);
+            record_score(&state, r);
+        }
+        winsim::release_file("top_scores.bin");
+        winsim::set_calendar(second);
+        record_score(&state, 1);
+        ::testing::internal::GetCapturedStdout();
+    }
 
     // What is on disk is exactly the table in memory.
     void expect_file_is_table() {
@@ -583,21 +598,39 @@ TEST_F(ScoreFileTest, MoreResultsThanRowsWhileLockedKeepTheTenThatCount) {
     put_ten_good_rows(0);  // an empty table: every kept result reaches it
     winsim::hold_file("top_scores.bin");
     load_scores(&state);
-    ::testing::internal::CaptureStdout();
     // Twelve results, two of them ties with the worst: the later of equals goes first.
-    const int32_t results[] = {30, 10, 31, 32, 10, 33, 34, 35, 36, 37, 38, 39};
-    int64_t second = 1700001000;
-    for (int32_t r : results) {
-        winsim::set_calendar(second++);
-        record_score(&state, r);
-    }
-    winsim::release_file("top_scores.bin");
-    winsim::set_calendar(second);
-    record_score(&state, 1);
-    ::testing::internal::GetCapturedStdout();
+    record_while_locked({30, 10, 31, 32, 10, 33, 34, 35, 36, 37, 38, 39}, 1700001000);
     const std::vector<int32_t> want = {39, 38, 37, 36, 35, 34, 33, 32, 31, 30};
     EXPECT_EQ(all_counts(state.score_table), want);
     EXPECT_EQ(state.score_table.entry_count, 10);
+    expect_file_is_table();
+}
+
+TEST_F(ScoreFileTest, OfEqualWorstResultsKeptWhileLockedTheLatestGoes) {
+    put_ten_good_rows(0);
+    winsim::hold_file("top_scores.bin");
+    load_scores(&state);
+    // Eleven results; the two 10s are the worst, and recorded one by one the later would have
+    // fallen off the table.
+    const int64_t first = 1700002000;
+    record_while_locked({10, 20, 10, 21, 22, 23, 24, 25, 26, 27, 50}, first);
+    EXPECT_EQ(all_counts(state.score_table), (std::vector<int32_t>{50, 27, 26, 25, 24, 23, 22, 21, 20, 10}));
+    EXPECT_EQ(state.score_table.entries[9].time, first) << "the first 10 stays";
+    expect_file_is_table();
+}
+
+// A file that was locked at start-up and is short when it can be read gives its rows as far as
+// they go, and, as at start-up, no scale: the rate stays where the results put it.
+TEST_F(ScoreFileTest, AFileShortWhenItCanBeReadLeavesTheTopRateToTheResults) {
+    put_ten_good_rows(10);
+    winsim::hold_file("top_scores.bin");
+    load_scores(&state);
+    winsim::release_file("top_scores.bin");
+    const bytes whole = read_file("top_scores.bin");
+    write_file("top_scores.bin", bytes(whole.begin(), whole.begin() + 164));
+    record_score(&state, 60);
+    EXPECT_EQ(state.best_rate, 12.0f) << "not the short file's best row, 100";
+    EXPECT_EQ(state.score_table.entries[0].count, 100);
     expect_file_is_table();
 }
 

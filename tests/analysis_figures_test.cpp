@@ -46,6 +46,12 @@ report_path circle(int reports_per_turn, int turns, double radius = 1.0, double 
     return p;
 }
 
+report_path half_circle(double radius) {
+    report_path p;
+    for (int i = 0; i <= 180; ++i) p.add(radius * std::cos(pi * i / 180.0), radius * std::sin(pi * i / 180.0));
+    return p;
+}
+
 // Pushed round a square gate: the position's larger coordinate is at the edge.
 report_path square_gate(int reports_per_turn) {
     report_path p;
@@ -83,6 +89,65 @@ TEST(StickOutline, SectorsCountAnticlockwiseFromPlusX) {
     }
 }
 
+// A position on an axis or a hair below the full turn lies in a sector that exists, and a
+// sector the stick reached exactly half way counts as reached.
+TEST(StickOutline, SectorsAtTheirBoundariesAndReachedAtHalfTravel) {
+    const struct {
+        float x, y;
+        int sector;
+    } on_axes[] = {{1.0f, 0.0f, 0}, {0.0f, 1.0f, 18}, {-1.0f, 0.0f, 36}, {0.0f, -1.0f, 54}, {1.0f, -0.0f, 0}};
+    for (const auto& c : on_axes) EXPECT_EQ(outline_sector_of(c.x, c.y), c.sector) << c.x << ", " << c.y;
+    // So near the full turn that the angle rounds up to it.
+    const int wrapped = outline_sector_of(1.0f, -1e-30f);
+    EXPECT_TRUE(wrapped == 0 || wrapped == outline_sectors - 1) << wrapped;
+
+    const struct {
+        float r;
+        int reached;
+    } reach[] = {{outline_reach, 1}, {std::nextafter(outline_reach, 0.0f), 0}};
+    for (const auto& c : reach) {
+        stick_outline o = {};
+        outline_add_point(&o, 0.0f, c.r);
+        EXPECT_EQ(figure_outline(o).sectors_reached, c.reached) << c.r;
+    }
+}
+
+// A chord between two points of the unit circle gives each sector it only passes through the
+// farthest it goes there, which is at one of the sector's two boundaries; the sectors of its
+// ends reached the edge. Either way round, and across +x.
+TEST(StickOutline, AChordGivesEachSectorItsDistanceAtTheBoundaries) {
+    const double sector = 2.0 * pi / outline_sectors;
+    const struct {
+        double from_deg, to_deg;
+    } chords[] = {{2.5, 27.5}, {27.5, 2.5}, {-12.5, 12.5}, {12.5, -12.5}, {100.0, 131.0}};
+    for (const auto& c : chords) {
+        SCOPED_TRACE(::testing::Message() << c.from_deg << " to " << c.to_deg);
+        const double a0 = c.from_deg * pi / 180.0;
+        const double a1 = c.to_deg * pi / 180.0;
+        stick_outline o = {};
+        outline_add_move(&o, static_cast<float>(std::cos(a0)), static_cast<float>(std::sin(a0)),
+                         static_cast<float>(std::cos(a1)), static_cast<float>(std::sin(a1)));
+        const double lo = std::min(a0, a1);
+        const double hi = std::max(a0, a1);
+        const double mid = (lo + hi) / 2.0;
+        const double half = (hi - lo) / 2.0;
+        for (int k = 0; k < outline_sectors; ++k) {
+            // Sector k's boundaries, taken in the turn the chord lies in.
+            double start = k * sector;
+            while (start > mid) start -= 2.0 * pi;
+            while (start + sector < lo) start += 2.0 * pi;
+            const double end = start + sector;
+            double want = 0.0;
+            if ((lo >= start && lo < end) || (hi >= start && hi < end)) {
+                want = 1.0;
+            } else if (start > lo && end < hi) {
+                want = std::max(std::cos(half) / std::cos(start - mid), std::cos(half) / std::cos(end - mid));
+            }
+            EXPECT_NEAR(o.radius[k], want, 2e-6) << "sector " << k;
+        }
+    }
+}
+
 TEST(StickOutline, GatesAndSweeps) {
     const struct {
         const char* what;
@@ -97,6 +162,8 @@ TEST(StickOutline, GatesAndSweeps) {
         {"a sweep faster than the reports", circle(12, 1), 72, 0.5, (1.0 - std::cos(pi / 12.0)) * 100.0},
         {"a circle that stops short of the edge", circle(360, 1, 0.8), 72, 19.9, 20.1},
         {"moves around the centre only", circle(360, 1, 0.3), 0, 0.0, 0.0},
+        // Half a turn at 80%: the roundness of what was reached, not of sectors never visited.
+        {"half a circle that stops short of the edge", half_circle(0.8), 37, 19.9, 20.1},
     };
     for (const auto& c : cases) {
         stick_track s = {};
@@ -155,11 +222,22 @@ TEST(StickRest, RestWanderAndDeadZone) {
     // Jitter of one step either side of (0, 3%).
     report_path jitter;
     for (int i = 0; i < 1000; ++i) jitter.add(i % 2 ? 0.01 : -0.01, 0.03);
+    report_path jitter_y;
+    for (int i = 0; i < 1000; ++i) jitter_y.add(0.03, i % 2 ? 0.01 : -0.01);
+    // A pad that repeats its report: 600 ms at the centre (the last 96 ms of it rest, 13
+    // reports), then a second at 10%, 125 reports. Each report is a sample.
+    report_path repeated;
+    for (int i = 0; i < 75; ++i) repeated.add(0.0, 0.0);
+    for (int i = 0; i < 125; ++i) repeated.add(0.1, 0.0);
+    const double repeated_mean = 10.0 * 125.0 / (125.0 + 13.0);
+    const double repeated_wander = std::sqrt(100.0 * 125.0 / 138.0 - repeated_mean * repeated_mean);
     const rest_case cases[] = {
         // The first 500 ms in the zone are not rest yet; what follows is all at one place.
         {"resting off centre", steady, 8 * ms, 8.0, -5.0, 0.0, std::hypot(8.0, 5.0) + 2.0},
         {"drifting at rest", drift, 8 * ms, (3.344 + 10.0) / 2.0, 0.0, (10.0 - 3.344) / std::sqrt(12.0), 12.0},
         {"jittering at rest", jitter, 1 * ms, 0.0, 3.0, 1.0, std::hypot(1.0, 3.0) + 2.0},
+        {"jittering up and down at rest", jitter_y, 1 * ms, 3.0, 0.0, 1.0, std::hypot(1.0, 3.0) + 2.0},
+        {"a pad that repeats its reports", repeated, 8 * ms, repeated_mean, 0.0, repeated_wander, 12.0},
     };
     for (const auto& c : cases) {
         stick_track s = {};
@@ -187,6 +265,22 @@ TEST(StickRest, PassingTheCentreOrLettingGoIsNotRest) {
     swing.add(0.9, 0.0);
     play(&s, swing, 2000 * ms, 8 * ms);
     EXPECT_FALSE(figure_stick(s).rest_known);
+}
+
+TEST(StickRest, AStickHeldAlongOneAxisIsNotAtRest) {
+    const struct {
+        const char* what;
+        float x, y;
+    } held[] = {{"straight up", 0.0f, -1.0f}, {"straight down", 0.0f, 1.0f}, {"right", 1.0f, 0.0f},
+                {"just out on Y", 0.0f, rest_zone + 0.01f}};
+    for (const auto& c : held) {
+        stick_track s = {};
+        report_path p;
+        for (int i = 0; i < 250; ++i) p.add(c.x, c.y);
+        play(&s, p, 0, 8 * ms);
+        EXPECT_FALSE(settle_stick(&s, 5000 * ms, hz)) << c.what;
+        EXPECT_FALSE(figure_stick(s).rest_known) << c.what;
+    }
 }
 
 TEST(StickRest, APadThatOnlyReportsChangesSettlesOnTheFrames) {
@@ -354,6 +448,13 @@ std::vector<double> repeat(std::vector<double> pattern, size_t n) {
     return out;
 }
 
+// 1..n ms, each once, in the order k * stride mod n (stride coprime to n).
+std::vector<double> one_to(int n, int stride) {
+    std::vector<double> out;
+    for (int k = 0; k < n; ++k) out.push_back(static_cast<double>((k * stride) % n + 1));
+    return out;
+}
+
 TEST(ReportTiming, FiguresOfTheIntervals) {
     std::vector<double> hiccup = repeat({8.0}, 999);
     hiccup[500] = 40.0;
@@ -370,6 +471,12 @@ TEST(ReportTiming, FiguresOfTheIntervals) {
         {"an interval of exactly twice the median is none", repeat({8, 8, 16}, 300), 8.0, 8.0, 16.0, 16.0, 0},
         {"1000 Hz, steady", steady_1k, 1.0, 1.0, 1.0, 1.0, 0},
         {"two reports", {10.0}, 10.0, 10.0, 10.0, 10.0, 0},
+        // 120 intervals: the 1st percentile is the 2nd (rank 1.2 up), the 99th the 119th (118.8
+        // up), and the median halfway between the 60th and the 61st.
+        {"120 intervals of 1 to 120 ms, out of order", one_to(120, 7), 60.5, 2.0, 119.0, 120.0, 0},
+        {"100 intervals of 1 to 100 ms", one_to(100, 1), 50.5, 1.0, 99.0, 100.0, 0},
+        {"four reports", {4.0, 1.0, 3.0}, 3.0, 1.0, 4.0, 4.0, 0},
+        {"five reports", {4.0, 1.0, 3.0, 2.0}, 2.5, 1.0, 4.0, 4.0, 0},
     };
     for (const auto& c : cases) {
         const std::vector<int64_t> s = stamps_from_gaps(c.gaps);

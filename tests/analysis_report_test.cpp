@@ -45,10 +45,22 @@ TEST(AnalysisReportLines, TimingSticksAndValues) {
     format_stick_line(line, sizeof(line), "L-Stick X", "L-Stick Y", s);
     EXPECT_STREQ(line, "stick L-Stick X/L-Stick Y: rest_x=8.0% rest_y=-5.0% wander=0.3% circularity=1.2% "
                        "sectors=72/72 deadzone=11.4% step=1");
-    s.rest_x_percent = -0.04;
-    s.rest_y_percent = 0.04;
-    format_stick_line(line, sizeof(line), "R-Stick X", "R-Stick Y", s);
-    EXPECT_EQ(std::string(line).substr(0, 50), "stick R-Stick X/R-Stick Y: rest_x=0.0% rest_y=0.0%") << "no sign on nothing";
+    // No sign on what shows as nothing, on either axis; a sign on what shows as something.
+    const struct {
+        double percent;
+        const char* shown;
+    } signs[] = {{-0.04, "0.0"}, {-0.0499, "0.0"}, {-0.0, "0.0"}, {0.04, "0.0"}, {-0.06, "-0.1"}, {0.06, "0.1"}};
+    for (const auto& c : signs) {
+        for (int axis = 0; axis < 2; ++axis) {
+            stick_figures t = s;
+            t.rest_x_percent = axis == 0 ? c.percent : 1.0;
+            t.rest_y_percent = axis == 1 ? c.percent : 1.0;
+            format_stick_line(line, sizeof(line), "R", "R", t);
+            const std::string want = axis == 0 ? std::string("rest_x=") + c.shown + "% rest_y=1.0%"
+                                               : std::string("rest_x=1.0% rest_y=") + c.shown + "%";
+            EXPECT_NE(std::string(line).find(want), std::string::npos) << line;
+        }
+    }
     format_stick_line(line, sizeof(line), "AXIS48", "AXIS49", stick_figures{});
     EXPECT_STREQ(line, "stick AXIS48/AXIS49: rest_x=n/a rest_y=n/a wander=n/a circularity=n/a sectors=0/72 "
                        "deadzone=n/a step=n/a");

@@ -10,14 +10,15 @@
 
 #include "analysis/analysis_layout.h"
 #include "analysis/analysis_window.h"
-#include "app/controller_analysis.h"
-#include "app/shell.h"
 #include "app/controller.h"
+#include "app/controller_analysis.h"
 #include "app/controller_choice.h"
+#include "app/main_window.h"
+#include "platform/counter_clock.h"
+#include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "support/work_dir.h"
-#include "support/frame_time.h"
 #include "winsim/control.h"
 
 namespace {
@@ -64,8 +65,9 @@ protected:
         ShowWindow(state->hwnd, SW_SHOW);
         winsim::pump();
     }
+    // As the user types it: its character comes after the key-down.
     void press_a(HWND to) {
-        SendMessageW(to, WM_KEYDOWN, key_a, 1);
+        winsim::post_key(to, key_a);
         winsim::pump();
     }
     // One frame of time: the frame timer polls the pad and draws.
@@ -74,12 +76,13 @@ protected:
         winsim::pump();
     }
     void set_left_stick(double x, double y) {
-        XINPUT_GAMEPAD pad = {};
+        XINPUT_GAMEPAD pad = right_stick;
         pad.sThumbLX = static_cast<SHORT>(std::lround(x * 32767.0));
         pad.sThumbLY = static_cast<SHORT>(std::lround(y * 32767.0));
         winsim::set_pad(0, true, pad);
     }
-    HWND analysis() const { return state->analysis.hwnd; }
+    XINPUT_GAMEPAD right_stick = {};  // where the right stick sits while the left one moves
+    HWND analysis() const { return state->analysis_window.hwnd; }
     void command(int id) {
         SendMessageA(analysis(), WM_COMMAND, static_cast<WPARAM>(id),
                      reinterpret_cast<LPARAM>(GetDlgItem(analysis(), id)));
@@ -128,7 +131,7 @@ TEST_F(AnalysisWindowTest, TheAKeyInEitherWindowOpensAndHidesIt) {
     winsim::pump();
     ASSERT_TRUE(winsim::get_window(analysis(), &info));
     EXPECT_FALSE(info.visible) << "the close box only hides it";
-    EXPECT_EQ(state->analysis.shown, 0);
+    EXPECT_EQ(state->analysis_window.shown, 0);
     EXPECT_FALSE(winsim::find_window("VantorelAnalysisClass") == nullptr) << "not destroyed";
 }
 
@@ -198,7 +201,10 @@ TEST_F(AnalysisWindowTest, MovedToAnotherScaleOrResizedItsPictureFollows) {
 }
 
 TEST_F(AnalysisWindowTest, ALeftStickDrivenRoundACircleAndLeftOffCentre) {
-    start_xinput();
+    // The right stick rests a hair left of and below its centre: less than 0.05% either way.
+    right_stick.sThumbRX = -13;
+    right_stick.sThumbRY = -1;
+    start_xinput(right_stick);
     press_a(state->hwnd);
     // Two turns at the edge, 48 frames a turn, then let go off centre at (10%, -6%).
     for (int i = 0; i <= 96; ++i) {
@@ -219,6 +225,7 @@ TEST_F(AnalysisWindowTest, ALeftStickDrivenRoundACircleAndLeftOffCentre) {
     EXPECT_TRUE(shows_text("Rest: x 10.0%, y -6.0%, wander 0.0%"));
     EXPECT_TRUE(shows_text("Every sector reached"));
     EXPECT_TRUE(shows_text("R-Stick X / R-Stick Y"));
+    EXPECT_TRUE(shows_text("Rest: x 0.0%, y 0.0%, wander 0.0%")) << "no sign on nothing";
     EXPECT_TRUE(shows_text("Left Trigger"));
     EXPECT_TRUE(control_visible(analysis_id_reset + 0));
     EXPECT_TRUE(control_visible(analysis_id_reset + 1));
@@ -233,7 +240,7 @@ TEST_F(AnalysisWindowTest, ALeftStickDrivenRoundACircleAndLeftOffCentre) {
               std::string::npos)
         << report;
     EXPECT_NE(report.find("sectors=72/72 deadzone=13.7% step="), std::string::npos) << report;
-    // The right stick sat at its centre throughout, the triggers released.
+    // The right stick sat at its rest throughout, the triggers released.
     EXPECT_NE(report.find("stick R-Stick X/R-Stick Y: rest_x=0.0% rest_y=0.0% wander=0.0% circularity=n/a "
                           "sectors=0/72 deadzone=2.0% step=n/a\n"),
               std::string::npos)
@@ -313,9 +320,10 @@ TEST_F(AnalysisWindowTest, ThePadGoingStopsTheMotorsAndEmptiesTheWindow) {
     // Unplugged: XInput no longer answers, and a device change makes the program look.
     winsim::set_pad(0, false);
     SendMessageW(state->hwnd, WM_INPUT_DEVICE_CHANGE, GIDC_REMOVAL, 0);
+    ASSERT_EQ(state->controller.removed, 1);
+    EXPECT_EQ(state->analysis_session.rumble_motors, 0) << "stopped by the change itself, not a later frame";
     winsim::pump();
     frame();
-    ASSERT_EQ(state->controller.removed, 1);
     // The pad is gone, so winsim logs no request it could not take; the program stopped asking.
     EXPECT_EQ(winsim::vibration_log().size(), running);
     EXPECT_EQ(state->analysis_session.rumble_motors, 0);
@@ -392,6 +400,77 @@ TEST_F(AnalysisWindowTest, HiddenItCostsNothingAndShownItDrawsOnceAFrame) {
     frame();
     EXPECT_LE(winsim::frames_presented(analysis()) - frames_shown, 2);
     EXPECT_TRUE(state->analysis.values[0].seen);
+}
+
+// Drawing only reads the figures; the step that draws marks their change as shown, so that
+// the next frame draws again only for a new one.
+TEST_F(AnalysisWindowTest, TheStepThatDrawsMarksTheFiguresShown) {
+    start_xinput();
+    press_a(state->hwnd);
+    EXPECT_EQ(state->analysis.figures_changed, 0) << "the opening picture shows them";
+    command(analysis_id_reset);
+    ASSERT_EQ(state->analysis.figures_changed, 1);
+    analysis_frame_text t = {};
+    t.now = counter_ticks();
+    t.frequency = counter_frequency();
+    ASSERT_TRUE(draw_analysis(&state->analysis_window, state->analysis, t));
+    EXPECT_EQ(state->analysis.figures_changed, 1);
+    EXPECT_TRUE(analysis_picture_stale(state->analysis_window, state->analysis, 0, 0, t.now, t.frequency));
+    frame();
+    EXPECT_EQ(state->analysis.figures_changed, 0);
+
+    // No picture to be had: the change waits for the next one.
+    command(analysis_id_reset);
+    winsim::fail_nth(winsim::api::CreateCompatibleBitmap, 1);
+    MoveWindow(analysis(), 0, 0, 700, 500, FALSE);
+    draw_analysis_now(state);
+    EXPECT_EQ(state->analysis.figures_changed, 1);
+    frame();
+    EXPECT_EQ(state->analysis.figures_changed, 0);
+}
+
+// A new DPI whose frame keeps the window's size, while nothing else moves: the picture is still
+// drawn again, in the font of the new DPI.
+TEST_F(AnalysisWindowTest, ANewDpiAloneDrawsThePictureInItsFont) {
+    start_hid();
+    winsim::send_report(device, hid_pad.report({}, {128, 128, 0}));
+    winsim::pump();
+    press_a(state->hwnd);
+    // Past the report's trail, up to the picture a second old stamps bring: from there the
+    // picture stands still for a second.
+    while (analysis_trail_fading(&state->analysis, counter_ticks(), counter_frequency())) frame();
+    const int shown = winsim::frames_presented(analysis());
+    while (winsim::frames_presented(analysis()) == shown) frame();
+    ASSERT_FALSE(winsim::frame_texts(analysis()).empty());
+    EXPECT_EQ(winsim::frame_texts(analysis())[0].height, -14);
+    RECT frame_rect;
+    GetWindowRect(analysis(), &frame_rect);
+    SendMessageA(analysis(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&frame_rect));
+    winsim::pump();
+    frame();
+    ASSERT_FALSE(winsim::frame_texts(analysis()).empty());
+    EXPECT_EQ(winsim::frame_texts(analysis())[0].height, -21);
+}
+
+// A resize whose bitmap cannot be made: the old picture goes with nothing left behind, and the
+// next frame draws one of the new size.
+TEST_F(AnalysisWindowTest, APictureThatCannotBeMadeLeaksNothingAndComesAtTheNextFrame) {
+    start_hid();
+    frame();
+    const size_t live = winsim::live_gdi_objects();
+    press_a(state->hwnd);
+    frame();
+    winsim::fail_nth(winsim::api::CreateCompatibleBitmap, 1);
+    MoveWindow(analysis(), 0, 0, 700, 500, TRUE);
+    winsim::pump();
+    EXPECT_EQ(winsim::live_gdi_objects(), live) << "no bitmap, no DC, no font";
+    EXPECT_TRUE(winsim::gdi_misuses().empty());
+    frame();
+    RECT client;
+    GetClientRect(analysis(), &client);
+    EXPECT_EQ(winsim::frame_width(analysis()), client.right);
+    EXPECT_EQ(winsim::frame_height(analysis()), client.bottom);
+    EXPECT_TRUE(shows_text("Report intervals over the last 2000 reports or 10 s"));
 }
 
 TEST_F(AnalysisWindowTest, ItsPicturesLeakNothing) {

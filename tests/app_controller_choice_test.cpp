@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/controller_menu.h"
-#include "app/mappings.h"
+#include "app/controller_choice.h"
+#include "app/sampling.h"
 #include "support/input_support.h"
 #include "support/program_run.h"
 #include "support/work_dir.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "winsim/control.h"
 
 namespace {
@@ -304,6 +304,42 @@ TEST_F(ShellTest, AQueuedRunOfMPressesShowsOrHidesTheWindowOnce) {
     EXPECT_EQ(looks[4].shown_flag, 0);
     EXPECT_FALSE(looks[4].visible);
     EXPECT_EQ(looks[4].show_calls, 2) << "shown, then hidden again";
+}
+
+// M typed as Windows delivers it, each key-down followed by the character it types: a press
+// shows or hides the mapping window once, and a held key's key-downs queued up together count
+// as presses, their characters with them.
+TEST_F(ShellTest, TypedMKeysShowOrHideTheMappingWindowOncePerPressOrRun) {
+    const struct {
+        const char* what;
+        std::vector<int> downs;  // key-downs of one press each, queued at once
+        int shown;
+        int show_calls;
+    } cases[] = {
+        {"one press", {1}, 1, 1},
+        {"two presses, one after the other", {1, 1}, 0, 2},
+        {"held for two key-downs", {2}, 0, 0},
+        {"held for three key-downs", {3}, 1, 1},
+        {"held for three, then pressed again", {3, 1}, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        for (int downs : c.downs) winsim::script([downs] { winsim::post_key(main_window(), key_m, downs); });
+        int shown = -1;
+        int calls = 0;
+        winsim::script([&] {
+            shown = state_of(main_window())->mapping_window_shown;
+            const HWND mapping = winsim::find_window("MappingWindow");
+            for (const winsim::delivered_message& m : winsim::message_log()) {
+                calls += m.hwnd == mapping && m.msg == WM_SHOWWINDOW ? 1 : 0;
+            }
+        });
+        script_close();
+        ASSERT_EQ(winsim::run_winmain(), 0);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(calls, c.show_calls);
+    }
 }
 
 TEST_F(ShellTest, StartUpMakesTheMainFontKeepsTheRecordAndStartsTheFrameTimer) {

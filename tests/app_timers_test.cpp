@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "actuation/test_rules.h"
-#include "app/test_run.h"
+#include "actuation/actuation_rules.h"
+#include "app/actuation_run.h"
 #include "app/monitor_state.h"
 #include "app/rest_timer.h"
 #include "support/input_support.h"

@@ -14,6 +14,8 @@ namespace {
 // Interface paths as Windows spells them; an XInput pad's HID side has "&IG_00".
 const char pad_hid_side[] =
     "\\\\?\\HID#VID_045E&PID_0B13&IG_00#7&2a3b&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const char pad_hid_side_lower[] =
+    "\\\\?\\hid#vid_045e&pid_02ff&ig_00#8&1c2d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 const char ds4_first[] = "\\\\?\\HID#VID_054C&PID_09CC#7&11aa&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 const char ds4_second[] = "\\\\?\\HID#VID_054C&PID_09CC#7&22bb&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 const char wheel[] = "\\\\?\\HID#VID_046D&PID_C24F#7&33cc&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
@@ -71,6 +73,9 @@ TEST(ControllerList, MarksOverTheDeviceSetsUsersBring) {
         {"the HID side alone (no XInput library answers): nothing to be listed twice with",
          {hid_entry(pad_hid_side, 0x045E, 0x0B13, "Xbox Wireless Controller", "Microsoft")}, "0", "0",
          "Microsoft Xbox Wireless Controller (VID 045E, PID 0B13)\n"},
+        {"an XInput pad whose HID side Windows spells in lower case",
+         {xinput_entry(0), hid_entry(pad_hid_side_lower, 0x045E, 0x02FF, "Xbox Controller", "Microsoft")},
+         "11", "00", ""},
         {"two HID pads of one model are two controllers",
          {hid_entry(ds4_first, 0x054C, 0x09CC, "Wireless Controller", "Sony Interactive Entertainment"),
           hid_entry(ds4_second, 0x054C, 0x09CC, "Wireless Controller", "Sony Interactive Entertainment")},

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/mappings.h"
+#include "app/sampling.h"
+#include "input/controller_scan.h"
+#include "input/hotplug.h"
 #include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/program_run.h"
@@ -248,6 +251,96 @@ TEST_F(HotPlugTest, AnotherDevicesRemovalChangesNothing) {
     run();
 }
 
+// ---- One look per change ---------------------------------------------------------------------------
+
+enum class device_event { stick_pulled, pad_pulled, another_plugged, look_while_settling, stick_back };
+
+struct look_case {
+    const char* name;
+    device_event event;
+};
+
+class OneLookTest : public HotPlugTest, public ::testing::WithParamInterface<look_case> {
+protected:
+    // What one listing of the controllers costs in device-list calls, on the devices there now.
+    static int one_scan_cost(const monitor_state& st) {
+        auto scratch = std::make_unique<controller_list>();
+        const int before = winsim::calls(winsim::api::GetRawInputDeviceList);
+        scan_controllers(scratch.get(), st.xinput_get_state);
+        return winsim::calls(winsim::api::GetRawInputDeviceList) - before;
+    }
+};
+
+// Whatever a device change does to the controller in use, the devices are listed once for it:
+// the list, the menu, the mappings and the window all follow that one look.
+TEST_P(OneLookTest, EachDeviceChangeListsTheDevicesOnce) {
+    const look_case c = GetParam();
+    const bool xinput = c.event == device_event::pad_pulled;
+    HANDLE device = nullptr;
+    if (xinput) {
+        winsim::install_xinput("xinput1_4.dll");
+        winsim::set_pad(0, true);
+        device = winsim::add_hid_device(gamepad().descriptor(), pad_path).at(0);
+    } else {
+        device = winsim::add_hid_device(stick(8).descriptor(), stick_path).at(0);
+    }
+    // The notices of the devices there at start are looked at for a while first.
+    wait_settled();
+    if (c.event == device_event::stick_back) winsim::script([&] { winsim::remove_device(device); });
+    int base = 0;
+    then([&](monitor_state& st) {
+        ASSERT_EQ(st.input_source, xinput ? input_source::xinput : input_source::hid);
+        base = winsim::calls(winsim::api::GetRawInputDeviceList);
+    });
+    winsim::script([&] {
+        switch (c.event) {
+        case device_event::stick_pulled:
+            winsim::remove_device(device);
+            break;
+        case device_event::pad_pulled:
+            winsim::set_pad(0, false);
+            winsim::remove_device(device);
+            break;
+        case device_event::another_plugged:
+        case device_event::look_while_settling:
+            winsim::add_hid_device(stick(4).descriptor(), other_path);
+            break;
+        case device_event::stick_back:
+            winsim::add_hid_device(stick(8).descriptor(), stick_path);
+            break;
+        }
+    });
+    then([&](monitor_state& st) {
+        EXPECT_EQ(st.controller.removed, c.event == device_event::stick_pulled || xinput ? 1 : 0);
+        const int used = winsim::calls(winsim::api::GetRawInputDeviceList) - base;
+        if (c.event == device_event::stick_back) {
+            // The look that sees a controller has come and the discovery that takes it list the
+            // devices too; the controllers are listed once.
+            EXPECT_EQ(used, 3 * one_scan_cost(st));
+        } else if (c.event != device_event::look_while_settling) {
+            EXPECT_EQ(used, one_scan_cost(st));
+        }
+        base = winsim::calls(winsim::api::GetRawInputDeviceList);
+    });
+    if (c.event == device_event::look_while_settling) {
+        // The next look is 250 ms on, the one after it 250 ms later.
+        wait_ms(300);
+        then([&](monitor_state& st) {
+            const int used = winsim::calls(winsim::api::GetRawInputDeviceList) - base;
+            EXPECT_EQ(used, one_scan_cost(st));
+        });
+    }
+    run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, OneLookTest,
+                         ::testing::Values(look_case{"StickPulled", device_event::stick_pulled},
+                                           look_case{"PadPulled", device_event::pad_pulled},
+                                           look_case{"AnotherPlugged", device_event::another_plugged},
+                                           look_case{"LookWhileSettling", device_event::look_while_settling},
+                                           look_case{"StickBack", device_event::stick_back}),
+                         [](const ::testing::TestParamInfo<look_case>& i) { return std::string(i.param.name); });
+
 // ---- Coming back ----------------------------------------------------------------------------------
 
 struct return_case {
@@ -379,6 +472,29 @@ TEST_F(HotPlugTest, ASecondControllerWhileOneIsInUseChangesNothing) {
     run();
 }
 
+// A controller taken on the splash ends the search its arrival began: when it goes again soon
+// after, one plugged in while it was in use is not taken in its place.
+TEST_F(HotPlugTest, OneTakenOnTheSplashEndsTheSearchForOne) {
+    const synthetic_pad pad = stick(8);
+    HANDLE first = nullptr;
+    HANDLE second = nullptr;
+    winsim::script([&] { first = winsim::add_hid_device(pad.descriptor(), stick_path).at(0); });
+    wait_ms(500);
+    winsim::script([&] { second = winsim::add_hid_device(stick(3).descriptor(), other_path).at(0); });
+    wait_ms(500);
+    then([&](monitor_state& st) {
+        EXPECT_EQ(st.device_handle, first);
+        winsim::remove_device(first);
+    });
+    wait_settled();
+    then([&](monitor_state& st) {
+        EXPECT_EQ(st.controller.removed, 1);
+        EXPECT_NE(st.device_handle, second);
+        EXPECT_TRUE(showing(std::string("Disconnected: ") + stick_path, eight_buttons));
+    });
+    run();
+}
+
 // ---- Wine's lag --------------------------------------------------------------------------------
 
 TEST_F(HotPlugTest, AJoystickListedLateIsTakenOnceListedAndTheDisconnectedLineStaysMeanwhile) {
@@ -491,6 +607,41 @@ TEST_F(HotPlugTest, AHundredPlugCyclesLeakNothing) {
         });
     }
     run();
+}
+
+// The looks after a device change, from the frame timer's ticks: one at once, then one every
+// 250 ms until the change is 4 s old, the last of them said to be the last, then none.
+TEST(HotPlugLooks, EveryQuarterSecondForFourSecondsFromTheChange) {
+    for (uint32_t start : {100000u, 0xFFFFFF00u}) {
+        SCOPED_TRACE(start);
+        hotplug_state h = {};
+        note_device_change(&h, GIDC_REMOVAL, false, start);
+        const controller_facts facts = {false, false, nullptr, 0};
+        std::vector<uint32_t> looks;
+        bool ended = false;
+        for (uint32_t t = 0; t <= 6000; t += 16) {
+            bool last = false;
+            if (!hotplug_look_due(&h, start + t, &last)) continue;
+            EXPECT_FALSE(ended) << "a look at " << t << " after the last";
+            EXPECT_EQ(look_at_devices(&h, facts, last, start + t), hotplug_finding::nothing);
+            looks.push_back(t);
+            EXPECT_EQ(last, t >= 4000) << t;
+            if (last) {
+                end_hotplug_looks(&h);
+                ended = true;
+            }
+        }
+        ASSERT_FALSE(looks.empty());
+        EXPECT_EQ(looks.front(), 0u);
+        EXPECT_TRUE(ended);
+        for (size_t k = 1; k < looks.size(); ++k) {
+            const uint32_t gap = looks[k] - looks[k - 1];
+            if (looks[k] >= 4000 && looks[k] - 16 < 4000) continue;  // the last comes when the 4 s are up
+            EXPECT_GE(gap, 250u) << looks[k];
+            EXPECT_LT(gap, 250u + 16) << looks[k];
+        }
+        EXPECT_LT(looks.back(), 4000u + 16);
+    }
 }
 
 }  // namespace

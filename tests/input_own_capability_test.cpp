@@ -198,3 +198,36 @@ TEST_F(OwnCapability, TheFirstGuessOfARestIsTheDeviceAnswerOrTheFirstReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// Usage value arrays read through their own capability: the same usage over two fields in each
+// of two collections is four tiles, each following its own field, and an array as wide as
+// the program reads keeps its last field.
+TEST_F(OwnCapability, UsageValueArraysAreReadFieldByFieldInTheirOwnCollection) {
+    descriptor_builder d;
+    d.application(0x01, 0x04).usage_page(0x01).logical(0, 255).report_size(8)
+        .usage(0x01).collection(0).usage(0x30).report_count(2).input(test_support::input_variable).end_collection()
+        .usage(0x01).collection(0).usage(0x30).report_count(2).input(test_support::input_variable).end_collection()
+        .end_collection();
+    const HANDLE h = choose(d.data(), {{0x80, 0x80, 0x80, 0x80}});
+    ASSERT_EQ(row_names(st), "AXIS48 AXIS48#2 AXIS48#3 AXIS48#4");
+    EXPECT_EQ(after(h, {0x80, 0x80, 0x00, 0x80}), "AXIS48#3");
+    EXPECT_EQ(after(h, {0x80, 0xFF, 0x80, 0x80}), "AXIS48#2");
+    EXPECT_EQ(after(h, {0x80, 0x80, 0x80, 0x00}), "AXIS48#4");
+
+    SetUp();
+    descriptor_builder wide;  // 32 fields of 32 bits: 1024 bits
+    wide.application(0x01, 0x04).usage_page(0x01).logical(0, 255).report_size(32).report_count(32).usage(0x30)
+        .input(test_support::input_variable).end_collection();
+    const HANDLE w = choose(wide.data(), {bytes(128, 0)});
+    ASSERT_EQ(st.input_count, 32);
+    bytes last(128, 0);
+    last[124] = 0xFF;
+    EXPECT_EQ(after(w, last), "AXIS48#32");
+    bytes first(128, 0);
+    first[0] = 0xFF;
+    EXPECT_EQ(after(w, first), "AXIS48");
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/hid_rules.h"
@@ -118,6 +119,44 @@ TEST(RestByDwell, TheRestMovesExactlyWhenDueSaysAndNotBefore) {
     rest_dwell unseen;
     std::memset(&unseen, 0, sizeof(unseen));
     EXPECT_EQ(rest_due_in(&unseen, 0), rest_never);
+}
+
+// What rest_due_in says is what the rest does: no move before the moment, a move at it, and
+// never means never. A timer set from a wrong answer fires for nothing and is set again.
+struct dwell_case {
+    const char* what;
+    std::vector<std::pair<int, uint32_t>> time;  // ms already spent at places
+    int rest;
+    int now_at;
+};
+
+const dwell_case dwell_cases[] = {
+    {"held two places from the rest: inside its window, never moves it", {{16, 5000}}, 16, 18},
+    {"held three places away with nothing else", {{16, 5000}}, 16, 19},
+    {"a neighbour with no time whose window reaches further time", {{16, 5000}, {24, 3000}}, 16, 21},
+    {"a neighbour with time of its own", {{16, 5000}, {22, 800}, {20, 2000}}, 16, 20},
+    {"held at the travel's end", {{16, 5000}, {30, 900}}, 16, 31},
+};
+
+TEST(RestByDwell, TheRestMovesAtTheMomentDueGivesForEveryArrangement) {
+    for (const dwell_case& c : dwell_cases) {
+        SCOPED_TRACE(c.what);
+        rest_dwell d;
+        std::memset(&d, 0, sizeof(d));
+        rest_begin(&d, (static_cast<float>(c.rest) + 0.5f) / rest_places, 0);
+        for (const auto& pt : c.time) d.ms[pt.first] = pt.second;
+        d.place = static_cast<uint8_t>(c.now_at);
+        const uint32_t now = 1000;
+        d.since = now;
+        const uint32_t due = rest_due_in(&d, now);
+        if (due == rest_never) {
+            EXPECT_FALSE(rest_accrue(&d, now + 3600000u));
+            continue;
+        }
+        rest_dwell early = d;
+        EXPECT_FALSE(rest_accrue(&early, now + due - 1));
+        EXPECT_TRUE(rest_accrue(&d, now + due));
+    }
 }
 
 TEST(RestByDwell, PlacesCoverTheTravelAndTimeSaturates) {

@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/test_run.h"
+#include "app/actuation_run.h"
 #include "app/controller.h"
-#include "input/hid_rules.h"
+#include "app/main_window.h"
 #include "app/sampling.h"
-#include "app/controller.h"
-#include "app/shell.h"
-#include "app/mappings.h"
+#include "input/hid_rules.h"
 #include "support/hid_fixture.h"
 #include "support/input_support.h"
 #include "winsim/control.h"
@@ -297,10 +295,8 @@ protected:
     }
 
     void check_after_event() {
-        // The mappings rewrite states without touching the text; painting brings it level.
-        if (!st.mapping.mappings_enabled) {
-            EXPECT_EQ(std::string(st.input_state_text), text_of_states(st));
-        }
+        // The state line is the rows as the mappings leave them, at once, not at the next frame.
+        EXPECT_EQ(std::string(st.input_state_text), text_of_states(st));
         // The event's block is freed on every path; only the preparsed block stays.
         EXPECT_EQ(winsim::live_heap_blocks(), st.preparsed_data != nullptr ? 1u : 0u);
         EXPECT_EQ(winsim::heap_misuses(), 0u);
@@ -441,6 +437,7 @@ TEST_F(HidSampling, MappingsRunAfterEveryReportAndOnceForAnEventDecodedNoFurther
     };
     for (const event_case& c : cases) {
         for (int i = first; i <= first + steps; ++i) st.inputs[i].state = i == first ? 1 : 0;
+        show_row_states(&st);
         c.event();
         EXPECT_EQ(test_support::chain_reach(st, first, steps), c.applications) << c.what;
     }

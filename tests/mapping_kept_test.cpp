@@ -106,4 +106,39 @@ TEST(KeptMappings, AFullStoreLetsGoOfTheLeastRecentlyKept) {
     EXPECT_FALSE(restore_mappings(*store, hid_controller_id(""), &m, rows, 3));
 }
 
+// Whichever slot holds the set used least recently is the one let go, the last slot too; a
+// controller that is nobody takes no slot, so it lets go of nothing.
+TEST(KeptMappings, TheEvictedSetIsTheOldestWhereverItSits) {
+    input_entry rows[3];
+    fresh_rows(rows, 3);
+    const auto pad = [](int i) {
+        char path[32];
+        std::snprintf(path, sizeof(path), "pad%d", i);
+        return hid_controller_id(path);
+    };
+    controller_id nobody;
+    std::memset(&nobody, 0, sizeof(nobody));
+    for (int oldest : {0, max_controllers / 2, max_controllers - 1}) {
+        SCOPED_TRACE(oldest);
+        auto store = std::make_unique<kept_mappings>();
+        std::memset(store.get(), 0, sizeof(kept_mappings));
+        for (int i = 0; i < max_controllers; ++i) keep_mappings(store.get(), pad(i), table_with(1, true), rows, 3);
+        for (int i = 0; i < max_controllers; ++i) {
+            if (i != oldest) keep_mappings(store.get(), pad(i), table_with(2, true), rows, 3);
+        }
+        keep_mappings(store.get(), hid_controller_id(""), table_with(1, true), rows, 3);
+        keep_mappings(store.get(), nobody, table_with(1, true), rows, 3);
+        mapping_state m;
+        for (int i = 0; i < max_controllers; ++i) {
+            EXPECT_TRUE(restore_mappings(*store, pad(i), &m, rows, 3)) << "pad" << i << " let go for nobody";
+        }
+        keep_mappings(store.get(), hid_controller_id("newcomer"), table_with(3, true), rows, 3);
+        EXPECT_TRUE(restore_mappings(*store, hid_controller_id("newcomer"), &m, rows, 3));
+        EXPECT_EQ(m.mapping_count, 3);
+        for (int i = 0; i < max_controllers; ++i) {
+            EXPECT_EQ(restore_mappings(*store, pad(i), &m, rows, 3), i != oldest) << "pad" << i;
+        }
+    }
+}
+
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mappings.h"
+#include "app/sampling.h"
 
 namespace {
 
@@ -115,12 +115,20 @@ TEST(ApplyMappings, FollowsTheTableRules) {
     }
 }
 
-TEST(ApplyMappings, WritesOnlyStatesAndNeverTheStateText) {
-    monitor_state s = make_state({1, 0}, {{0, 1, dup, 0}});
-    std::strcpy(s.input_state_text, "10");
-    apply_mappings(&s);
-    EXPECT_EQ(s.inputs[1].state, 1);
-    EXPECT_STREQ(s.input_state_text, "10");
+// The state line is what the tiles show: the rows after the mappings, never the rows as
+// sampling left them, and no character past the rows in use.
+TEST(ApplyMappings, TheStateLineShowsTheMappedRows) {
+    const struct {
+        bool enabled;
+        const char* line;
+    } cases[] = {{true, "1101"}, {false, "1001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        monitor_state s = make_state({1, 0, 0, -1}, {{0, 1, dup, 0}}, c.enabled);
+        std::strcpy(s.input_state_text, "0000000");
+        apply_mappings(&s);
+        EXPECT_STREQ(s.input_state_text, c.line);
+    }
 }
 
 TEST(AppendDuplicateMapping, AppendsANamedRowAndEnablesTheMappings) {

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell.h"
-#include "app/mappings.h"
+#include "app/main_window.h"
 #include "app/mapping_window.h"
-#include "view/paint_pacing.h"
+#include "app/sampling.h"
 #include "support/frame_time.h"
 #include "support/main_window.h"
 #include "view/layout.h"
+#include "view/paint_pacing.h"
 #include "winsim/control.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "app/controller.h"
+#include "app/frames.h"
+#include "app/main_window.h"
 #include "support/hid_fixture.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "view/layout.h"
-#include "app/frames.h"
 #include "winsim/control.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "app/controller.h"
 #include "app/frames.h"
+#include "app/main_window.h"
 #include "app/sampling.h"
-#include "app/shell.h"
 #include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/main_window.h"

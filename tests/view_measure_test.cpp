@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "app/controller.h"
+#include "app/frames.h"
+#include "app/main_window.h"
 #include "app/sampling.h"
 #include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "support/work_dir.h"
 #include "view/layout.h"
-#include "app/frames.h"
 #include "view/measure_view.h"
 #include "view/paint_pacing.h"
 #include "winsim/control.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/frames.h"
+#include "app/main_window.h"
 #include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/work_dir.h"
-#include "app/frames.h"
 #include "view/frame_clock.h"
 #include "view/layout.h"
 #include "view/paint_pacing.h"

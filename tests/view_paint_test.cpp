@@ -2,6 +2,9 @@
 // frame, its text runs, and what failing GDI calls and the frame timer leave of them.
 #include "support/view_paint_fixture.h"
 
+#include <cstring>
+#include <filesystem>
+
 namespace {
 
 using namespace test_support;
@@ -95,6 +98,7 @@ TEST_F(ViewPaintTest, StateCharactersAreOneExactlyForTheRedTiles) {
         state.inputs[i].state = 1;
     }
     state.inputs[13].state = -7;  // any nonzero state is active
+    show_row_states(&state);
     paint();
     ASSERT_NE(find_text_at(RECT{20, 20, 760, 50}), nullptr);
     const std::string shown = find_text_at(RECT{20, 20, 760, 50})->text;
@@ -108,8 +112,9 @@ TEST_F(ViewPaintTest, StateCharactersAreOneExactlyForTheRedTiles) {
     EXPECT_EQ(shown, "10000100100001000001");
     expect_tile(13, red);
 
-    // The characters follow the rows at the next paint.
+    // The characters follow the rows, and the next frame shows them.
     state.inputs[5].state = 0;
+    show_row_states(&state);
     paint();
     EXPECT_EQ(find_text_at(RECT{20, 20, 760, 50})->text, "10000000100001000001");
     expect_tile(5, white);
@@ -252,6 +257,63 @@ TEST_F(ViewPaintTest, TheRedrawThatEndsATestDrawsNoButtonAndTheNextOneDoes) {
                      -16, FW_NORMAL});
         state.smoothed_rate = 0.0f;
     }
+}
+
+// A frame reads the record and writes only its own frame state, whatever it finds waiting:
+// a test past its time, a meter with a rate to move, a state line behind its rows, reports at
+// a standard rate whose steadiness is still to be timed.
+TEST_F(ViewPaintTest, AFrameOnlyReadsTheRecord) {
+    fill_rows(8);
+    paint();
+    run_test(2, 4, 6000);
+    state.smoothed_rate = 5.0f;
+    state.current_rate = 5.0f;
+    state.inputs[3].state = 1;
+    for (int k = 0; k < 250; ++k) {
+        const unsigned char report[2] = {1, static_cast<unsigned char>(k)};
+        count_hid_reports(&state.report_rate, report, sizeof(report), 1);
+        winsim::advance(4);
+    }
+    const size_t disk = winsim::file_log().size();
+    std::vector<unsigned char> before(sizeof(state));
+    std::memcpy(before.data(), &state, sizeof(state));
+
+    mark_view_dirty(&state);
+    render_view(&state);
+
+    const auto* now = reinterpret_cast<const unsigned char*>(&state);
+    const size_t view_from = static_cast<size_t>(reinterpret_cast<const unsigned char*>(&state.view) - now);
+    const size_t view_to = view_from + sizeof(state.view);
+    size_t first_written = sizeof(state);
+    for (size_t i = 0; i < sizeof(state) && first_written == sizeof(state); ++i) {
+        if ((i < view_from || i >= view_to) && before[i] != now[i]) first_written = i;
+    }
+    EXPECT_EQ(first_written, sizeof(state)) << "the frame wrote the record at byte " << first_written;
+    EXPECT_EQ(winsim::file_log().size(), disk);
+    expect_tile(3, red);
+}
+
+// A paint that has to draw a frame (nothing kept for the window as it is) draws the record as
+// it stands; the test whose time is up is ended, and its score stored, by the next frame tick.
+TEST_F(ViewPaintTest, APaintThatDrawsAFrameLeavesATestWhoseTimeIsUpToTheTimer) {
+    fill_rows(8);
+    paint();
+    run_test(2, 4, 6000);
+    const int frames = winsim::frames_presented(state.hwnd);
+    release_view_resources(&state);
+    InvalidateRect(state.hwnd, nullptr, FALSE);
+    UpdateWindow(state.hwnd);
+    ASSERT_GT(winsim::frames_presented(state.hwnd), frames) << "the paint drew a frame";
+    EXPECT_EQ(state.test_running, 1);
+    EXPECT_TRUE(winsim::file_log().empty());
+    EXPECT_FALSE(std::filesystem::exists("top_scores.bin"));
+
+    mark_view_dirty(&state);
+    winsim::advance(test_support::frame_ms);
+    winsim::pump();
+    EXPECT_EQ(state.test_running, 0);
+    EXPECT_EQ(state.last_test_count, 4);
+    EXPECT_TRUE(std::filesystem::exists("top_scores.bin"));
 }
 
 TEST_F(ViewPaintTest, ZeroMillisecondsElapsedKeepsTheRate) {
@@ -516,6 +578,7 @@ TEST_F(ViewPaintTest, OwnFramesAreShownWithoutAPaintAndAPaintOnlyCopies) {
     const int frames = winsim::frames_presented(state.hwnd);
     size_t log_from = winsim::message_log().size();
     state.inputs[3].state = 1;
+    show_row_states(&state);
     mark_view_dirty(&state);
     winsim::advance(test_support::frame_ms);
     winsim::pump();
@@ -526,6 +589,7 @@ TEST_F(ViewPaintTest, OwnFramesAreShownWithoutAPaintAndAPaintOnlyCopies) {
     expect_tile(3, red);
 
     state.inputs[5].state = 1;
+    show_row_states(&state);
     mark_view_dirty(&state);
     log_from = winsim::message_log().size();
     const RECT uncovered = {0, 0, 400, 300};

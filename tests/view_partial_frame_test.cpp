@@ -54,6 +54,8 @@ protected:
         SCOPED_TRACE(what);
         ++steps;
         change();
+        // The rows' states reach the state line as sampling leaves them.
+        show_row_states(&state);
         mark_view_dirty(&state);
         winsim::advance(ms);
 
@@ -65,6 +67,8 @@ protected:
         whole.hwnd = own_hwnd;
         whole.font = own_font;
         whole.view = view_frame{};
+        // The tick ends a test whose time is up before it draws.
+        end_test_on_time(&whole);
         InvalidateRect(whole.hwnd, nullptr, FALSE);
         UpdateWindow(whole.hwnd);
 

@@ -141,10 +141,14 @@ TEST(WinsimHidData, AUsageValueArrayComesBackPackedFieldByField) {
 
 TEST(WinsimHidData, AListTooShortGetsWhatFitsAndTheCountOfAll) {
     const collection c = parse(repeated_axes_pad);
-    const data_result r = get_data(c, {0x00, 0x0F, 1, 2, 3, 4, 0x00}, 3);
+    const bytes report = {0x00, 0x0F, 1, 2, 3, 4, 0x00};
+    const data_result r = get_data(c, report, 3);
     EXPECT_EQ(r.status, HIDP_STATUS_BUFFER_TOO_SMALL);
     EXPECT_EQ(r.length, 9u);
-    EXPECT_EQ(r.values, (std::map<USHORT, ULONG>{{0, 1}, {1, 1}, {2, 1}}));
+    // Which three is not documented; each is one of the whole list, as it stands there.
+    const data_result all = get_data(c, report);
+    ASSERT_EQ(r.values.size(), 3u);
+    for (const auto& v : r.values) EXPECT_EQ(all.values.at(v.first), v.second) << v.first;
 }
 
 // ---- HidD_GetInputReport ------------------------------------------------------------------

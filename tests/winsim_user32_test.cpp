@@ -968,8 +968,7 @@ TEST_F(User32Test, InputArrivesAsTheWindowSystemPostsIt) {
     EXPECT_EQ(got[4].lParam, 0x40000001) << "auto-repeat: the key was already down";
     EXPECT_EQ(got[6].lParam, LPARAM{0xC0000001});
     EXPECT_EQ(got[3].wParam, static_cast<WPARAM>('M'));
-    // Key messages translate (to no WM_CHAR here, which the program does not read); others do not.
-    EXPECT_TRUE(TranslateMessage(&got[3]));
+    // Key messages translate; others do not. A key-up types nothing.
     EXPECT_TRUE(TranslateMessage(&got[6]));
     EXPECT_FALSE(TranslateMessage(&got[0]));
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
@@ -981,6 +980,39 @@ TEST_F(User32Test, InputArrivesAsTheWindowSystemPostsIt) {
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.hwnd, c);
     EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_ESCAPE));
+}
+
+// TranslateMessage posts the character a key-down types, for its window, ahead of the input
+// still queued (a posted message): between the key-down and its key-up, as Windows sends them.
+TEST_F(User32Test, AKeyDownTranslatesToItsCharacterBeforeItsKeyUp) {
+    const HWND hwnd = top();
+    ShowWindow(hwnd, SW_SHOW);
+    winsim::pump();
+    const auto typed = [hwnd](void (*press)(HWND)) {
+        press(hwnd);
+        std::vector<std::pair<UINT, WPARAM>> seen;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            seen.emplace_back(msg.message, msg.wParam);
+            if (msg.message == WM_CHAR) {
+                EXPECT_EQ(msg.hwnd, hwnd);
+                EXPECT_EQ(msg.lParam & 0xFFFF, 1) << "the key-down's repeat count";
+            }
+        }
+        return seen;
+    };
+    using seen = std::vector<std::pair<UINT, WPARAM>>;
+    EXPECT_EQ(typed([](HWND h) { winsim::post_key(h, 'M'); }),
+              (seen{{WM_KEYDOWN, 'M'}, {WM_CHAR, 'm'}, {WM_KEYUP, 'M'}}));
+    EXPECT_EQ(typed([](HWND h) { winsim::post_shifted_key(h, 'M'); }),
+              (seen{{WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'M'}, {WM_CHAR, 'M'}, {WM_KEYUP, 'M'}, {WM_KEYUP, VK_SHIFT}}));
+    EXPECT_EQ(typed([](HWND h) { winsim::post_key(h, VK_TAB); }),
+              (seen{{WM_KEYDOWN, VK_TAB}, {WM_CHAR, '\t'}, {WM_KEYUP, VK_TAB}}));
+    EXPECT_EQ(typed([](HWND h) { winsim::post_key(h, '7', 2); }),
+              (seen{{WM_KEYDOWN, '7'}, {WM_CHAR, '7'}, {WM_KEYDOWN, '7'}, {WM_CHAR, '7'}, {WM_KEYUP, '7'}}));
+    EXPECT_EQ(typed([](HWND h) { winsim::post_key(h, 0x70); }), (seen{{WM_KEYDOWN, 0x70}, {WM_KEYUP, 0x70}}))
+        << "F1 types nothing";
 }
 
 TEST_F(User32Test, TheScriptPlaysWhenTheLoopIdlesAndARunWithNothingLeftEnds) {

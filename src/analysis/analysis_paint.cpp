@@ -7,26 +7,13 @@
 #include "analysis/analysis_report.h"
 #include "analysis/analysis_window.h"
 #include "platform/dpi.h"
+#include "platform/gdi_guard.h"
+#include "platform/palette.h"
 
 namespace {
 
-constexpr COLORREF white = 0xFFFFFF;
-constexpr COLORREF black = 0x000000;
-constexpr COLORREF face = 0xF0F0F0;
-constexpr COLORREF grid = 0xD8D8D8;
-constexpr COLORREF outline_blue = 0xC04000;
-constexpr COLORREF deadzone_orange = 0x0080FF;
-constexpr COLORREF live_red = 0x0000FF;
-constexpr COLORREF bar_green = 0x40A040;
-constexpr COLORREF rest_mark = 0x000000;
 constexpr int trail_shades = 6;
 constexpr double pi = 3.14159265358979323846;
-
-// The brushes of one picture, made once and deleted at its end.
-struct palette {
-    HBRUSH white, black, face, grid, outline, deadzone, live, bar;
-    HBRUSH trail[trail_shades];  // newest first
-};
 
 COLORREF mix(COLORREF a, COLORREF b, double t) {
     const auto part = [&](int shift) {
@@ -36,29 +23,25 @@ COLORREF mix(COLORREF a, COLORREF b, double t) {
     return part(0) | part(8) | part(16);
 }
 
-palette make_palette() {
-    palette p = {};
-    p.white = CreateSolidBrush(white);
-    p.black = CreateSolidBrush(black);
-    p.face = CreateSolidBrush(face);
-    p.grid = CreateSolidBrush(grid);
-    p.outline = CreateSolidBrush(outline_blue);
-    p.deadzone = CreateSolidBrush(deadzone_orange);
-    p.live = CreateSolidBrush(live_red);
-    p.bar = CreateSolidBrush(bar_green);
-    for (int k = 0; k < trail_shades; ++k) p.trail[k] = CreateSolidBrush(mix(0x208020, white, 0.15 * k));
-    return p;
-}
+// The brushes of one picture, made once and deleted at its end.
+struct brushes {
+    brushes()
+        : white(CreateSolidBrush(palette::white)),
+          black(CreateSolidBrush(palette::black)),
+          face(CreateSolidBrush(palette::analysis_face)),
+          grid(CreateSolidBrush(palette::plot_grid)),
+          outline(CreateSolidBrush(palette::stick_outline)),
+          deadzone(CreateSolidBrush(palette::dead_zone)),
+          live(CreateSolidBrush(palette::stick_position)),
+          bar(CreateSolidBrush(palette::value_fill)) {
+        for (int k = 0; k < trail_shades; ++k) {
+            trail[k].reset(CreateSolidBrush(mix(palette::trail_newest, palette::white, 0.15 * k)));
+        }
+    }
 
-void delete_palette(palette* p) {
-    HBRUSH* all[] = {&p->white, &p->black, &p->face, &p->grid, &p->outline, &p->deadzone, &p->live, &p->bar};
-    for (HBRUSH* b : all) {
-        if (*b != nullptr) DeleteObject(*b);
-    }
-    for (HBRUSH& b : p->trail) {
-        if (b != nullptr) DeleteObject(b);
-    }
-}
+    owned_gdi<HBRUSH> white, black, face, grid, outline, deadzone, live, bar;
+    owned_gdi<HBRUSH> trail[trail_shades];  // newest first
+};
 
 // A brush that could not be made leaves its area unfilled.
 void fill(HDC dc, const RECT& r, HBRUSH brush) {
@@ -99,19 +82,19 @@ void line_dots(HDC dc, const plot_frame& f, double x0, double y0, double x1, dou
     }
 }
 
-void draw_stick_plot(HDC dc, const analysis_state& a, int k, const RECT& r, const palette& p,
-                     const analysis_frame_text& t) {
+void draw_stick_plot(HDC dc, const analysis_state& a, int k, const RECT& r, const brushes& p,
+                     const analysis_frame_text& t, UINT dpi) {
     const stick_track& s = a.sticks[k];
     const stick_figures fig = figure_stick(s);
-    fill(dc, r, p.white);
-    FrameRect(dc, &r, p.black);
+    fill(dc, r, p.white.get());
+    FrameRect(dc, &r, p.black.get());
     plot_frame f = {r, (r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0, (r.right - r.left) / 2.0 - 2.0, s.y_up != 0};
-    const int thin = scale_to_dpi(1, a.dpi);
-    const int small = scale_to_dpi(2, a.dpi);
-    fill(dc, RECT{r.left + 1, f.py(0), r.right - 1, f.py(0) + thin}, p.grid);
-    fill(dc, RECT{f.px(0), r.top + 1, f.px(0) + thin, r.bottom - 1}, p.grid);
-    circle_dots(dc, f, 1.0, thin, p.grid);
-    if (fig.rest_known) circle_dots(dc, f, fig.deadzone_percent / 100.0, thin, p.deadzone);
+    const int thin = scale_to_dpi(1, dpi);
+    const int small = scale_to_dpi(2, dpi);
+    fill(dc, RECT{r.left + 1, f.py(0), r.right - 1, f.py(0) + thin}, p.grid.get());
+    fill(dc, RECT{f.px(0), r.top + 1, f.px(0) + thin, r.bottom - 1}, p.grid.get());
+    circle_dots(dc, f, 1.0, thin, p.grid.get());
+    if (fig.rest_known) circle_dots(dc, f, fig.deadzone_percent / 100.0, thin, p.deadzone.get());
 
     // The outline: each sector reached, at its middle angle, joined to the next one reached.
     const double step = 2.0 * pi / outline_sectors;
@@ -123,9 +106,9 @@ void draw_stick_plot(HDC dc, const analysis_state& a, int k, const RECT& r, cons
         const double a1 = (i + 1.5) * step;
         if (r1 >= outline_reach) {
             line_dots(dc, f, r0 * std::cos(a0), r0 * std::sin(a0), r1 * std::cos(a1), r1 * std::sin(a1), small,
-                      p.outline);
+                      p.outline.get());
         } else {
-            dot(dc, f.px(r0 * std::cos(a0)), f.py(r0 * std::sin(a0)), small, p.outline);
+            dot(dc, f.px(r0 * std::cos(a0)), f.py(r0 * std::sin(a0)), small, p.outline.get());
         }
     }
 
@@ -137,14 +120,14 @@ void draw_stick_plot(HDC dc, const analysis_state& a, int k, const RECT& r, cons
         const int64_t age = t.now - q.stamp;
         if (age < 0 || age >= span || span <= 0) continue;
         const int shade = static_cast<int>(age * trail_shades / span);
-        dot(dc, f.px(q.x), f.py(q.y), small, p.trail[shade]);
+        dot(dc, f.px(q.x), f.py(q.y), small, p.trail[shade].get());
     }
-    if (s.have_position) dot(dc, f.px(s.x), f.py(s.y), scale_to_dpi(7, a.dpi), p.live);
+    if (s.have_position) dot(dc, f.px(s.x), f.py(s.y), scale_to_dpi(7, dpi), p.live.get());
 }
 
-void draw_stick_text(HDC dc, const analysis_state& a, int k, const RECT& r) {
+void draw_stick_text(HDC dc, const analysis_state& a, int k, const RECT& r, UINT dpi) {
     const stick_figures f = figure_stick(a.sticks[k]);
-    const int line = scale_to_dpi(18, a.dpi);
+    const int line = scale_to_dpi(18, dpi);
     char s[160];
     RECT at = r;
     at.bottom = at.top + line;
@@ -198,19 +181,20 @@ int bar_x(const RECT& bar, float position) {
     return bar.left + static_cast<int>(std::lround(p * static_cast<float>(bar.right - bar.left - 1)));
 }
 
-void draw_value(HDC dc, const analysis_state& a, int k, const analysis_layout& l, const palette& p) {
+void draw_value(HDC dc, const analysis_state& a, int k, const analysis_layout& l, const brushes& p) {
+    const UINT dpi = l.dpi;
     const value_track& v = a.values[k];
     const value_figures f = figure_value(v);
     text(dc, a.value_names[k], l.value_name[k]);
     const RECT& bar = l.value_bar[k];
-    fill(dc, bar, p.white);
+    fill(dc, bar, p.white.get());
     if (f.seen) {
-        fill(dc, RECT{bar_x(bar, v.min_position), bar.top, bar_x(bar, v.max_position) + 1, bar.bottom}, p.grid);
-        fill(dc, RECT{bar.left, bar.top + 2, bar_x(bar, v.position) + 1, bar.bottom - 2}, p.bar);
+        fill(dc, RECT{bar_x(bar, v.min_position), bar.top, bar_x(bar, v.max_position) + 1, bar.bottom}, p.grid.get());
+        fill(dc, RECT{bar.left, bar.top + 2, bar_x(bar, v.position) + 1, bar.bottom - 2}, p.bar.get());
     }
-    FrameRect(dc, &bar, p.black);
+    FrameRect(dc, &bar, p.black.get());
     const int mark = bar_x(bar, v.rest);
-    fill(dc, RECT{mark, bar.top - scale_to_dpi(3, a.dpi), mark + scale_to_dpi(1, a.dpi), bar.bottom + 1}, p.black);
+    fill(dc, RECT{mark, bar.top - scale_to_dpi(3, dpi), mark + scale_to_dpi(1, dpi), bar.bottom + 1}, p.black.get());
     char s[128];
     if (f.seen) {
         std::snprintf(s, sizeof(s), "min %d%s, max %d%s, raw %d", static_cast<int>(f.min), f.low_end ? " (end)" : "",
@@ -221,9 +205,9 @@ void draw_value(HDC dc, const analysis_state& a, int k, const analysis_layout& l
     text(dc, s, l.value_text[k]);
 }
 
-void draw_histogram(HDC dc, const interval_figures& f, const RECT& r, const palette& p, UINT dpi) {
-    fill(dc, r, p.white);
-    FrameRect(dc, &r, p.black);
+void draw_histogram(HDC dc, const interval_figures& f, const RECT& r, const brushes& p, UINT dpi) {
+    fill(dc, r, p.white.get());
+    FrameRect(dc, &r, p.black.get());
     uint32_t most = 0;
     for (uint32_t b : f.bins) most = b > most ? b : most;
     const int width = r.right - r.left - 2;
@@ -235,13 +219,13 @@ void draw_histogram(HDC dc, const interval_figures& f, const RECT& r, const pale
         // At least a pixel: a single hiccup among thousands still shows.
         int h = static_cast<int>(static_cast<uint64_t>(f.bins[b]) * static_cast<uint64_t>(height) / most);
         if (h < 1) h = 1;
-        fill(dc, RECT{left, r.bottom - 1 - h, right > left ? right : left + 1, r.bottom - 1}, p.outline);
+        fill(dc, RECT{left, r.bottom - 1 - h, right > left ? right : left + 1, r.bottom - 1}, p.outline.get());
     }
     // The decades under the plot: 0.1, 1, 10 and 100 ms.
     const char* marks[] = {"0.1", "1", "10", "100 ms"};
     for (int d = 0; d < 4; ++d) {
         const int x = r.left + 1 + d * timing_bins_per_decade * width / timing_bins;
-        fill(dc, RECT{x, r.bottom, x + scale_to_dpi(1, dpi), r.bottom + scale_to_dpi(4, dpi)}, p.black);
+        fill(dc, RECT{x, r.bottom, x + scale_to_dpi(1, dpi), r.bottom + scale_to_dpi(4, dpi)}, p.black.get());
         text(dc, marks[d],
              RECT{d == 3 ? x - scale_to_dpi(44, dpi) : x, r.bottom + scale_to_dpi(2, dpi), x + scale_to_dpi(60, dpi),
                   r.bottom + scale_to_dpi(16, dpi)});
@@ -263,25 +247,15 @@ void draw_timing_text(HDC dc, const char* which, const interval_figures& f, cons
     for (int k = 0; k < 3; ++k) text(dc, s[k], RECT{r.left, r.top + k * line, r.right, r.top + (k + 1) * line});
 }
 
-bool canvas_for(analysis_state* a, LONG width, LONG height) {
-    analysis_canvas& c = a->canvas;
-    if (c.dc != nullptr && c.width == width && c.height == height && c.font_dpi == a->dpi) return true;
-    release_analysis_canvas(a);
-    HDC window_dc = GetDC(a->hwnd);
-    if (window_dc == nullptr) return false;
-    c.dc = CreateCompatibleDC(window_dc);
-    c.bitmap = c.dc != nullptr ? CreateCompatibleBitmap(window_dc, width, height) : nullptr;
-    ReleaseDC(a->hwnd, window_dc);
-    if (c.dc == nullptr || c.bitmap == nullptr) {
-        release_analysis_canvas(a);
-        return false;
-    }
-    c.first_bitmap = SelectObject(c.dc, c.bitmap);
-    c.width = width;
-    c.height = height;
-    c.font = CreateFontW(scale_to_dpi(-14, a->dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+// The picture's bitmap and font for the window as it is now: kept while its size and DPI stay.
+bool canvas_for(analysis_window_state* w, LONG width, LONG height) {
+    analysis_canvas& c = w->canvas;
+    if (back_buffer_fits(c.buffer, width, height) && c.font_dpi == w->dpi) return true;
+    release_analysis_canvas(w);
+    if (!remake_back_buffer(&c.buffer, w->hwnd, width, height)) return false;
+    c.font = CreateFontW(scale_to_dpi(-14, w->dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
-    c.font_dpi = a->dpi;
+    c.font_dpi = w->dpi;
     return true;
 }
 
@@ -305,56 +279,62 @@ void controller_line(char* out, size_t size, const analysis_state& a, const char
 
 }  // namespace
 
-void draw_analysis(analysis_state* a, const analysis_frame_text& t) {
-    if (a->hwnd == nullptr) return;
-    RECT client = {};
-    GetClientRect(a->hwnd, &client);
-    if (client.right <= 0 || client.bottom <= 0 || !canvas_for(a, client.right, client.bottom)) return;
-    analysis_canvas& c = a->canvas;
-    HDC dc = c.dc;
-    palette p = make_palette();
-    HGDIOBJ old_font = c.font != nullptr ? SelectObject(dc, c.font) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, black);
-    fill(dc, client, p.face);
+namespace {
 
-    const analysis_layout l = compute_analysis_layout(a->stick_count, a->value_count, a->dpi);
+// The whole picture into `dc`; every brush and the font's selection end with it.
+void draw_picture(HDC dc, HFONT font, const analysis_state& a, const analysis_frame_text& t, const RECT& client,
+                  UINT dpi) {
+    const brushes p;
+    const selected_object selected_font(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, palette::black);
+    fill(dc, client, p.face.get());
+
+    const analysis_layout l = compute_analysis_layout(a.stick_count, a.value_count, dpi);
     char status[512];
-    controller_line(status, sizeof(status), *a, t.device_line);
+    controller_line(status, sizeof(status), a, t.device_line);
     text(dc, status, l.status);
     for (int k = 0; k < l.stick_count; ++k) {
-        draw_stick_plot(dc, *a, k, l.stick_plot[k], p, t);
-        draw_stick_text(dc, *a, k, l.stick_text[k]);
+        draw_stick_plot(dc, a, k, l.stick_plot[k], p, t, dpi);
+        draw_stick_text(dc, a, k, l.stick_text[k], dpi);
     }
     if (l.value_count > 0) {
         char heading[64];
-        if (a->value_count > l.value_count) {
+        if (a.value_count > l.value_count) {
             std::snprintf(heading, sizeof(heading), "Triggers and other values (the first %d of %d)",
-                          static_cast<int>(l.value_count), static_cast<int>(a->value_count));
+                          static_cast<int>(l.value_count), static_cast<int>(a.value_count));
         } else {
             std::snprintf(heading, sizeof(heading), "Triggers and other values");
         }
         text(dc, heading, l.value_heading);
-        for (int k = 0; k < l.value_count; ++k) draw_value(dc, *a, k, l, p);
+        for (int k = 0; k < l.value_count; ++k) draw_value(dc, a, k, l, p);
     }
     text(dc, "Report intervals over the last 2000 reports or 10 s", l.timing_heading);
-    draw_histogram(dc, t.all_reports, l.timing_plot[0], p, a->dpi);
-    draw_histogram(dc, t.changed_reports, l.timing_plot[1], p, a->dpi);
-    draw_timing_text(dc, "All reports", t.all_reports, l.timing_text[0], a->dpi);
-    draw_timing_text(dc, "Changed reports", t.changed_reports, l.timing_text[1], a->dpi);
-    if (!a->rumble_capable) text(dc, "Rumble: not available for HID controllers", l.rumble_note);
-    if (a->rumble_capable && t.guide_line != nullptr) {
+    draw_histogram(dc, t.all_reports, l.timing_plot[0], p, dpi);
+    draw_histogram(dc, t.changed_reports, l.timing_plot[1], p, dpi);
+    draw_timing_text(dc, "All reports", t.all_reports, l.timing_text[0], dpi);
+    draw_timing_text(dc, "Changed reports", t.changed_reports, l.timing_text[1], dpi);
+    if (!a.rumble_capable) text(dc, "Rumble: not available for HID controllers", l.rumble_note);
+    if (a.rumble_capable && t.guide_line != nullptr) {
         // Between the motor buttons and Save Report.
-        const int gap = scale_to_dpi(10, a->dpi);
+        const int gap = scale_to_dpi(10, dpi);
         text(dc, t.guide_line,
              RECT{l.rumble_button[2].right + gap, l.rumble_note.top, l.save_button.left - gap, l.rumble_note.bottom});
     }
+}
 
-    if (old_font != nullptr) SelectObject(dc, old_font);
-    delete_palette(&p);
+}  // namespace
+
+bool draw_analysis(analysis_window_state* w, const analysis_state& figures, const analysis_frame_text& t) {
+    if (w->hwnd == nullptr) return false;
+    RECT client = {};
+    GetClientRect(w->hwnd, &client);
+    if (client.right <= 0 || client.bottom <= 0 || !canvas_for(w, client.right, client.bottom)) return false;
+    analysis_canvas& c = w->canvas;
+    draw_picture(c.buffer.dc, c.font, figures, t, client, w->dpi);
     c.drawn = 1;
     c.drawn_at = t.now;
     c.drawn_reports = t.reports_written;
     c.drawn_changes = t.changes_written;
-    a->figures_changed = 0;
+    return true;
 }

@@ -1,6 +1,7 @@
-// The controller analysis: its figures for the controller in use and its window. The record
-// holds it as its `analysis` member; only analysis/ writes it. Fixed sizes throughout: a report
-// costs a few stores per stick and value, and nothing at all while the window is hidden.
+// The controller analysis's figures for the controller in use; its window is analysis_window's.
+// The record holds them as its `analysis` member; only analysis/ writes it. Fixed sizes
+// throughout: a report costs a few stores per stick and value, and nothing at all while the
+// window is hidden.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include "analysis/row_pairing.h"
 #include "analysis/stick_figures.h"
 #include "analysis/value_figures.h"
-#include "platform/win32.h"
 
 constexpr int analysis_name_size = 32;  // as the input rows' names
 
@@ -17,29 +17,11 @@ constexpr uint8_t rumble_low = 0x1;
 constexpr uint8_t rumble_high = 0x2;
 constexpr uint32_t rumble_ms = 1000;
 
-// The window's kept picture: drawn once a frame while its figures change, shown from here.
-struct analysis_canvas {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ first_bitmap;
-    LONG width;
-    LONG height;
-    HFONT font;
-    UINT font_dpi;
-    uint8_t drawn;           // holds the picture of the figures as they stand
-    int64_t drawn_at;        // the performance counter at the last picture
-    uint64_t drawn_reports;  // the report rings' counts the picture's timing was taken at
-    uint64_t drawn_changes;
-};
-
 struct analysis_state {
-    HWND hwnd;
-    uint8_t shown;
-    UINT dpi;                  // the window's
     uint8_t waiting_for_rest;  // a pair's rows had not reported: pair again at the next report
     // What the window says of the controller (analysis_controller_note).
     uint8_t controller_note;
-    uint8_t figures_changed;  // since the last picture
+    uint8_t figures_changed;  // since the last picture (analysis_figures_shown)
     int32_t stick_count;
     stick_track sticks[analysis_max_sticks];
     char stick_names[analysis_max_sticks][2][analysis_name_size];
@@ -47,7 +29,6 @@ struct analysis_state {
     value_track values[analysis_max_rows];
     char value_names[analysis_max_rows][analysis_name_size];
     uint8_t rumble_capable;  // the controller in use is an XInput pad
-    analysis_canvas canvas;
 };
 
 enum analysis_controller_note : uint8_t {
@@ -78,5 +59,8 @@ bool analysis_settle(analysis_state* analysis, int64_t now, int64_t frequency);
 void analysis_forget_controller(analysis_state* analysis, analysis_controller_note note);
 // The Reset button of a stick.
 void analysis_reset_stick(analysis_state* analysis, int stick);
+// A picture of the figures as they stand now shows: figures_changed is cleared. The step that
+// draws says so, so that drawing itself only reads the figures.
+inline void analysis_figures_shown(analysis_state* analysis) { analysis->figures_changed = 0; }
 // Whether the trail still fades: a point of it younger than its second.
 bool analysis_trail_fading(const analysis_state* analysis, int64_t now, int64_t frequency);

@@ -49,19 +49,19 @@ RECT control_rect(const analysis_layout& l, int id) {
     return l.save_button;
 }
 
-bool control_wanted(const analysis_state* a, int id) {
+bool control_wanted(const analysis_state& figures, int id) {
     if (id >= analysis_id_reset && id < analysis_id_reset + analysis_max_sticks)
-        return id - analysis_id_reset < a->stick_count;
+        return id - analysis_id_reset < figures.stick_count;
     if (id == analysis_id_low_motor || id == analysis_id_high_motor || id == analysis_id_both_motors) {
-        return a->rumble_capable != 0;
+        return figures.rumble_capable != 0;
     }
     return true;
 }
 
 }  // namespace
 
-bool create_analysis_window(analysis_state* a, const analysis_window_class& cls, HWND main_window, UINT main_dpi,
-                            void* param) {
+bool create_analysis_window(analysis_window_state* w, const analysis_state& figures, const analysis_window_class& cls,
+                            HWND main_window, UINT main_dpi, void* param) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     // The picture covers the client area; the class's brush only shows while the window is sized.
     register_second_window_class(analysis_class_name, cls.procedure, cls.icon, cls.small_icon);
@@ -71,96 +71,94 @@ bool create_analysis_window(analysis_state* a, const analysis_window_class& cls,
     const RECT work = work_area_of(main_window);
     // It opens beside the main window, so most likely on the same monitor, at the same DPI.
     const UINT dpi = main_dpi != 0 ? main_dpi : base_dpi;
-    const SIZE size = frame_size_for(compute_analysis_layout(a->stick_count, a->value_count, dpi), work);
+    const SIZE size = frame_size_for(compute_analysis_layout(figures.stick_count, figures.value_count, dpi), work);
     const RECT frame = place_analysis_frame(main_frame, size.cx, size.cy, work, dpi);
-    a->hwnd = CreateWindowExA(0, analysis_class_name, analysis_title, analysis_style, frame.left, frame.top, size.cx,
+    w->hwnd = CreateWindowExA(0, analysis_class_name, analysis_title, analysis_style, frame.left, frame.top, size.cx,
                               size.cy, nullptr, nullptr, instance, param);
-    if (a->hwnd == nullptr) return false;
-    a->dpi = window_dpi(a->hwnd);
+    if (w->hwnd == nullptr) return false;
+    w->dpi = window_dpi(w->hwnd);
     for (const control_spec& c : controls) {
-        CreateWindowExA(0, "BUTTON", c.text, WS_CHILD | BS_PUSHBUTTON, 0, 0, 0, 0, a->hwnd,
+        CreateWindowExA(0, "BUTTON", c.text, WS_CHILD | BS_PUSHBUTTON, 0, 0, 0, 0, w->hwnd,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
     }
-    if (a->dpi != dpi) {
+    if (w->dpi != dpi) {
         // A monitor of another DPI beside the main one: the window follows its own.
-        const SIZE own = frame_size_for(compute_analysis_layout(a->stick_count, a->value_count, a->dpi), work);
-        MoveWindow(a->hwnd, frame.left, frame.top, own.cx, own.cy, FALSE);
+        const SIZE own =
+            frame_size_for(compute_analysis_layout(figures.stick_count, figures.value_count, w->dpi), work);
+        MoveWindow(w->hwnd, frame.left, frame.top, own.cx, own.cy, FALSE);
     }
-    place_analysis_controls(a);
+    place_analysis_controls(*w, figures);
     return true;
 }
 
-void place_analysis_controls(const analysis_state* a) {
-    if (a->hwnd == nullptr) return;
-    const analysis_layout l = compute_analysis_layout(a->stick_count, a->value_count, a->dpi);
+void place_analysis_controls(const analysis_window_state& w, const analysis_state& figures) {
+    if (w.hwnd == nullptr) return;
+    const analysis_layout l = compute_analysis_layout(figures.stick_count, figures.value_count, w.dpi);
     for (const control_spec& c : controls) {
-        HWND control = GetDlgItem(a->hwnd, c.id);
+        HWND control = GetDlgItem(w.hwnd, c.id);
         if (control == nullptr) continue;
         const RECT r = control_rect(l, c.id);
         MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
-        ShowWindow(control, control_wanted(a, c.id) ? SW_SHOW : SW_HIDE);
+        ShowWindow(control, control_wanted(figures, c.id) ? SW_SHOW : SW_HIDE);
     }
 }
 
-void analysis_min_track_size(const analysis_state* a, MINMAXINFO* info) {
-    RECT outer = {0, 0, scale_to_dpi(analysis_min_width, a->dpi), scale_to_dpi(analysis_min_height, a->dpi)};
-    adjust_window_rect_for_dpi(&outer, analysis_style, FALSE, 0, a->dpi);
+void analysis_min_track_size(const analysis_window_state& w, MINMAXINFO* info) {
+    RECT outer = {0, 0, scale_to_dpi(analysis_min_width, w.dpi), scale_to_dpi(analysis_min_height, w.dpi)};
+    adjust_window_rect_for_dpi(&outer, analysis_style, FALSE, 0, w.dpi);
     info->ptMinTrackSize.x = outer.right - outer.left;
     info->ptMinTrackSize.y = outer.bottom - outer.top;
 }
 
-bool paint_analysis(analysis_state* a, HDC dc, const RECT& area) {
-    const analysis_canvas& c = a->canvas;
-    if (c.dc == nullptr || !c.drawn) return false;
-    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, c.dc, area.left, area.top, SRCCOPY);
+bool paint_analysis(const analysis_window_state& w, HDC dc, const RECT& area) {
+    const analysis_canvas& c = w.canvas;
+    if (c.buffer.dc == nullptr || !c.drawn) return false;
+    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, c.buffer.dc, area.left, area.top,
+           SRCCOPY);
     return true;
 }
 
-void release_analysis_canvas(analysis_state* a) {
-    analysis_canvas& c = a->canvas;
-    if (c.dc != nullptr) {
-        SelectObject(c.dc, c.first_bitmap);
-        DeleteDC(c.dc);
-    }
-    if (c.bitmap != nullptr) DeleteObject(c.bitmap);
+void release_analysis_canvas(analysis_window_state* w) {
+    analysis_canvas& c = w->canvas;
+    release_back_buffer(&c.buffer);
     if (c.font != nullptr) DeleteObject(c.font);
     c = analysis_canvas{};
 }
 
-void show_analysis_window(analysis_state* a, bool show) {
-    a->shown = show ? 1 : 0;
-    if (a->hwnd != nullptr) ShowWindow(a->hwnd, show ? SW_SHOW : SW_HIDE);
+void show_analysis_window(analysis_window_state* w, bool show) {
+    w->shown = show ? 1 : 0;
+    if (w->hwnd != nullptr) ShowWindow(w->hwnd, show ? SW_SHOW : SW_HIDE);
 }
 
-void analysis_dpi_changed(analysis_state* a, UINT dpi, const RECT& suggested) {
-    a->dpi = dpi;
+void analysis_dpi_changed(analysis_window_state* w, const analysis_state& figures, UINT dpi, const RECT& suggested) {
+    // The picture's font is of the old DPI from here, which makes it stale.
+    w->dpi = dpi;
     // The suggested frame, held to what a window can be (as the other windows take it).
-    move_to_suggested_frame(a->hwnd, suggested);
-    place_analysis_controls(a);
-    a->figures_changed = 1;
+    move_to_suggested_frame(w->hwnd, suggested);
+    place_analysis_controls(*w, figures);
 }
 
-void destroy_analysis_window(analysis_state* a) {
-    release_analysis_canvas(a);
-    if (a->hwnd == nullptr) return;
-    HWND hwnd = a->hwnd;
-    a->hwnd = nullptr;
-    a->shown = 0;
+void destroy_analysis_window(analysis_window_state* w) {
+    release_analysis_canvas(w);
+    if (w->hwnd == nullptr) return;
+    HWND hwnd = w->hwnd;
+    w->hwnd = nullptr;
+    w->shown = 0;
     DestroyWindow(hwnd);
 }
 
-bool analysis_picture_stale(const analysis_state* a, uint64_t reports_written, uint64_t changes_written, int64_t now,
-                            int64_t frequency) {
-    const analysis_canvas& c = a->canvas;
-    if (!c.drawn || a->figures_changed) return true;
+bool analysis_picture_stale(const analysis_window_state& w, const analysis_state& figures, uint64_t reports_written,
+                            uint64_t changes_written, int64_t now, int64_t frequency) {
+    const analysis_canvas& c = w.canvas;
+    if (!c.drawn || figures.figures_changed || c.font_dpi != w.dpi) return true;
     const bool stamps_held = reports_written > 0 || changes_written > 0;
     if (reports_written != c.drawn_reports || changes_written != c.drawn_changes) return true;
     if (stamps_held && now - c.drawn_at >= frequency) return true;
-    return analysis_trail_fading(a, now, frequency);
+    return analysis_trail_fading(&figures, now, frequency);
 }
 
-bool analysis_picture_fits(const analysis_state* a) {
+bool analysis_picture_fits(const analysis_window_state& w) {
     RECT client = {};
-    if (a->hwnd == nullptr || !GetClientRect(a->hwnd, &client)) return false;
-    return a->canvas.drawn && a->canvas.width == client.right && a->canvas.height == client.bottom;
+    if (w.hwnd == nullptr || !GetClientRect(w.hwnd, &client)) return false;
+    return w.canvas.drawn && w.canvas.buffer.width == client.right && w.canvas.buffer.height == client.bottom;
 }

@@ -1,10 +1,13 @@
 // The "Controller Analysis" window's own parts: its class, its controls, its kept picture and
-// how that picture is drawn and shown. Its procedure, which works on the program's record
-// (rumble, the saved report), is the application's.
+// how that picture is drawn from the figures and shown. Its procedure, which works on the
+// program's record (rumble, the saved report), is the application's.
 #pragma once
+
+#include <cstdint>
 
 #include "analysis/analysis_state.h"
 #include "analysis/report_timing.h"
+#include "platform/back_buffer.h"
 #include "platform/win32.h"
 
 extern const char analysis_class_name[];
@@ -17,27 +20,47 @@ constexpr int analysis_id_both_motors = 2013;
 constexpr int analysis_id_save = 2020;
 constexpr UINT_PTR analysis_rumble_timer_id = 2;
 
+// The window's kept picture: drawn once a frame while its figures change, shown from here.
+struct analysis_canvas {
+    back_buffer buffer;
+    HFONT font;
+    UINT font_dpi;
+    uint8_t drawn;           // holds a picture of the figures
+    int64_t drawn_at;        // the performance counter at the last picture
+    uint64_t drawn_reports;  // the report rings' counts the picture's timing was taken at
+    uint64_t drawn_changes;
+};
+
+// The window as the record holds it (its `analysis_window` member); only analysis/ writes it.
+struct analysis_window_state {
+    HWND hwnd;
+    uint8_t shown;
+    UINT dpi;  // the window's own
+    analysis_canvas canvas;
+};
+
 struct analysis_window_class {
     WNDPROC procedure;
     HICON icon;
     HICON small_icon;
 };
 
-// The window, hidden, beside the main window's frame at the window's own DPI, with `param` as
-// its creation parameter. False when it cannot be made.
-bool create_analysis_window(analysis_state* analysis, const analysis_window_class& cls, HWND main_window, UINT main_dpi,
-                            void* param);
+// The window, hidden, beside the main window's frame at the window's own DPI, sized for the
+// layout of `figures`, with `param` as its creation parameter. False when it cannot be made.
+bool create_analysis_window(analysis_window_state* window, const analysis_state& figures,
+                            const analysis_window_class& cls, HWND main_window, UINT main_dpi, void* param);
 // The controls that go with what is shown: a Reset for each stick, the motors for an XInput pad.
-void place_analysis_controls(const analysis_state* analysis);
+void place_analysis_controls(const analysis_window_state& window, const analysis_state& figures);
 // Shows or hides the window; `shown` follows.
-void show_analysis_window(analysis_state* analysis, bool show);
+void show_analysis_window(analysis_window_state* window, bool show);
 // WM_DPICHANGED: the window takes the frame the system suggests, its controls and picture
 // follow the new DPI.
-void analysis_dpi_changed(analysis_state* analysis, UINT dpi, const RECT& suggested);
+void analysis_dpi_changed(analysis_window_state* window, const analysis_state& figures, UINT dpi,
+                          const RECT& suggested);
 // Destroys the window and frees its picture. Safe to repeat.
-void destroy_analysis_window(analysis_state* analysis);
+void destroy_analysis_window(analysis_window_state* window);
 // WM_GETMINMAXINFO: the smallest the window may be made.
-void analysis_min_track_size(const analysis_state* analysis, MINMAXINFO* info);
+void analysis_min_track_size(const analysis_window_state& window, MINMAXINFO* info);
 
 // What the picture says besides the figures of the record.
 struct analysis_frame_text {
@@ -52,14 +75,17 @@ struct analysis_frame_text {
     uint64_t reports_written;
     uint64_t changes_written;
 };
-// The picture of the figures as they stand, into the kept bitmap.
-void draw_analysis(analysis_state* analysis, const analysis_frame_text& text);
-// Whether the picture is out of date: the figures changed, the timing's stamps moved on (or
-// it is a second old, so old stamps leave its window), or a trail still fades.
-bool analysis_picture_stale(const analysis_state* analysis, uint64_t reports_written, uint64_t changes_written,
-                            int64_t now, int64_t frequency);
+// The picture of the figures as they stand, into the kept bitmap; the figures are only read.
+// False when nothing was drawn (no client area, no bitmap to be had): a picture drawn before
+// is kept as it was.
+bool draw_analysis(analysis_window_state* window, const analysis_state& figures, const analysis_frame_text& text);
+// Whether the picture is out of date: the figures changed, the window's DPI did, the timing's
+// stamps moved on (or it is a second old, so old stamps leave its window), or a trail still
+// fades.
+bool analysis_picture_stale(const analysis_window_state& window, const analysis_state& figures,
+                            uint64_t reports_written, uint64_t changes_written, int64_t now, int64_t frequency);
 // Whether the picture fits the client area; a resized window is drawn again.
-bool analysis_picture_fits(const analysis_state* analysis);
+bool analysis_picture_fits(const analysis_window_state& window);
 // WM_PAINT: the kept picture; false when there is none yet.
-bool paint_analysis(analysis_state* analysis, HDC dc, const RECT& area);
-void release_analysis_canvas(analysis_state* analysis);
+bool paint_analysis(const analysis_window_state& window, HDC dc, const RECT& area);
+void release_analysis_canvas(analysis_window_state* window);

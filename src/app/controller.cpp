@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/controller_analysis.h"
 #include "app/controller_names.h"
+#include "app/sampling.h"
 #include "input/device_identity.h"
 #include "input/device_list.h"
 #include "input/hid_rows.h"
@@ -133,21 +133,18 @@ void discover_controller(monitor_state* state) {
         // Where each value sits now is the first guess of where it rests.
         HANDLE file = open_hid_device(state->device_name);
         if (file != INVALID_HANDLE_VALUE) {
-            read_current_input(file, state->preparsed_data, state->hid_caps, state->inputs, rows_in_use(state),
+            take_current_input(file, state->preparsed_data, state->hid_caps, state->inputs, rows_in_use(state),
                                &state->controller.battery);
             CloseHandle(file);
         }
     }
 
     name_controller_inputs(state);
-    std::memset(state->input_state_text, '0', static_cast<size_t>(state->input_count));
-    state->input_state_text[state->input_count] = '\0';
+    show_row_states(state);
     state->start_button_rect = current_view_layout(state).start_button;
 }
 
 void rediscover_controller(monitor_state* state) {
-    // The pad's motors stop while its library is still there to ask.
-    stop_analysis_rumble(state);
     release_controller(state);
     state->device_handle = nullptr;
     state->device_name[0] = '\0';

@@ -11,5 +11,6 @@ void load_xinput(monitor_state* state);
 // points) and clears those fields; safe to repeat.
 void release_controller(monitor_state* state);
 // Discovery once more, after releasing what the last one held (preparsed block, XInput library,
-// the controller's handle and name). The window and the mapping table are the caller's.
+// the controller's handle and name). The window, the mapping table and the analysis (whose
+// motors must stop while the pad's library can still be asked) are the caller's.
 void rediscover_controller(monitor_state* state);

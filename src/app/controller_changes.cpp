@@ -2,13 +2,16 @@
 
 #include <cstring>
 
+#include "app/actuation_run.h"
 #include "app/controller.h"
+#include "app/controller_analysis.h"
 #include "app/controller_choice.h"
+#include "app/main_window.h"
+#include "app/sampling.h"
 #include "input/hid_rules.h"
 #include "input/hotplug.h"
 #include "input/report_rate.h"
 #include "mapping/mapping_table.h"
-#include "platform/diag.h"
 
 namespace {
 
@@ -28,16 +31,9 @@ controller_facts facts_of(const monitor_state* state) {
 // progress cannot go on without its input.
 void mark_removed(monitor_state* state) {
     const int rows = rows_in_use(state);
-    for (int i = 0; i < rows; ++i) {
-        state->inputs[i].state = 0;
-        state->input_state_text[i] = '0';
-    }
-    if (state->test_ready) {
-        diag_line("Test cancelled: controller removed\n");
-        state->test_ready = 0;
-        state->test_running = 0;
-        state->current_rate = 0.0f;
-    }
+    for (int i = 0; i < rows; ++i) state->inputs[i].state = 0;
+    show_row_states(state);
+    cancel_test(state, "controller removed");
     note_controller_removed(&state->controller, true);
     // Nothing more comes from it: the readout falls to 0/s at once instead of over a second.
     reset_report_rate(&state->report_rate);
@@ -91,6 +87,8 @@ controller_change act_on(monitor_state* state, hotplug_finding finding, bool las
     case hotplug_finding::controller_seen: {
         // The one chosen may be on its way back behind another that is listed already.
         if (!choose_arrived_controller(state, last_look)) return controller_change::none;
+        // The pad's motors stop while its library is still there to ask.
+        stop_analysis_rumble(state);
         const controller_change change = rediscover_and_compare(state);
         // Found nothing usable: the one that arrived may not be listed yet, so the looks go on.
         if (rows_in_use(state) > 0) controller_taken(&state->hotplug);
@@ -100,6 +98,32 @@ controller_change act_on(monitor_state* state, hotplug_finding finding, bool las
         break;
     }
     return controller_change::none;
+}
+
+// What follows from a change of the controller in use, after the one look that found it: the
+// analysis, the mappings, the window and the menu's check mark.
+void follow_change(monitor_state* state, controller_change change) {
+    // A controller gone stops its motors and empties the analysis; a new one is analysed anew.
+    if (change != controller_change::none) analysis_follow_controller(state);
+    switch (change) {
+    case controller_change::new_controller:
+        // The mappings name rows of another device: that one's own come back, if it had any.
+        take_changed_controller(state);
+        // A larger controller needs a taller view.
+        fit_main_window(state);
+        break;
+    case controller_change::same_controller:
+        // The same choice, with its mappings: the menu's check mark comes back to it.
+        show_controller_menu(state);
+        fit_main_window(state);
+        break;
+    case controller_change::removed:
+        keep_mappings_of_removed(state);
+        show_controller_menu(state);
+        break;
+    case controller_change::none:
+        break;
+    }
 }
 
 }  // namespace
@@ -116,7 +140,9 @@ controller_change handle_device_change(monitor_state* state, WPARAM change, HAND
     note_device_change(&state->hotplug, change, wants_controller(state), now);
     const controller_change looked =
         act_on(state, look_at_devices(&state->hotplug, facts_of(state), false, now), false);
-    return looked != controller_change::none ? looked : result;
+    if (looked != controller_change::none) result = looked;
+    follow_change(state, result);
+    return result;
 }
 
 controller_change hotplug_tick(monitor_state* state) {
@@ -126,5 +152,6 @@ controller_change hotplug_tick(monitor_state* state) {
     const controller_change change =
         act_on(state, look_at_devices(&state->hotplug, facts_of(state), last_look, now), last_look);
     if (last_look) end_hotplug_looks(&state->hotplug);
+    follow_change(state, change);
     return change;
 }

@@ -2,10 +2,11 @@
 
 #include <cstring>
 
+#include "app/actuation_run.h"
 #include "app/controller.h"
-#include "app/controller_menu.h"
+#include "app/controller_analysis.h"
+#include "app/main_window.h"
 #include "app/mapping_window.h"
-#include "app/shell.h"
 #include "input/controller_scan.h"
 #include "mapping/kept_mappings.h"
 #include "mapping/mapping_table.h"
@@ -64,24 +65,18 @@ void restore_mappings_in_use(monitor_state* state) {
     show_mapping_table(state);
 }
 
-// The test counts one input's presses; on another controller they are not the same input.
-void cancel_test(monitor_state* state) {
-    if (!state->test_ready) return;
-    diag_line("Test cancelled: controller changed\n");
-    state->test_ready = 0;
-    state->test_running = 0;
-    state->current_rate = 0.0f;
-}
-
 bool switch_to(monitor_state* state, int index) {
     const controller_list& list = state->controllers;
     if (index < 0 || index >= list.count || index >= max_controllers) return false;
     const controller_id was = id_in_use(state);
     const controller_id wanted = list.entries[index].id;
     if (watching(state) && same_controller_id(wanted, was)) return false;
-    cancel_test(state);
+    // The test counts one input's presses; on another controller they are not the same input.
+    cancel_test(state, "controller changed");
     keep_mappings_in_use(state);
     state->choice.chosen = wanted;
+    // The pad's motors stop while its library is still there to ask.
+    stop_analysis_rumble(state);
     rediscover_controller(state);
     restore_mappings_in_use(state);
     // Another controller, other rows: the view takes their size.
@@ -94,6 +89,12 @@ bool switch_to(monitor_state* state, int index) {
     return true;
 }
 
+// A label as wide text for the wide menu functions; the names are in the ANSI code page.
+void widen(const char* text, WCHAR* out, int size) {
+    if (MultiByteToWideChar(CP_ACP, 0, text, -1, out, size) <= 0) out[0] = 0;
+    out[size - 1] = 0;
+}
+
 }  // namespace
 
 void begin_controller_choice(monitor_state* state) {
@@ -104,6 +105,10 @@ void begin_controller_choice(monitor_state* state) {
 
 void refresh_controller_list(monitor_state* state) {
     scan_controllers(&state->controllers, state->xinput_get_state, &state->pad_rows);
+    show_controller_menu(state);
+}
+
+void show_controller_menu(monitor_state* state) {
     fill_controller_menu(state->choice.menu, state->controllers, index_in_use(state));
 }
 
@@ -157,11 +162,52 @@ void take_changed_controller(monitor_state* state) {
     const controller_id now = id_in_use(state);
     if (names_a_controller(now)) state->choice.chosen = now;
     restore_mappings_in_use(state);
-    fill_controller_menu(state->choice.menu, state->controllers, index_in_use(state));
+    show_controller_menu(state);
     announce_controller(state);
 }
 
 void release_controller_choice(monitor_state* state) {
     if (state->choice.kept != nullptr) HeapFree(GetProcessHeap(), 0, state->choice.kept);
     state->choice.kept = nullptr;
+}
+
+HMENU create_controller_menu_bar(HMENU* popup) {
+    *popup = nullptr;
+    HMENU bar = CreateMenu();
+    if (bar == nullptr) return nullptr;
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr || !AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), L"&Controller")) {
+        if (menu != nullptr) DestroyMenu(menu);
+        DestroyMenu(bar);
+        return nullptr;
+    }
+    *popup = menu;
+    return bar;
+}
+
+void fill_controller_menu(HMENU popup, const controller_list& list, int in_use) {
+    if (popup == nullptr) return;
+    for (int n = GetMenuItemCount(popup); n > 0; --n) DeleteMenu(popup, 0, MF_BYPOSITION);
+    const int count = list.count < max_controllers ? list.count : max_controllers;
+    if (count <= 0) {
+        AppendMenuW(popup, MF_STRING | MF_GRAYED, controller_command_first, L"No controller connected");
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        char label[controller_name_size + 64];
+        format_controller_label(list.entries[i], label, sizeof(label));
+        WCHAR wide[controller_name_size + 64];
+        widen(label, wide, static_cast<int>(sizeof(wide) / sizeof(wide[0])));
+        const UINT checked = i == in_use ? MF_CHECKED : MF_UNCHECKED;
+        AppendMenuW(popup, MF_STRING | checked, controller_command_first + static_cast<UINT>(i), wide);
+    }
+}
+
+int controller_of_command(WPARAM wparam, const controller_list& list) {
+    // A menu's command has 0 in the high word (1 is an accelerator's, else a control's code).
+    if (HIWORD(wparam) != 0) return -1;
+    const UINT id = LOWORD(wparam);
+    const int count = list.count < max_controllers ? list.count : max_controllers;
+    if (id < controller_command_first || id >= controller_command_first + static_cast<UINT>(count)) return -1;
+    return static_cast<int>(id - controller_command_first);
 }

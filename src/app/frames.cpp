@@ -1,7 +1,7 @@
 #include "app/frames.h"
 
+#include "app/actuation_run.h"
 #include "app/sampling.h"
-#include "app/test_run.h"
 #include "input/report_rate.h"
 #include "platform/counter_clock.h"
 #include "view/frame_build.h"
@@ -17,7 +17,7 @@ namespace {
 // The analysis window, while it shows, draws from the same frames.
 frame_timer_need frame_timer_needed(const monitor_state* state) {
     if (state->view.pacer.dirty || main_view_animating(state) || xinput_pad_needs_frame_ticks(state) ||
-        state->hotplug.change_pending || state->hotplug.arrival_pending || state->analysis.shown) {
+        state->hotplug.change_pending || state->hotplug.arrival_pending || state->analysis_window.shown) {
         return frame_timer_need::frames;
     }
     return xinput_pad_needs_rest_ticks(state) ? frame_timer_need::rest : frame_timer_need::none;
@@ -50,27 +50,26 @@ uint32_t test_elapsed_ms(const monitor_state* state) {
     return static_cast<uint32_t>(GetTickCount() - state->test_start_tick);
 }
 
-// The one step before a frame: what time changes on the record, and what the frame reads that
-// must be read once (the rate readout records its steadiness).
-report_rate_summary step_before_frame(monitor_state* state) {
-    end_test_on_time(state);
-    const int rows = rows_in_use(state);
-    // The splash has no meter, no state line and no readout.
-    if (rows == 0) {
-        return report_rate_summary{};
-    }
+// What time moves on the record before a frame: the meter's rates, once a frame, and the
+// readout's look that times its standard rate. The message steps take it right before they
+// draw; the frame itself only reads.
+void step_rates_for_frame(monitor_state* state) {
+    // The splash has no meter and no readout.
+    if (rows_in_use(state) == 0) return;
     // A test that has just ended is measured once more, as the frame that ends a test measures it.
     const bool running = state->test_running != 0 || state->view.test_end_frame != 0;
     const uint32_t elapsed = running ? test_elapsed_ms(state) : 0;
     state->current_rate = next_current_rate(running, state->test_count, elapsed, state->current_rate);
     state->smoothed_rate = next_smoothed_rate(state->current_rate, state->smoothed_rate);
-    for (int i = 0; i < rows; ++i) {
-        state->input_state_text[i] = state->inputs[i].state != 0 ? '1' : '0';
-    }
-    report_rate_summary rate = read_report_rate(&state->report_rate);
+    look_at_report_rate(&state->report_rate);
+}
+
+// The readout a frame shows.
+report_rate_summary rate_shown(const monitor_state& s) {
+    if (rows_in_use(&s) == 0) return report_rate_summary{};
+    report_rate_summary rate = read_report_rate(&s.report_rate);
     // An XInput pad is labelled as one before its first change is counted.
-    if (state->input_source == input_source::xinput) rate.xinput = 1;
-    note_rate_shown(&state->view, readout_is_zero(rate));
+    if (s.input_source == input_source::xinput) rate.xinput = 1;
     return rate;
 }
 
@@ -137,7 +136,7 @@ void mark_view_dirty(monitor_state* state) { mark_frame_dirty(&state->view, stat
 
 void paint_view_now(monitor_state* state) {
     mark_view_dirty(state);
-    render_view(state);
+    render_next_frame(state);
     UpdateWindow(state->hwnd);
 }
 
@@ -147,7 +146,7 @@ void on_frame_tick(monitor_state* state) {
         mark_view_dirty(state);
     }
     if (frame_tick_draws(&state->view, state->hwnd, frame_timer_needed(state), counter_now_us())) {
-        render_view(state);
+        render_next_frame(state);
     }
 }
 
@@ -155,7 +154,7 @@ void paint_if_due(monitor_state* state) {
     if (!pacer_may_paint_now(&state->view.pacer, counter_now_us())) {
         return;
     }
-    render_view(state);
+    render_next_frame(state);
     // A frame shown straight in needs no paint; one that could not be waits for it.
     if (state->view.frame_waiting) {
         UpdateWindow(state->hwnd);
@@ -181,6 +180,11 @@ void keep_frame_timer(monitor_state* state) {
     keep_frame_timer_for(&state->view, state->hwnd, frame_timer_needed(state));
 }
 
+void render_next_frame(monitor_state* state) {
+    step_rates_for_frame(state);
+    render_view(state);
+}
+
 void render_view(monitor_state* state) {
     view_frame& v = state->view;
     // This frame shows every change marked so far; what it marks itself is for the next one.
@@ -191,9 +195,12 @@ void render_view(monitor_state* state) {
     const bool fresh =
         area.right > 0 && area.bottom > 0 && ensure_back_buffer(&v, state->hwnd, area.right, area.bottom);
 
-    const report_rate_summary rate = step_before_frame(state);
+    const monitor_state& record = *state;
+    const report_rate_summary rate = rate_shown(record);
+    // Whether the readout drew more than 0/s is the view's own: it decides when the readout rests.
+    if (rows_in_use(state) > 0) note_rate_shown(&v, readout_is_zero(rate));
     display_list next;
-    build_frame(model_of(*state, area, rate), &next);
+    build_frame(model_of(record, area, rate), &next);
     draw_frame(&v, state->hwnd, next, area, view_scroll(state, client), fresh);
     // The frame that showed a test's end is followed by one with its result.
     if (take_test_end_frame(&v)) {

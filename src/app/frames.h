@@ -1,6 +1,6 @@
-// The main view's frames on the record: changes mark the view, one step makes the changes
-// that time brings, the frame is built from the record read as const, drawn where it changed
-// into the kept back buffer, and copied from there straight to the window.
+// The main view's frames on the record: changes mark the view, the message step that draws
+// first moves what time moves, the frame is built from the record read as const, drawn where
+// it changed into the kept back buffer, and copied from there straight to the window.
 #pragma once
 
 #include "app/monitor_state.h"
@@ -29,11 +29,15 @@ bool main_view_animating(const monitor_state* state);
 // is drawn this way, once a frame, however many reports come.
 void keep_frame_timer(monitor_state* state);
 
-// The frame for the record as it stands: the step that time brings (the test's end, the
-// meter's rates, the state line, the rate readout), then the frame built from the record,
+// The frame for the record as it stands, a pure read of it: built from the record as const,
 // drawn where it changed into the back buffer and those rectangles copied straight to the
-// window.
+// window. Only the view's own frame state changes. What time moves (the test's end, the
+// meter's rates, the readout's steadiness) the message steps move before they draw.
 void render_view(monitor_state* state);
+// The frame a message step draws (the frame timer, an input event, a paint): the meter's rates
+// and the readout's look moved on by the time since the last frame, then render_view. A test
+// whose time is up is ended by the step before it (end_test_on_time), never here.
+void render_next_frame(monitor_state* state);
 // Whether the last frame is there for a WM_PAINT to show as it is (in the back buffer, for
 // the window's present size); otherwise (none yet, resized, a new DPI) the paint draws one.
 bool view_frame_ready(const monitor_state* state);

@@ -1,15 +1,16 @@
-#include "app/shell.h"
+#include "app/main_window.h"
 
+#include <cctype>
+
+#include "app/actuation_run.h"
 #include "app/controller.h"
 #include "app/controller_analysis.h"
 #include "app/controller_changes.h"
 #include "app/controller_choice.h"
 #include "app/frames.h"
-#include "app/key_burst.h"
 #include "app/mapping_window.h"
 #include "app/rest_timer.h"
 #include "app/sampling.h"
-#include "app/test_run.h"
 #include "app/view_scroll.h"
 #include "input/hid_rules.h"
 #include "platform/dpi.h"
@@ -20,6 +21,39 @@ namespace {
 
 constexpr WPARAM key_m = 0x4D;
 constexpr WPARAM key_a = 0x41;
+
+// Key presses that waited in the queue while the program was held up.
+bool is_message_of_key(const MSG& msg, WPARAM vk) {
+    switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        return msg.wParam == vk;
+    case WM_CHAR:
+        // TranslateMessage's character for a letter key, in either case.
+        return std::toupper(static_cast<int>(msg.wParam & 0xFF)) == static_cast<int>(vk);
+    default:
+        return false;
+    }
+}
+
+// Takes, from the front of hwnd's queue, the key-downs of `vk` that follow one another (their
+// key-ups and characters with them) and returns how many key-downs it took. It stops at the
+// first message of anything else, so the order of everything else is kept.
+int take_queued_key_presses(HWND hwnd, WPARAM vk) {
+    int presses = 0;
+    MSG next;
+    while (PeekMessageW(&next, hwnd, 0, 0, PM_NOREMOVE) && is_message_of_key(next, vk)) {
+        const UINT message = next.message;
+        // The first message of that kind for the window is the one just looked at.
+        if (!PeekMessageW(&next, hwnd, message, message, PM_REMOVE)) {
+            break;
+        }
+        if (message == WM_KEYDOWN) {
+            ++presses;
+        }
+    }
+    return presses;
+}
 
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
@@ -48,9 +82,10 @@ LRESULT on_paint(monitor_state* state, HWND hwnd) {
     // Frames of the program's own are shown as they are drawn; a paint is what the window
     // system asks for (uncovered, invalidated by anyone) and copies from the back buffer. Only
     // one that finds no picture there for the window as it is (the first, resized, a new DPI)
-    // draws a frame first. Changes still waiting keep their frame tick.
+    // draws a frame first. Changes still waiting keep their frame tick, and so does a test
+    // whose time is up: a paint never stores a score.
     if (!view_frame_ready(state)) {
-        render_view(state);
+        render_next_frame(state);
     }
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
@@ -87,31 +122,6 @@ void on_dpi_changed(monitor_state* state, UINT dpi, const RECT& suggested) {
     // Everything moves and changes size: the kept frame is drawn again whole.
     repaint_whole_view(state);
     InvalidateRect(state->hwnd, nullptr, FALSE);
-}
-
-// A lower layer reports what became of the controller; the window and the mappings follow here.
-void settle_controller_change(monitor_state* state, controller_change change) {
-    // A controller gone stops its motors and empties the analysis; a new one is analysed anew.
-    if (change != controller_change::none) analysis_follow_controller(state);
-    switch (change) {
-    case controller_change::new_controller:
-        // The mappings name rows of another device: that one's own come back, if it had any.
-        take_changed_controller(state);
-        // A larger controller needs a taller view.
-        fit_main_window(state);
-        break;
-    case controller_change::same_controller:
-        // The same choice, with its mappings: the menu's check mark comes back to it.
-        refresh_controller_list(state);
-        fit_main_window(state);
-        break;
-    case controller_change::removed:
-        keep_mappings_of_removed(state);
-        refresh_controller_list(state);
-        break;
-    case controller_change::none:
-        break;
-    }
 }
 
 // Another controller's rows: everything on the view moves, and is shown at once.
@@ -182,7 +192,6 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         // Rare enough to paint at once when it changes the view. One that is still settling
         // is looked at again from the frame timer, which the mark keeps running.
         const controller_change change = handle_device_change(state, wparam, reinterpret_cast<HANDLE>(lparam));
-        settle_controller_change(state, change);
         if (change != controller_change::none) {
             paint_view_now(state);
         } else if (state->hotplug.change_pending || state->hotplug.arrival_pending) {
@@ -204,9 +213,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
             // Before the poll, as before a report: a press first seen 5000 ms or more after
             // the start comes after the test.
             end_test_on_time(state);
-            const controller_change change = hotplug_tick(state);
-            settle_controller_change(state, change);
-            const bool devices_changed = change != controller_change::none;
+            const bool devices_changed = hotplug_tick(state) != controller_change::none;
             // XInput's state may arrive after the raw-input event that announced it (Wine's
             // does): read on the ticks after each event as well, a pad's tiles follow it
             // without waiting for another report.

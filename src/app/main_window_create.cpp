@@ -1,7 +1,7 @@
 #include "app/main_window_create.h"
 
-#include "app/program_icon.h"
-#include "app/shell.h"
+#include "app/main_window.h"
+#include "app/resource_ids.h"
 #include "platform/dpi.h"
 #include "view/layout.h"
 #include "view/paint_tools.h"
@@ -12,6 +12,17 @@ const wchar_t class_name[] = L"VantorelClass";
 const wchar_t window_title[] = L"Vantorel";
 
 }  // namespace
+
+program_icons load_program_icons(HINSTANCE instance) {
+    program_icons icons = {};
+    // The icon resource holds 16, 32, 48 and 256 px; the system picks the nearest to each size.
+    icons.icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VANTOREL), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
+    icons.small_icon =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VANTOREL), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    return icons;
+}
 
 bool register_main_window_class(HINSTANCE instance) {
     WNDCLASSEXW wc = {};

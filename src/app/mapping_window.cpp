@@ -1,9 +1,9 @@
 #include "app/mapping_window.h"
 
 #include "app/frames.h"
-#include "app/mappings.h"
-#include "app/program_icon.h"
-#include "mapping/mapping_window.h"
+#include "app/main_window_create.h"
+#include "app/sampling.h"
+#include "mapping/mapping_controls.h"
 #include "platform/dpi.h"
 
 namespace {
@@ -157,11 +157,6 @@ void handle_mapping_click(monitor_state* state, UINT, WPARAM, LPARAM lparam) {
     end_selection(&m);
     SetWindowTextA(state->mapping_hwnd, mapping_title);
     mark_view_dirty(state);
-}
-
-void clear_mappings(monitor_state* state) {
-    init_mapping(&state->mapping);
-    show_mapping_table(state);
 }
 
 void show_mapping_table(monitor_state* state) {

@@ -6,13 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "actuation/press_log.h"
+#include "actuation/press_analysis.h"
 #include "actuation/score_file.h"
 #include "actuation/score_table.h"
 #include "analysis/analysis_state.h"
-#include "app/analysis_session.h"
-#include "app/choice_state.h"
-#include "app/window_metrics.h"
+#include "analysis/analysis_window.h"
 #include "input/controller_list.h"
 #include "input/controller_status.h"
 #include "input/hotplug.h"
@@ -21,11 +19,55 @@
 #include "input/pad_names.h"
 #include "input/report_rate.h"
 #include "input/xinput_binding.h"
-#include "input/xinput_poll.h"
+#include "input/xinput_rows.h"
 #include "mapping/mapping_state.h"
 #include "platform/win32.h"
 #include "view/layout.h"
 #include "view/view_frame.h"
+
+struct kept_mappings;
+
+// Which controller the user chose, kept by identity so that it outlives a replug, with the menu
+// that shows the choice and the mappings each controller left behind. Written by app/ (start-up,
+// a switch, a controller taken after a device change).
+struct controller_choice {
+    // The controller chosen last (by the start-up, the user or a controller that came while none
+    // was in use); it stays while that controller is away, and discovery prefers it.
+    controller_id chosen;
+    // The controller a device change brought is the chosen one back (under a new path too).
+    uint8_t returned;
+    HMENU menu;  // the main window's "Controller" menu; destroyed with the window
+    // The mappings of controllers not in use, a heap block made at the first switch; null
+    // before then, or when it could not be made (a switch then starts with an empty table).
+    kept_mappings* kept;
+};
+
+// The main window's measures that the view is drawn at: its DPI, the view's height at that
+// DPI, and how far the window is scrolled into it. Written by app/ (start-up, WM_DPICHANGED,
+// fitting the window and scrolling).
+struct window_metrics {
+    // Every size and font of the view is its 96-DPI figure scaled to this.
+    UINT dpi;
+    // The view's height at that DPI and how far it is scrolled (0 while the window holds it all);
+    // wheel_remainder keeps the part of a wheel notch that fine-grained wheels send.
+    LONG view_height;
+    int32_t view_scroll_y;
+    int32_t wheel_remainder;
+    // The timer that moves a resting value with no report is set for rest_timer_tick.
+    uint8_t rest_timer_on;
+    uint32_t rest_timer_tick;
+};
+
+// What the application keeps of the analysis beside the analysis's own record: who its figures
+// are of, and which motors it set running.
+struct analysis_session {
+    // The controller the figures are of; 0 before the window first showed.
+    uint64_t controller_token;
+    // Which rows rest near their centre, as the rows last said: when that moves, the rows are
+    // paired again.
+    uint64_t rest_signature;
+    uint8_t rumble_motors;  // rumble_low | rumble_high, running now
+};
 
 struct monitor_state {
     HWND hwnd;
@@ -59,21 +101,22 @@ struct monitor_state {
     uint8_t mapping_window_shown;
     // ---- The fields above end here; the sub-records below came with the program's growth.
 
-    ::controller_status controller;       // input/: identity, XInput's first answer, removal
-    xinput_poll_clock xinput_poll;        // input/: when the pad was last read and last showed something
-    ::hotplug_state hotplug;              // input/: the looks after a device change
-    ::controller_list controllers;        // input/: every connected controller it can read
-    controller_choice choice;             // app/: the one chosen, its menu, the mappings kept
-    report_rate_state report_rate;        // input/: the controller's report stamps
-    ::press_log press_log;                // actuation/: the test's press stamps and their figures
-    ::score_file_state score_file;        // actuation/: whether top_scores.bin was read, results it owes
-    window_metrics window;                // app/: DPI, view height, scroll
-    view_frame view;                      // view/: pacing, back buffer, fonts, the frame shown
-    ::analysis_state analysis;            // analysis/: the analysis window's figures and picture
-    ::analysis_session analysis_session;  // app/: whose figures they are, the motors running
-    ::user_pad_rows pad_rows;             // input/: the user's own controller database rows
-    pad_layout pad;                       // input/: the controller's printed names, its row and face
-    ::xinput_extras xinput_extras;        // input/: the XInput library's further entry points
+    ::controller_status controller;         // input/: identity, XInput's first answer, removal
+    xinput_poll_clock xinput_poll;          // input/: when the pad was last read and last showed something
+    ::hotplug_state hotplug;                // input/: the looks after a device change
+    ::controller_list controllers;          // input/: every connected controller it can read
+    controller_choice choice;               // app/: the one chosen, its menu, the mappings kept
+    report_rate_state report_rate;          // input/: the controller's report stamps
+    ::press_log press_log;                  // actuation/: the test's press stamps and their figures
+    ::score_file_state score_file;          // actuation/: whether top_scores.bin was read, results it owes
+    window_metrics window;                  // app/: DPI, view height, scroll
+    view_frame view;                        // view/: pacing, back buffer, fonts, the frame shown
+    ::analysis_state analysis;              // analysis/: the analysis's figures
+    analysis_window_state analysis_window;  // analysis/: its window, DPI and picture
+    ::analysis_session analysis_session;    // app/: whose figures they are, the motors running
+    ::user_pad_rows pad_rows;               // input/: the user's own controller database rows
+    pad_layout pad;                         // input/: the controller's printed names, its row and face
+    ::xinput_extras xinput_extras;          // input/: the XInput library's further entry points
 };
 static_assert(max_inputs <= analysis_max_rows, "the analysis pairs every row");
 

@@ -1,7 +1,7 @@
 #include "app/rest_timer.h"
 
-#include "app/mappings.h"
-#include "app/test_run.h"
+#include "app/actuation_run.h"
+#include "app/sampling.h"
 #include "input/hid_reports.h"
 
 namespace {
@@ -43,7 +43,7 @@ bool on_rest_timer(monitor_state* state) {
     if (rests_learned(state)) {
         row_changes changes;
         changes.count = 0;
-        if (settle_hid_rests(state->inputs, rows_in_use(state), state->input_state_text, GetTickCount(), &changes)) {
+        if (settle_hid_rests(state->inputs, rows_in_use(state), GetTickCount(), &changes)) {
             for (int k = 0; k < changes.count; ++k) {
                 const row_change& c = changes.changes[k];
                 observe_actuation(state, c.row, c.previous, c.now);

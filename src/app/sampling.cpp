@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include "app/mappings.h"
-#include "app/test_run.h"
+#include "app/actuation_run.h"
 #include "input/hid_reports.h"
 #include "input/report_rate.h"
-#include "input/xinput_poll.h"
 #include "input/xinput_rows.h"
 #include "platform/counter_clock.h"
 
@@ -53,7 +51,7 @@ bool sample_hid_event(monitor_state* state, unsigned char* packet, UINT size, UI
         row_changes changes;
         changes.count = 0;
         changed = decode_hid_report(state->preparsed_data, report, event.size_hid, state->inputs, rows,
-                                    state->input_state_text, &state->controller.battery, GetTickCount(), &changes) ||
+                                    &state->controller.battery, GetTickCount(), &changes) ||
                   changed;
         let_test_see(state, changes);
         changed = apply_mappings(state) || changed;
@@ -103,9 +101,10 @@ bool poll_xinput_pad(monitor_state* state) {
 
     row_changes changes;
     changes.count = 0;
-    const bool changed = update_xinput_rows(state->xinput_state.Gamepad, state->inputs, rows_in_use(state),
-                                            state->input_state_text, &changes);
+    const bool changed = update_xinput_rows(state->xinput_state.Gamepad, state->inputs, rows_in_use(state), &changes);
     let_test_see(state, changes);
+    // The mappings follow HID reports only; the pad's rows are shown as it reports them.
+    show_row_states(state);
     // The pad's first answer brings its values onto the tiles.
     return changed || !known;
 }
@@ -150,3 +149,24 @@ bool xinput_pad_needs_frame_ticks(const monitor_state* state) {
 }
 
 bool xinput_pad_needs_rest_ticks(const monitor_state* state) { return pad_in_use(state); }
+
+bool apply_mappings(monitor_state* state) {
+    const bool changed = map_rows(state->mapping, state->inputs, rows_in_use(state));
+    show_row_states(state);
+    return changed;
+}
+
+void show_row_states(monitor_state* state) {
+    const int rows = rows_in_use(state);
+    for (int i = 0; i < rows; ++i) state->input_state_text[i] = state->inputs[i].state != 0 ? '1' : '0';
+    state->input_state_text[rows] = '\0';
+}
+
+void append_duplicate_mapping(monitor_state* state, int32_t source, int32_t target) {
+    add_duplicate_mapping(&state->mapping, state->inputs, source, target);
+}
+
+void swap_input_codes(monitor_state* state, int32_t a, int32_t b) {
+    // A swap on an XInput pad changes nothing a user sees: only the codes go.
+    swap_row_codes(state->inputs, a, b, state->input_source != input_source::xinput);
+}

@@ -1,12 +1,11 @@
 #include <cstdlib>
 
+#include "app/actuation_run.h"
 #include "app/controller.h"
 #include "app/controller_choice.h"
-#include "app/controller_menu.h"
 #include "app/frames.h"
+#include "app/main_window.h"
 #include "app/main_window_create.h"
-#include "app/scores.h"
-#include "app/shell.h"
 #include "mapping/mapping_table.h"
 #include "platform/diag.h"
 

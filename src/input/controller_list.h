@@ -25,7 +25,6 @@ struct controller_id {
 
 struct controller_entry {
     controller_id id;
-    HANDLE device;  // HID: the raw-input handle it has now; null for XInput
     // What a HID device says of itself; identity_known only when it gave its product string.
     uint8_t identity_known;
     uint16_t vendor_id;

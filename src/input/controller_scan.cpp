@@ -49,7 +49,6 @@ void add_hid_controller(controller_list* list, HANDLE device, const user_pad_row
     controller_entry e;
     std::memset(&e, 0, sizeof(e));
     e.id = hid_controller_id(path);
-    e.device = device;
     e.identity_known = identity.known;
     e.vendor_id = identity.vendor_id;
     e.product_id = identity.product_id;

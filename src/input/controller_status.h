@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "input/hid_battery.h"
+#include "input/hid_rules.h"
 #include "input/input_table.h"
 #include "input/xinput_binding.h"
 

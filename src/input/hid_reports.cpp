@@ -30,7 +30,7 @@ bool hid_event_of(unsigned char* packet, UINT size, UINT read, HANDLE device, hi
 }
 
 bool decode_hid_report(PHIDP_PREPARSED_DATA preparsed, unsigned char* report, ULONG length, input_entry* rows,
-                       int count, char* state_text, battery_gauge* battery, uint32_t now, row_changes* changes) {
+                       int count, battery_gauge* battery, uint32_t now, row_changes* changes) {
     hid_controls controls;
     if (!read_hid_controls(preparsed, report, length, &controls)) {
         release_hid_controls(&controls);
@@ -45,7 +45,6 @@ bool decode_hid_report(PHIDP_PREPARSED_DATA preparsed, unsigned char* report, UL
         const bool down = hid_button_on(controls, row.data_index);
         row.state = down ? 1 : 0;
         note_row_change(changes, i, previous, row.state);
-        state_text[i] = down ? '1' : '0';
         changed |= (previous != 0) != down;
     }
     for (int i = 0; i < count; ++i) {
@@ -62,7 +61,6 @@ bool decode_hid_report(PHIDP_PREPARSED_DATA preparsed, unsigned char* report, UL
         const int32_t n = hid_value_state(&row, raw, now);
         row.state = n;
         note_row_change(changes, i, previous, n);
-        state_text[i] = n ? '1' : '0';
         changed |= (previous != 0) != (n != 0) || previous_raw != row.raw_value ||
                    !same_bits(previous_position, row.position) || !same_bits(previous_rest, row.rest) ||
                    previous_rest_known != row.rest_known;
@@ -74,7 +72,7 @@ bool decode_hid_report(PHIDP_PREPARSED_DATA preparsed, unsigned char* report, UL
     return changed;
 }
 
-bool settle_hid_rests(input_entry* rows, int count, char* state_text, uint32_t now, row_changes* changes) {
+bool settle_hid_rests(input_entry* rows, int count, uint32_t now, row_changes* changes) {
     bool changed = false;
     for (int i = 0; i < count; ++i) {
         input_entry& row = rows[i];
@@ -87,7 +85,6 @@ bool settle_hid_rests(input_entry* rows, int count, char* state_text, uint32_t n
         if (n == previous) continue;
         row.state = n;
         note_row_change(changes, i, previous, n);
-        state_text[i] = n ? '1' : '0';
         changed = true;
     }
     return changed;

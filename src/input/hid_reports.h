@@ -2,7 +2,7 @@
 // into the rows.
 #pragma once
 
-#include "input/hid_battery.h"
+#include "input/hid_rules.h"
 #include "input/input_table.h"
 #include "input/row_changes.h"
 #include "platform/win32.h"
@@ -21,14 +21,14 @@ bool hid_event_of(unsigned char* packet, UINT size, UINT read, HANDLE device, hi
 // One input report, each row read through its own capability: all button rows first, then all
 // value rows, so that a button pressed in the same report as an axis movement is the one an
 // armed test sees first; rows of another report ID stay as they were. `now` (ms) stamps where
-// each value sits, which says where it rests. Writes each updated row's character of
-// `state_text`, the battery's charge, and notes each row's change. True when a row's state
-// turned on or off, a value row's value, place or rest changed, or the battery's charge did.
+// each value sits, which says where it rests. Writes the battery's charge, and notes each
+// row's change. True when a row's state turned on or off, a value row's value, place or rest
+// changed, or the battery's charge did.
 bool decode_hid_report(PHIDP_PREPARSED_DATA preparsed, unsigned char* report, ULONG length, input_entry* rows,
-                       int count, char* state_text, battery_gauge* battery, uint32_t now, row_changes* changes);
+                       int count, battery_gauge* battery, uint32_t now, row_changes* changes);
 
 // Time with no report: each value row's rest follows where the row has been sitting until
 // `now`; a row that comes to rest darkens. True when a row's state or rest changed.
-bool settle_hid_rests(input_entry* rows, int count, char* state_text, uint32_t now, row_changes* changes);
+bool settle_hid_rests(input_entry* rows, int count, uint32_t now, row_changes* changes);
 // Milliseconds from `now` until settle_hid_rests would change a row, or rest_never.
 uint32_t next_hid_rest_change(const input_entry* rows, int count, uint32_t now);

@@ -219,7 +219,7 @@ void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input
     heap_free(values);
 }
 
-void read_current_input(HANDLE file, PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows,
+void take_current_input(HANDLE file, PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows,
                         int count, battery_gauge* battery) {
     const ULONG length = caps.InputReportByteLength;
     if (length == 0 || preparsed == nullptr || count <= 0) return;

@@ -3,7 +3,7 @@
 // chooses among devices can use them.
 #pragma once
 
-#include "input/hid_battery.h"
+#include "input/hid_rules.h"
 #include "input/input_table.h"
 #include "platform/win32.h"
 
@@ -24,5 +24,5 @@ void free_hid_caps(void* caps);  // a null block is nothing to free
 // Asks the device, through `file` (opened on its path with no access rights), for its current
 // input reports, and takes each value row's position, the first guess of its rest, and the
 // battery's charge from them. A device that does not answer leaves that to its first report.
-void read_current_input(HANDLE file, PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows,
+void take_current_input(HANDLE file, PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows,
                         int count, battery_gauge* battery);

@@ -3,26 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/counter_clock.h"
+
 namespace {
 
 constexpr uint64_t ring_mask = report_ring_size - 1;
 static_assert((report_ring_size & ring_mask) == 0, "the ring's index is a mask");
 
-int64_t counter_now() {
-    LARGE_INTEGER now;
-    now.QuadPart = 0;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-
-int64_t frequency_of(report_rate_state* rate) {
-    if (rate->frequency <= 0) {
-        LARGE_INTEGER f;
-        f.QuadPart = 0;
-        QueryPerformanceFrequency(&f);
-        rate->frequency = f.QuadPart > 0 ? f.QuadPart : 1;
-    }
-    return rate->frequency;
+uint32_t distinct_after(const report_rate_state* rate, int64_t cutoff, uint32_t reports) {
+    return rate->xinput ? reports : stamps_after(rate->distinct, cutoff);
 }
 
 // The last stamp written, or a value no window reaches when the ring is empty.
@@ -127,7 +116,7 @@ void count_hid_reports(report_rate_state* rate, const unsigned char* reports, DW
     if (size == 0 || count == 0) return;
     // One stamp for the batch: the reports arrived before the window read them, and this is
     // the moment the program learned of them.
-    const int64_t now = counter_now();
+    const int64_t now = counter_ticks();
     for (DWORD k = 0; k < count; ++k, reports += size) {
         push_stamp(&rate->reports, now);
         if (!same_as_last(rate, reports, size)) {
@@ -146,29 +135,34 @@ void count_xinput_packet(report_rate_state* rate, DWORD packet_number) {
     // More steps than a second could hold at any rate means the pad started counting afresh
     // (reconnected): the new number is only a starting point.
     if (first || steps == 0 || steps > report_ring_size) return;
-    const int64_t now = counter_now();
+    const int64_t now = counter_ticks();
     for (DWORD k = 0; k < steps; ++k) push_stamp(&rate->reports, now);
 }
 
-report_rate_summary read_report_rate(report_rate_state* rate) {
-    const int64_t frequency = frequency_of(rate);
-    const int64_t now = counter_now();
+void look_at_report_rate(report_rate_state* rate) {
+    const int64_t frequency = counter_frequency();
+    const int64_t now = counter_ticks();
+    const uint32_t distinct = distinct_after(rate, now - frequency, stamps_after(rate->reports, now - frequency));
+    rate->steadiness = next_steadiness(rate->steadiness, nearest_standard_rate(distinct), now);
+}
+
+report_rate_summary read_report_rate(const report_rate_state* rate) {
+    const int64_t frequency = counter_frequency();
+    const int64_t now = counter_ticks();
     report_rate_summary summary;
     summary.xinput = rate->xinput;
     summary.reports = stamps_after(rate->reports, now - frequency);
-    summary.distinct = rate->xinput ? summary.reports : stamps_after(rate->distinct, now - frequency);
-    rate->steadiness = next_steadiness(rate->steadiness, nearest_standard_rate(summary.distinct), now);
-    summary.standard_hz = rate->xinput ? 0 : steady_rate(rate->steadiness, now, frequency);
+    summary.distinct = distinct_after(rate, now - frequency, summary.reports);
+    // A rate the count no longer matches is not named, even before the next look records it.
+    const rate_steadiness seen = next_steadiness(rate->steadiness, nearest_standard_rate(summary.distinct), now);
+    summary.standard_hz = rate->xinput ? 0 : steady_rate(seen, now, frequency);
     return summary;
 }
 
 bool report_rate_moving(const report_rate_state* rate, bool shown_zero) {
     if (!shown_zero) return true;
     if (rate->reports.written == 0) return false;
-    LARGE_INTEGER frequency;
-    frequency.QuadPart = 0;
-    QueryPerformanceFrequency(&frequency);
-    return newest_stamp(rate->reports) > counter_now() - frequency.QuadPart;
+    return newest_stamp(rate->reports) > counter_ticks() - counter_frequency();
 }
 
 // What the view last drew is the view's, so the readout still counts as moving until the view

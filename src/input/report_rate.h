@@ -1,5 +1,5 @@
 // How often the controller really reports. Every report (HID) or every step of XInput's packet
-// number is stamped with the performance counter into a fixed ring; the readout counts the
+// number is stamped with the performance counter (platform/counter_clock) into a fixed ring; the readout counts the
 // stamps of the last second. Nothing here allocates: a flood costs one store per report.
 #pragma once
 
@@ -39,7 +39,6 @@ struct report_rate_summary {
 struct report_rate_state {
     stamp_ring reports;
     stamp_ring distinct;
-    int64_t frequency;  // QueryPerformanceFrequency, read once at the first use
     unsigned char last_report[report_keep_bytes];
     uint32_t last_length;     // 0 until a report was seen
     uint64_t last_tail_hash;  // of the bytes past report_keep_bytes
@@ -80,8 +79,11 @@ uint64_t report_tail_hash(const unsigned char* bytes, uint32_t length);
 void count_hid_reports(report_rate_state* rate, const unsigned char* reports, DWORD size, DWORD count);
 // A successful XInputGetState: each step of the packet number since the last one is a change.
 void count_xinput_packet(report_rate_state* rate, DWORD packet_number);
-// The readout now; records the standard rate's steadiness, so it is called where it is shown.
-report_rate_summary read_report_rate(report_rate_state* rate);
+// One look at the readout now: the standard rate it matches starts or keeps its second of
+// steadiness. Taken once before each frame that shows the readout, and when a test ends.
+void look_at_report_rate(report_rate_state* rate);
+// The readout now, as the last look left its steadiness and as a look now would see it.
+report_rate_summary read_report_rate(const report_rate_state* rate);
 // Whether a readout reads 0/s, as the view shows it before any report.
 inline bool readout_is_zero(const report_rate_summary& summary) {
     return summary.reports == 0 && summary.distinct == 0;

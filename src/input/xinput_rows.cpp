@@ -78,6 +78,10 @@ int32_t value_state(const XINPUT_GAMEPAD& pad, int i, input_entry* row) {
     return -1;
 }
 
+bool since_at_least(uint64_t now_us, uint64_t then_us, uint64_t span_us) {
+    return now_us >= then_us && now_us - then_us >= span_us;
+}
+
 }  // namespace
 
 int build_xinput_rows(input_entry* rows) {
@@ -98,8 +102,7 @@ int build_xinput_rows(input_entry* rows) {
     return n;
 }
 
-bool update_xinput_rows(const XINPUT_GAMEPAD& pad, input_entry* rows, int count, char* state_text,
-                        row_changes* changes) {
+bool update_xinput_rows(const XINPUT_GAMEPAD& pad, input_entry* rows, int count, row_changes* changes) {
     bool changed = false;
     for (int i = 0; i < count; ++i) {
         input_entry& row = rows[i];
@@ -113,14 +116,31 @@ bool update_xinput_rows(const XINPUT_GAMEPAD& pad, input_entry* rows, int count,
         }
         if (n < 0) {
             row.state = 0;
-            state_text[i] = '0';
             changed = changed || previous != 0;
             continue;
         }
         row.state = n;
         note_row_change(changes, i, previous, n);
-        state_text[i] = n ? '1' : '0';
         changed = changed || previous != n || previous_raw != row.raw_value;
     }
     return changed;
+}
+
+void xinput_note_activity(xinput_poll_clock* clock, uint64_t now_us) {
+    clock->active = 1;
+    clock->last_activity_us = now_us;
+}
+
+void xinput_note_poll(xinput_poll_clock* clock, uint64_t now_us) {
+    clock->polled = 1;
+    clock->last_poll_us = now_us;
+}
+
+bool xinput_pad_awake(const xinput_poll_clock* clock, uint64_t now_us) {
+    return clock->active && !since_at_least(now_us, clock->last_activity_us, xinput_awake_us);
+}
+
+bool xinput_poll_due(const xinput_poll_clock* clock, uint64_t now_us) {
+    if (xinput_pad_awake(clock, now_us) || !clock->polled) return true;
+    return since_at_least(now_us, clock->last_poll_us, xinput_rest_poll_us);
 }

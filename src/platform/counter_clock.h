@@ -1,8 +1,13 @@
-// The performance counter in microseconds: the clock of what is timed finer than the tick count
-// (frames, the XInput pad's reads). On Windows the tick count moves in 15.6 ms steps; the
-// counter keeps its resolution whatever the timer tick.
+// The performance counter, the clock of what is timed finer than the tick count (frames, the
+// XInput pad's reads, report stamps, press stamps, the analysis). On Windows the tick count
+// moves in 15.6 ms steps; the counter keeps its resolution whatever the timer tick.
 #pragma once
 
 #include <cstdint>
 
+// The count now; 0 when it cannot be read.
+int64_t counter_ticks();
+// Counts per second, fixed at boot; never below 1, so that it always divides.
+int64_t counter_frequency();
+// The count now in microseconds; 0 when the counter cannot be read.
 uint64_t counter_now_us();

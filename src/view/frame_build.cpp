@@ -7,7 +7,6 @@
 #include "view/device_text.h"
 #include "view/layout.h"
 #include "view/measure_view.h"
-#include "view/test_panel.h"
 
 namespace {
 
@@ -77,10 +76,10 @@ void build_frame(const view_model& model, display_list* frame) {
     clear_display_list(frame);
     if (model.rows > 0) {
         for (int i = 0; i < model.rows; ++i) {
-            paint_input_tile(model, frame, i);
+            put_input_tile(model, frame, i);
         }
-        paint_test_panel(model, frame);
-        paint_device_info(model, frame);
+        put_actuation_panel(model, frame);
+        put_device_info(model, frame);
         put_rate_line(model, frame);
         char states[max_inputs + 2];
         if (model.rows > state_text_line_chars) {
@@ -94,11 +93,11 @@ void build_frame(const view_model& model, display_list* frame) {
         put_splash(model, frame);
     }
     if (model.mapping_window_shown) {
-        paint_selection_overlay(model, frame);
+        put_selection_overlay(model, frame);
     }
 }
 
-void paint_input_tile(const view_model& model, display_list* frame, int index) {
+void put_input_tile(const view_model& model, display_list* frame, int index) {
     if (index < 0 || index >= model.rows) {
         return;
     }
@@ -116,7 +115,7 @@ void paint_input_tile(const view_model& model, display_list* frame, int index) {
     put_printed_name(model, frame, index, tile);
 }
 
-void paint_device_info(const view_model& model, display_list* frame) {
+void put_device_info(const view_model& model, display_list* frame) {
     // Names and paths are shown as they are: an "&" is a character here, never a mnemonic.
     // DrawText puts an ellipsis only on a text's last line, so each line is a text of its own
     // and ends in an ellipsis inside the rectangle when it is too long.
@@ -128,7 +127,7 @@ void paint_device_info(const view_model& model, display_list* frame) {
     put_text(frame, slot_device_counts, model.layout.device_counts, line, format, palette::black, model.font);
 }
 
-void paint_selection_overlay(const view_model& model, display_list* frame) {
+void put_selection_overlay(const view_model& model, display_list* frame) {
     const mapping_state& mapping = *model.mapping;
     if (!mapping.selecting || !model.overlay_known) {
         return;

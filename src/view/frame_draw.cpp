@@ -3,25 +3,15 @@
 #include "platform/gdi_guard.h"
 #include "platform/palette.h"
 #include "view/paint_tools.h"
-#include "view/present.h"
 
 namespace {
 
 // Every place of the list can bring its old and new rectangle and one of its own.
 constexpr int max_repaint_rects = 3 * view_slot_count;
 
-// Selects the item's font, or the context's own when the item has none. The context's own is
-// learnt from the first selection, and put back after drawing, so that no font of the view
-// stays selected where it could be deleted.
-void select_item_font(HDC dc, HFONT font, HGDIOBJ* first) {
-    HGDIOBJ wanted = font != nullptr ? static_cast<HGDIOBJ>(font) : *first;
-    if (wanted == nullptr) {
-        return;
-    }
-    HGDIOBJ before = SelectObject(dc, wanted);
-    if (*first == nullptr) {
-        *first = before;
-    }
+// The item's font, or the context's own when the item has none (the one `fonts` found there).
+void select_item_font(selected_object* fonts, HFONT font) {
+    fonts->select(font != nullptr ? static_cast<HGDIOBJ>(font) : fonts->first());
 }
 
 // Whether a one-line text is no wider than `width` in the font selected now.
@@ -32,18 +22,18 @@ bool fits_width(HDC dc, const char* text, UINT format, LONG width) {
 }
 
 // The item's font, or the first of its narrower fonts in which the text fits its rectangle.
-void select_fitting_font(HDC dc, const view_item& item, const char* text, HGDIOBJ* first) {
-    select_item_font(dc, item.font, first);
+void select_fitting_font(HDC dc, selected_object* fonts, const view_item& item, const char* text) {
+    select_item_font(fonts, item.font);
     const LONG width = item.rect.right - item.rect.left;
     for (HFONT narrower : item.narrower) {
         if (narrower == nullptr || fits_width(dc, text, item.format, width)) {
             return;
         }
-        select_item_font(dc, narrower, first);
+        select_item_font(fonts, narrower);
     }
 }
 
-void draw_item(HDC dc, const display_list& frame, int slot, HGDIOBJ* first_font) {
+void draw_item(HDC dc, selected_object* fonts, const display_list& frame, int slot) {
     const view_item& item = frame.items[slot];
     switch (item.kind) {
     case item_kind::fill:
@@ -56,7 +46,7 @@ void draw_item(HDC dc, const display_list& frame, int slot, HGDIOBJ* first_font)
     case item_kind::text: {
         char text[1024];
         item_text(frame, slot, text, sizeof(text));
-        select_fitting_font(dc, item, text, first_font);
+        select_fitting_font(dc, fonts, item, text);
         SetTextColor(dc, item.color);
         view::draw_text(dc, text, item.rect, item.format);
         break;
@@ -66,56 +56,38 @@ void draw_item(HDC dc, const display_list& frame, int slot, HGDIOBJ* first_font)
     }
 }
 
+void fill_background(HDC dc, const RECT* rects, int count) {
+    const owned_gdi<HBRUSH> brush(CreateSolidBrush(palette::background));
+    if (brush.get() == nullptr) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        FillRect(dc, &rects[i], brush.get());
+    }
+}
+
 // The background over each rectangle, then the chosen items in drawing order. The DC's own
-// font (learnt in *first_font) is selected again at the end.
-void draw_frame_parts(HDC dc, const display_list& frame, const RECT* rects, int count, const bool* redraw,
-                      HGDIOBJ* first_font) {
-    HBRUSH brush = CreateSolidBrush(palette::background);
-    if (brush != nullptr) {
-        for (int i = 0; i < count; ++i) {
-            FillRect(dc, &rects[i], brush);
-        }
-        DeleteObject(brush);
-    }
+// font is selected again at the end.
+void draw_frame_parts(HDC dc, const display_list& frame, const RECT* rects, int count, const bool* redraw) {
+    fill_background(dc, rects, count);
     SetBkMode(dc, TRANSPARENT);
-    for (int s = 0; s < view_slot_count; ++s) {
-        if (redraw[s]) {
-            draw_item(dc, frame, s, first_font);
+    {
+        selected_object fonts(dc);
+        for (int s = 0; s < view_slot_count; ++s) {
+            if (redraw[s]) {
+                draw_item(dc, &fonts, frame, s);
+            }
         }
-    }
-    if (*first_font != nullptr) {
-        SelectObject(dc, *first_font);
     }
     SetTextColor(dc, palette::black);
 }
 
-void draw_whole_frame(HDC dc, const display_list& frame, const RECT& area, HGDIOBJ* first_font) {
+void draw_whole_frame(HDC dc, const display_list& frame, const RECT& area) {
     bool redraw[view_slot_count];
     for (int s = 0; s < view_slot_count; ++s) {
         redraw[s] = frame.items[s].kind != item_kind::none;
     }
-    draw_frame_parts(dc, frame, &area, 1, redraw, first_font);
-}
-
-void release_back_buffer(view_frame* v) {
-    if (v->back_dc != nullptr) {
-        if (v->back_first_font != nullptr) {
-            SelectObject(v->back_dc, v->back_first_font);
-        }
-        if (v->back_first_bitmap != nullptr) {
-            SelectObject(v->back_dc, v->back_first_bitmap);
-        }
-        DeleteDC(v->back_dc);
-    }
-    if (v->back_bitmap != nullptr) {
-        DeleteObject(v->back_bitmap);
-    }
-    v->back_dc = nullptr;
-    v->back_bitmap = nullptr;
-    v->back_first_bitmap = nullptr;
-    v->back_first_font = nullptr;
-    v->back_width = 0;
-    v->back_height = 0;
+    draw_frame_parts(dc, frame, &area, 1, redraw);
 }
 
 void delete_font(HFONT* font) {
@@ -155,36 +127,14 @@ void ensure_view_fonts(view_frame* v, UINT dpi) {
 }
 
 bool ensure_back_buffer(view_frame* v, HWND hwnd, LONG width, LONG height) {
-    if (v->back_dc != nullptr && v->back_width == width && v->back_height == height) {
+    if (back_buffer_fits(v->back, width, height)) {
         return false;
     }
-    release_back_buffer(v);
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    {
-        const window_dc window(hwnd);
-        if (window.get() == nullptr) {
-            return false;
-        }
-        dc = CreateCompatibleDC(window.get());
-        bitmap = dc != nullptr ? CreateCompatibleBitmap(window.get(), width, height) : nullptr;
-    }
-    if (bitmap == nullptr) {
-        if (dc != nullptr) {
-            DeleteDC(dc);
-        }
-        return false;
-    }
-    v->back_dc = dc;
-    v->back_bitmap = bitmap;
-    v->back_first_bitmap = SelectObject(dc, bitmap);
-    v->back_width = width;
-    v->back_height = height;
-    return true;
+    return remake_back_buffer(&v->back, hwnd, width, height);
 }
 
 void draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& area, int scroll, bool fresh) {
-    if (v->back_dc == nullptr) {
+    if (v->back.dc == nullptr) {
         // No back buffer (none could be made, or nothing to make it for): WM_PAINT draws the
         // whole frame straight into the window.
         v->shown = next;
@@ -205,10 +155,10 @@ void draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& 
         count = collect_repaint(v->shown, next, area, rects, max_repaint_rects, redraw);
     }
     v->redraw_all = 0;
-    draw_frame_parts(v->back_dc, next, rects, count, redraw, &v->back_first_font);
+    draw_frame_parts(v->back.dc, next, rects, count, redraw);
     v->shown = next;
     // The window shows the view from where it is scrolled to.
-    if (present_rects(hwnd, v->back_dc, rects, count, scroll)) {
+    if (present_rects(hwnd, v->back.dc, rects, count, scroll)) {
         return;
     }
     // No device context for the window: the window system's paint shows the frame instead.
@@ -221,31 +171,30 @@ void draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& 
 
 void present_frame(view_frame* v, HDC hdc, const RECT& paint, const RECT& area, int scroll) {
     v->frame_waiting = 0;
-    if (v->back_dc != nullptr) {
-        BitBlt(hdc, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, v->back_dc, paint.left,
+    if (v->back.dc != nullptr) {
+        BitBlt(hdc, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, v->back.dc, paint.left,
                paint.top + scroll, SRCCOPY);
         return;
     }
     // Straight into the window: one frame may flicker, but it shows all there is.
-    HGDIOBJ first_font = nullptr;
-    draw_whole_frame(hdc, v->shown, area, &first_font);
+    draw_whole_frame(hdc, v->shown, area);
 }
 
 bool frame_ready_for(const view_frame& v, const RECT& area) {
-    if (v.frame_waiting && v.back_dc == nullptr) {
+    if (v.frame_waiting && v.back.dc == nullptr) {
         // A frame with no back buffer to hold it, for WM_PAINT to draw straight in.
         return true;
     }
-    if (v.back_dc == nullptr || v.redraw_all) {
+    if (v.back.dc == nullptr || v.redraw_all) {
         return false;
     }
     // A buffer drawn for another size (the window was minimised, or resized since) holds no
     // picture of the window as it is.
-    return area.right == v.back_width && area.bottom == v.back_height;
+    return area.right == v.back.width && area.bottom == v.back.height;
 }
 
 void release_frame_resources(view_frame* v) {
-    release_back_buffer(v);
+    release_back_buffer(&v->back);
     delete_font(&v->label_font);
     delete_font(&v->small_label_font);
     delete_font(&v->tiny_label_font);
@@ -253,4 +202,17 @@ void release_frame_resources(view_frame* v) {
     delete_font(&v->splash_notice_font);
     v->redraw_all = 1;
     v->frame_waiting = 0;
+}
+
+bool present_rects(HWND hwnd, HDC back_dc, const RECT* rects, int count, int scroll_y) {
+    if (count <= 0) return true;
+    const window_dc window(hwnd);
+    if (window.get() == nullptr) return false;
+    for (int i = 0; i < count; ++i) {
+        const RECT& r = rects[i];
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        BitBlt(window.get(), r.left, r.top - scroll_y, r.right - r.left, r.bottom - r.top, back_dc, r.left, r.top,
+               SRCCOPY);
+    }
+    return true;
 }

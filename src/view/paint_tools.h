@@ -4,17 +4,17 @@
 
 #include "platform/win32.h"
 #include "platform/dpi.h"
+#include "platform/gdi_guard.h"
 
 namespace view {
 
 // A brush for one fill. A brush that cannot be made leaves its area unfilled.
 inline void fill_solid(HDC dc, const RECT& rect, COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
-    if (brush == nullptr) {
+    const owned_gdi<HBRUSH> brush(CreateSolidBrush(color));
+    if (brush.get() == nullptr) {
         return;
     }
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    FillRect(dc, &rect, brush.get());
 }
 
 // A one-pixel black border; the stock brush is never deleted.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/back_buffer.h"
 #include "platform/win32.h"
 #include "view/display_list.h"
 #include "view/paint_pacing.h"
@@ -21,12 +22,7 @@ struct view_frame {
     // The next frame draws everything again, whatever the last one drew.
     uint8_t redraw_all;
 
-    HDC back_dc;
-    HBITMAP back_bitmap;
-    HGDIOBJ back_first_bitmap;  // what back_dc held when it was made, put back before deleting it
-    HGDIOBJ back_first_font;
-    LONG back_width;
-    LONG back_height;
+    back_buffer back;  // no font of the view stays selected in it between frames
 
     HFONT label_font;
     HFONT small_label_font;  // a step smaller, for a label that does not fit in label_font

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "actuation/press_log.h"
+#include "actuation/press_analysis.h"
 #include "input/controller_status.h"
 #include "input/input_table.h"
 #include "input/pad_names.h"

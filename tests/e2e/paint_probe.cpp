@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "app/frames.h"
-#include "app/shell.h"
+#include "app/main_window.h"
+#include "app/sampling.h"
 #include "e2e_support.h"
 #include "mapping/mapping_table.h"
 #include "view/frame_clock.h"
@@ -98,14 +99,15 @@ int main(int argc, char** argv) {
     for (int k = 0; k < rounds; ++k) {
         double t = now_us();
         repaint_whole_view(&state);
-        render_view(&state);
+        render_next_frame(&state);
         UpdateWindow(state.hwnd);
         whole.us.push_back(now_us() - t);
 
         t = now_us();
         state.inputs[5].state = !state.inputs[5].state;
+        show_row_states(&state);
         mark_view_dirty(&state);
-        render_view(&state);
+        render_next_frame(&state);
         UpdateWindow(state.hwnd);
         one_tile.us.push_back(now_us() - t);
 

@@ -12,11 +12,11 @@
 #include <tuple>
 #include <vector>
 
+#include "app/actuation_run.h"
 #include "app/frames.h"
+#include "app/main_window.h"
 #include "app/mapping_window.h"
-#include "app/mappings.h"
-#include "app/shell.h"
-#include "app/test_run.h"
+#include "app/sampling.h"
 #include "input/hid_rules.h"
 #include "input/report_rate.h"
 #include "support/frame_time.h"
@@ -110,9 +110,10 @@ protected:
     }
 
     // A frame of the record as it stands, shown as the frame timer shows one (without a back
-    // buffer, through the paint it asks for).
+    // buffer, through the paint it asks for): a test whose time is up ends first.
     void paint() {
-        render_view(&state);
+        end_test_on_time(&state);
+        render_next_frame(&state);
         UpdateWindow(state.hwnd);
     }
 

@@ -291,8 +291,9 @@ NTSTATUS HidP_GetData(HIDP_REPORT_TYPE ReportType, PHIDP_DATA DataList, PULONG D
         }
     }
     if (!report_exists) return HIDP_STATUS_REPORT_DOES_NOT_EXIST;
-    std::sort(found.begin(), found.end(),
-              [](const HIDP_DATA& a, const HIDP_DATA& b) { return a.DataIndex < b.DataIndex; });
+    // Microsoft leaves the list's order undocumented. It comes back last field first, so that a
+    // caller leaning on data-index order fails here rather than on some device's descriptor.
+    std::reverse(found.begin(), found.end());
 
     const ULONG room = *DataLength;
     const ULONG fitting = std::min<ULONG>(room, static_cast<ULONG>(found.size()));

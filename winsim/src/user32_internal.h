@@ -105,6 +105,8 @@ LRESULT call_proc(window* w, UINT msg, WPARAM wparam, LPARAM lparam);
 LRESULT send(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 // Posts as the window system delivers input (a left press activates the window it lands on).
 void post_input(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+// A message TranslateMessage makes: posted, so retrieved before the input still queued.
+void post_translated(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 void drop_messages_of(HWND hwnd);  // the window was destroyed
 void drop_timers_of(HWND hwnd);
 void reset_messages();

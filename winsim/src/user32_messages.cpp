@@ -156,6 +156,15 @@ void post_input(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     queue.push_back(posted{hwnd, msg, wparam, lparam, GetTickCount(), true});
 }
 
+void post_translated(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (find(hwnd) == nullptr) return;
+    // A posted message, and Windows retrieves posted messages before the keyboard and mouse
+    // input still waiting: the character comes before the key's own key-up.
+    auto at = queue.begin();
+    while (at != queue.end() && !at->input) ++at;
+    queue.insert(at, posted{hwnd, msg, wparam, lparam, GetTickCount(), false});
+}
+
 void drop_messages_of(HWND hwnd) {
     for (auto it = queue.begin(); it != queue.end();) {
         it = it->hwnd == hwnd ? queue.erase(it) : it + 1;
@@ -230,14 +239,47 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT r
                                                                                                             : FALSE;
 }
 
+namespace {
+
+bool key_held(int vk) { return GetKeyState(vk) < 0; }
+
+// The character a key-down of `vk` types on a US layout as the thread's key state stands, or 0
+// for a key that types none (arrows, function keys, Shift itself...).
+WPARAM character_of(WPARAM vk) {
+    const bool shift = key_held(VK_SHIFT);
+    if (vk >= 'A' && vk <= 'Z') {
+        if (key_held(VK_CONTROL)) return vk - 'A' + 1;
+        return shift ? vk : vk - 'A' + 'a';
+    }
+    if (vk >= '0' && vk <= '9') return shift ? static_cast<WPARAM>(")!@#$%^&*("[vk - '0']) : vk;
+    switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_TAB: return '\t';
+    case VK_RETURN: return '\r';
+    case VK_BACK: return 0x08;
+    case VK_ESCAPE: return 0x1B;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
 BOOL TranslateMessage(const MSG* msg) {
-    // No WM_CHAR is generated: the program reads virtual keys only. The result says whether
-    // the message was a key message, as on Windows.
+    // The result says whether the message was a key message, as on Windows; a key-down of a
+    // key that types a character posts that character, with the key-down's repeat count and
+    // scan code, for the same window.
     if (msg == nullptr) return FALSE;
     switch (msg->message) {
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        const WPARAM c = character_of(msg->wParam);
+        if (c != 0) {
+            winsim::user32::post_translated(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, c,
+                                            msg->lParam);
+        }
+        return TRUE;
+    }
     case WM_KEYUP:
-    case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         return TRUE;
     default:

@@ -39,6 +39,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_CHAR 0x0102
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
@@ -173,9 +174,13 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define GET_WHEEL_DELTA_WPARAM(w) ((short)HIWORD(w))
 
 // Virtual keys used by the program.
+#define VK_BACK 0x08
 #define VK_TAB 0x09
+#define VK_RETURN 0x0D
 #define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
 #define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
 
 // Menus.
 #define MF_STRING 0x00000000L

@@ -1,4 +1,4 @@
-// The application shell: the main window's procedure, raw-input registration and teardown.
+// The main window: its procedure, raw-input registration, teardown and fitting the window to the view.
 #pragma once
 
 #include "app/monitor_state.h"

@@ -1,8 +1,9 @@
-#include "mapping/mapping_window.h"
+#include "mapping/mapping_controls.h"
 
 #include "platform/dpi.h"
-#include "platform/window_class.h"
+#include "platform/gdi_guard.h"
 #include "platform/palette.h"
+#include "platform/window_class.h"
 
 const char mapping_title[] = "Button Mappings";
 
@@ -38,16 +39,16 @@ RECT control_rect(const control_layout& c, UINT dpi) {
 // The indicator's colour is the background brush of the STATIC class itself, so installing a
 // brush hands back the one it replaces; ours are deleted, the system's is left alone.
 HBRUSH install_indicator_brush(HWND indicator, COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
-    if (brush == nullptr) {
+    owned_gdi<HBRUSH> brush(CreateSolidBrush(color));
+    if (brush.get() == nullptr) {
         return nullptr;
     }
-    const ULONG_PTR previous = SetClassLongPtrA(indicator, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
-    if (previous == 0 && GetClassLongPtrA(indicator, GCLP_HBRBACKGROUND) != reinterpret_cast<ULONG_PTR>(brush)) {
-        // Not installed (no indicator): keep nothing alive for it.
-        DeleteObject(brush);
+    const ULONG_PTR previous = SetClassLongPtrA(indicator, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush.get()));
+    if (previous == 0 && GetClassLongPtrA(indicator, GCLP_HBRBACKGROUND) != reinterpret_cast<ULONG_PTR>(brush.get())) {
+        // Not installed (no indicator): the guard keeps nothing alive for it.
         return nullptr;
     }
+    brush.release();  // the class's now, until the next one replaces it
     return reinterpret_cast<HBRUSH>(previous);
 }
 
@@ -106,10 +107,8 @@ HWND create_mapping_controls(const mapping_window_class& cls, HWND main_window, 
 
 void show_mapping_indicator(HWND window, bool on) {
     HWND indicator = GetDlgItem(window, mapping_id_indicator);
-    HBRUSH replaced = install_indicator_brush(indicator, on ? palette::indicator_on : palette::indicator_off);
-    if (replaced != nullptr) {
-        DeleteObject(replaced);
-    }
+    const owned_gdi<HBRUSH> replaced(
+        install_indicator_brush(indicator, on ? palette::indicator_on : palette::indicator_off));
     SetDlgItemTextA(window, mapping_id_label, on ? "ON" : "OFF");
     // A null window would mean every window on the desktop.
     if (indicator != nullptr) {

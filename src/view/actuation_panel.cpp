@@ -1,9 +1,9 @@
-#include "view/test_panel.h"
+#include "view/frame_build.h"
 
 #include <cstdio>
 
+#include "actuation/actuation_rules.h"
 #include "actuation/score_rules.h"
-#include "actuation/test_rules.h"
 #include "platform/palette.h"
 #include "view/layout.h"
 #include "view/measure_view.h"
@@ -29,8 +29,8 @@ void put_last_result(const view_model& model, display_list* frame) {
 
 }  // namespace
 
-void paint_test_panel(const view_model& model, display_list* frame) {
-    paint_speed_meter(model, frame);
+void put_actuation_panel(const view_model& model, display_list* frame) {
+    put_speed_meter(model, frame);
     // The frame that ends a test still measures it on the meter and shows no button; the
     // result line and the button come with the next frame.
     if (model.test_end_frame) {
@@ -44,14 +44,14 @@ void paint_test_panel(const view_model& model, display_list* frame) {
         put_last_result(model, frame);
         put_press_figures(model, frame);
     }
-    paint_start_button(model, frame);
+    put_start_button(model, frame);
     if (model.test_ready) {
         put_text(frame, slot_armed_prompt, model.layout.armed_prompt,
                  "Press any button or move joystick to start test...", DT_CENTER, palette::black, model.font);
     }
 }
 
-void paint_speed_meter(const view_model& model, display_list* frame) {
+void put_speed_meter(const view_model& model, display_list* frame) {
     char text[32];
     format_top_rate(text, sizeof(text), model.best_rate);
     const view_layout& layout = model.layout;
@@ -67,7 +67,7 @@ void paint_speed_meter(const view_model& model, display_list* frame) {
     put_text(frame, slot_rate_text, layout.rate_text, text, DT_RIGHT, palette::black, model.font);
 }
 
-void paint_start_button(const view_model& model, display_list* frame) {
+void put_start_button(const view_model& model, display_list* frame) {
     // Discovery gives start_button_rect the same place, so the click and the picture agree.
     const RECT button = model.layout.start_button;
     put_fill(frame, slot_button, button, palette::button_face, true);

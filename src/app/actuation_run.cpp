@@ -1,7 +1,8 @@
-#include "app/test_run.h"
+#include "app/actuation_run.h"
 
+#include "actuation/score_file.h"
+#include "actuation/score_rules.h"
 #include "app/frames.h"
-#include "app/scores.h"
 #include "input/report_rate.h"
 #include "platform/diag.h"
 
@@ -63,6 +64,7 @@ void observe_actuation(monitor_state* state, int index, int32_t previous_state, 
 void finish_test(monitor_state* state) {
     diag_line("Test complete: count=%d\n", state->test_count);
     // The figures of the test just finished, against the report rate the controller showed.
+    look_at_report_rate(&state->report_rate);
     const report_rate_summary rate = read_report_rate(&state->report_rate);
     close_press_log(&state->press_log, state->test_count, limiting_report_hz(rate));
     state->last_test_count = state->test_count;
@@ -70,4 +72,49 @@ void finish_test(monitor_state* state) {
     state->test_ready = 0;
     state->test_running = 0;
     diag_line("Test states reset: test_ready=%d, test_running=%d\n", state->test_ready, state->test_running);
+}
+
+void cancel_test(monitor_state* state, const char* why) {
+    if (!state->test_ready) return;
+    diag_line("Test cancelled: %s\n", why);
+    state->test_ready = 0;
+    state->test_running = 0;
+    state->current_rate = 0.0f;
+}
+
+void load_scores(monitor_state* state) {
+    const score_file_read outcome = read_score_file(&state->score_table);
+    note_score_file_read(&state->score_file, outcome);
+    switch (outcome) {
+    case score_file_read::whole:
+        state->best_rate = table_best_rate(state->score_table);
+        break;
+    case score_file_read::missing:
+    case score_file_read::unreadable:
+        state->best_rate = base_best_rate;
+        break;
+    case score_file_read::partial:
+        break;
+    }
+    state->current_rate = 0.0f;
+    state->smoothed_rate = 0.0f;
+}
+
+void record_score(monitor_state* state, int32_t count) {
+    const int64_t now = _time64(nullptr);
+    insert_result(&state->score_table, count, now);
+    const float rate = result_rate(count);
+    if (rate > state->best_rate) {
+        state->best_rate = rate;
+    }
+    switch (prepare_score_save(&state->score_file, &state->score_table, &state->best_rate, count, now)) {
+    case score_save::allowed:
+        write_score_file(state->score_table);
+        break;
+    case score_save::refused_first:
+        diag_line("Scores not saved: top_scores.bin could not be read\n");
+        break;
+    case score_save::refused:
+        break;
+    }
 }
