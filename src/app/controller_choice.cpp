@@ -104,7 +104,7 @@ void begin_controller_choice(monitor_state* state) {
 }
 
 void refresh_controller_list(monitor_state* state) {
-    scan_controllers(&state->controllers, state->xinput_get_state);
+    scan_controllers(&state->controllers, state->xinput_get_state, &state->pad_rows);
     show_controller_menu(state);
 }
 

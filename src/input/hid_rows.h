@@ -15,6 +15,12 @@
 void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows, int32_t* count,
                     int32_t* buttons_not_shown, battery_gauge* battery);
 
+// The device's input button and value capabilities as the platform lists them, in a heap block
+// that free_hid_caps gives back; null and *listed 0 when there are none or they cannot be read.
+HIDP_BUTTON_CAPS* fetch_button_caps(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, USHORT* listed);
+HIDP_VALUE_CAPS* fetch_value_caps(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, USHORT* listed);
+void free_hid_caps(void* caps);  // a null block is nothing to free
+
 // Asks the device, through `file` (opened on its path with no access rights), for its current
 // input reports, and takes each value row's position, which begins its rest (a stick found
 // pushed is lit), and the battery's charge from them. A device that does not answer leaves
