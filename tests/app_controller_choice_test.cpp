@@ -70,7 +70,9 @@ TEST_F(ChoiceTest, TabShiftTabAndTheMenuSwitchAndEachChoiceHasItsLine) {
                            L"Microsoft");
     winsim::add_hid_device(button_joystick(8).descriptor(), wheel_path, 0x046D, 0xC24F, L"G29 Racing Wheel", L"Logitech");
     const std::string listed_with = std::string(" XInput Controller (user 0) [also listed as HID]\n") +
-                                    " Microsoft Controller (XBOX 360 For Windows) (VID 045E, PID 028E) [also listed as XInput]\n" +
+                                    // The controller database knows it: its kind follows.
+                                    " Microsoft Controller (XBOX 360 For Windows) (VID 045E, PID 028E) - Xbox 360 "
+                                    "Controller [also listed as XInput]\n" +
                                     " " + wheel_name + "\n";
     auto checked = [listed_with](int which) {
         std::string shown = listed_with;
@@ -272,7 +274,8 @@ TEST_F(ChoiceTest, AReplugThatReordersTheDevicesKeepsWatchingTheChosenOne) {
         EXPECT_EQ(std::string(st.device_name), stick_path);
         append_duplicate_mapping(&st, 0, 1);
     });
-    const std::string others = std::string(" ") + wheel_name + "\n HORI Fight Box (VID 0F0D, PID 0092)\n";
+    const std::string others =
+        std::string(" ") + wheel_name + "\n HORI Fight Box (VID 0F0D, PID 0092) - Hori Pokken Tournament DX Pro\n";
     winsim::script([&] { winsim::remove_device(stick); });
     then([&](monitor_state& st) {
         EXPECT_EQ(st.controller.removed, 1);

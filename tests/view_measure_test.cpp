@@ -121,7 +121,9 @@ protected:
         const RECT tile = layout_tile_rect(current_view_layout(state), i);
         std::vector<winsim::text_run> out;
         for (const winsim::text_run& run : winsim::frame_texts(state->hwnd)) {
-            if (run.rect.top >= tile.top && run.rect.bottom <= tile.bottom && run.rect.left >= tile.left &&
+            // The lower half holds the value; the upper one the name printed on the pad.
+            const LONG middle = tile.top + (tile.bottom - tile.top) / 2;
+            if (run.rect.top >= middle && run.rect.bottom <= tile.bottom && run.rect.left >= tile.left &&
                 run.rect.right <= tile.right) {
                 out.push_back(run);
             }

@@ -346,8 +346,10 @@ TEST_P(PacingRunTest, AFloodThatOnlyMovesAnAxisIsPaintedOncePerFrameAndShowsTheL
     script_close([&](const monitor_state& s) {
         no_row_active = test_support::active_rows(s).empty();
         const RECT tile = layout_tile_rect(current_view_layout(&s), 4);
+        // The value is in the tile's lower half, under the name printed on the pad.
+        const LONG middle = tile.top + (tile.bottom - tile.top) / 2;
         for (const winsim::text_run& run : winsim::frame_texts(s.hwnd)) {
-            if (run.rect.top >= tile.top && run.rect.bottom <= tile.bottom && run.rect.left >= tile.left &&
+            if (run.rect.top >= middle && run.rect.bottom <= tile.bottom && run.rect.left >= tile.left &&
                 run.rect.right <= tile.right) {
                 axis_text = run.text;
             }

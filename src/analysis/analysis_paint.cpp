@@ -144,7 +144,8 @@ void draw_stick_text(HDC dc, const analysis_state& a, int k, const RECT& r, UINT
         at.top += line;
         at.bottom += line;
     };
-    std::snprintf(s, sizeof(s), "%s / %s", a.stick_names[k][0], a.stick_names[k][1]);
+    std::snprintf(s, sizeof(s), "%s%s%s", a.stick_names[k][0], a.stick_names[k][1][0] != '\0' ? " / " : "",
+                  a.stick_names[k][1]);
     next(s);
     if (track.have_position) {
         std::snprintf(s, sizeof(s), "Now: x %.1f%%, y %.1f%%", tidy_percent(track.x * 100.0),
@@ -350,6 +351,12 @@ void draw_picture(HDC dc, HFONT font, const analysis_state& a, const analysis_fr
     // part between them.
     if (l.client_height > client.bottom) fill(dc, l.bottom_band, p.face.get());
     if (!a.rumble_capable) text(dc, "Rumble: not available for HID controllers", l.rumble_note);
+    if (a.rumble_capable && t.guide_line != nullptr) {
+        // Between the motor buttons and Save Report.
+        const int gap = scale_to_dpi(10, dpi);
+        text(dc, t.guide_line,
+             RECT{l.rumble_button[2].right + gap, l.rumble_note.top, l.save_button.left - gap, l.rumble_note.bottom});
+    }
 }
 
 }  // namespace

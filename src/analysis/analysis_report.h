@@ -12,6 +12,7 @@ extern const char analysis_report_file[];
 
 struct analysis_report {
     const char* device_line;
+    const char* layout_lines;  // the controller's layout and its inputs' printed names; null: none
     interval_figures all_reports;
     interval_figures changed_reports;
     const char* press_line;  // the last test's press analysis, or null before any test

@@ -76,6 +76,7 @@ void analysis_min_track_size(const analysis_window_state& window, MINMAXINFO* in
 // What the picture says besides the figures of the record.
 struct analysis_frame_text {
     const char* device_line;
+    const char* guide_line;  // an XInput pad's Guide button, beside the motor buttons; null: none
     interval_figures all_reports;
     interval_figures changed_reports;
     int64_t now;  // performance counter, for the trail's fading

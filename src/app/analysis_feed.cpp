@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_window.h"
 #include "app/analysis_rumble.h"
+#include "app/controller_names.h"
 #include "app/frames.h"
 #include "input/hid_rules.h"
 #include "input/xinput_rows.h"
@@ -44,14 +45,15 @@ void pair_controller_rows(monitor_state* state) {
     const bool xinput = state->input_source == input_source::xinput;
     for (int i = 0; i < n; ++i) {
         const input_entry& e = state->inputs[i];
-        rows[i] = analysis_row{e.name,
+        rows[i] = analysis_row{layout_name_of(state->pad, i, e.name),
                                static_cast<uint8_t>(e.kind == input_kind::value ? 1 : 0),
                                static_cast<uint8_t>(!xinput && e.usage_page == hid_page_generic_desktop &&
                                                     e.code == hid_usage_hat_switch),
                                e.usage_page,
                                e.code,
                                e.rest,
-                               e.rest_known};
+                               e.rest_known,
+                               layout_role_of(state->pad, i)};
         range_min[i] = range_max[i] = 0;
         if (e.kind == input_kind::value) row_range(state, i, &range_min[i], &range_max[i]);
     }
@@ -127,6 +129,7 @@ void draw_analysis_now(monitor_state* state) {
     analysis_device_line(state, device, sizeof(device));
     analysis_frame_text t = {};
     t.device_line = device;
+    t.guide_line = guide_state_text(state);
     t.now = now;
     t.frequency = frequency;
     t.reports_written = state->report_rate.reports.written;
@@ -175,6 +178,7 @@ void analysis_frame(monitor_state* state, bool from_timer) {
         return;
     }
     follow_analysed_controller(state);
+    if (note_xinput_guide(state)) state->analysis.figures_changed = 1;
     analysis_settle(&state->analysis, now, frequency);
     const report_rate_state& rate = state->report_rate;
     if (!analysis_picture_stale(w, state->analysis, rate.reports.written, rate.distinct.written, now, frequency)) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/controller_names.h"
 #include "app/device_answers.h"
 #include "app/sampling.h"
 #include "input/device_list.h"
@@ -19,6 +20,7 @@ void take_xinput_user(monitor_state* state, int32_t user) {
     state->input_source = input_source::xinput;
     snprintf(state->device_name, sizeof(state->device_name), "%s", "XInput Controller");
     state->input_count = build_xinput_rows(state->inputs);
+    read_xinput_pad_info(state->xinput_extras, static_cast<DWORD>(user), &state->controller.xinput_pad);
 }
 
 bool take_xinput_pad(monitor_state* state) {
@@ -107,6 +109,7 @@ void load_xinput(monitor_state* state) {
     state->xinput_module = library.module;
     state->xinput_get_state = library.get_state;
     state->xinput_set_state = library.set_state;
+    state->xinput_extras = load_xinput_extras(library.module);
 }
 
 void release_controller(monitor_state* state) {
@@ -128,6 +131,7 @@ void discover_controller(monitor_state* state) {
     // device itself: asked off this thread.
     if (state->input_source == input_source::hid) ask_controller_in_use(state);
 
+    name_controller_inputs(state);
     show_row_states(state);
     state->start_button_rect = current_view_layout(state).start_button;
 }

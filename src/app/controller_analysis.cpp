@@ -6,6 +6,7 @@
 #include "actuation/press_analysis.h"
 #include "analysis/analysis_report.h"
 #include "analysis/analysis_window.h"
+#include "app/controller_names.h"
 #include "app/frames.h"
 #include "app/main_window.h"
 #include "app/main_window_create.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr size_t report_text_size = 16384;
+constexpr size_t report_text_size = 32768;
 
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
 
@@ -53,6 +54,8 @@ void save_report(monitor_state* state) {
     char press[256];
     analysis_report r = {};
     r.device_line = device;
+    char layout[pad_report_lines_size];
+    r.layout_lines = format_controller_layout_lines(state, layout, sizeof(layout));
     if (state->press_log.last_analysis_valid) {
         format_press_analysis(press, sizeof(press), state->press_log.last_analysis);
         r.press_line = press;

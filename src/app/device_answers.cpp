@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/controller_choice.h"
+#include "app/controller_names.h"
 #include "app/sampling.h"
 #include "input/hid_rows.h"
 
@@ -37,6 +38,8 @@ bool take_answer(monitor_state* state, device_read* read) {
         if (is_listed(state, read->path)) keep_identity(&state->identities, read->path, read->identity);
         if (is_hid_in_use(state, read->path)) {
             state->controller.identity = read->identity;
+            // The controller database knows it by its IDs and name: its printed names now.
+            name_controller_inputs(state);
             shown = true;
         }
         controller_identity_told(state, read->path, read->identity);

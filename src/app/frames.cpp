@@ -82,6 +82,8 @@ void take_device_fields(const monitor_state& s, view_model* m) {
     m->xinput_user = s.xinput_user;
     m->device_name = s.device_name;
     m->identity = &s.controller.identity;
+    m->pad = &s.pad;
+    m->xinput_pad = &s.controller.xinput_pad;
     // Only a HID controller has a battery gauge or inputs left off of its own.
     const bool hid = s.input_source == input_source::hid;
     m->battery_percent = hid && s.controller.battery.present ? s.controller.battery.percent : -1;

@@ -202,6 +202,7 @@ void release_resources(monitor_state* state) {
     }
     release_controller(state);
     release_controller_choice(state);
+    free_user_pad_rows(&state->pad_rows);
 }
 
 LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {

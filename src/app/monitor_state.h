@@ -18,6 +18,8 @@
 #include "input/hid_reports.h"
 #include "input/hotplug.h"
 #include "input/input_table.h"
+#include "input/pad_db.h"
+#include "input/pad_names.h"
 #include "input/report_rate.h"
 #include "input/xinput_binding.h"
 #include "input/xinput_rows.h"
@@ -125,6 +127,9 @@ struct monitor_state {
     analysis_window_state analysis_window;  // analysis/: its window, DPI and picture
     ::analysis_session analysis_session;    // app/: whose figures they are, the motors running
     control_font mapping_font;              // app/: the mapping window's controls at its DPI
+    ::user_pad_rows pad_rows;               // input/: the user's own controller database rows
+    pad_layout pad;                         // input/: the controller's printed names, its row and face
+    ::xinput_extras xinput_extras;          // input/: the XInput library's further entry points
     key_folds keys;                         // app/: the presses of a burst not acted on yet
     ::device_reads device_reads;            // input/: the reads that reach a device, under way
     ::identity_cache identities;            // input/: what each device said of itself, by path

@@ -35,6 +35,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
     }
 
     register_raw_input(state);
+    load_user_pad_rows(&state->pad_rows);
     discover_controller(state);
     fit_main_window(state);
     begin_controller_choice(state);

@@ -6,6 +6,7 @@
 
 #include "input/hid_rules.h"
 #include "input/input_table.h"
+#include "input/xinput_binding.h"
 
 // Read once at discovery. The manufacturer is empty when the device has none; the rest is
 // valid only while `known`.
@@ -15,6 +16,8 @@ struct device_identity {
     uint16_t vendor_id;
     uint16_t product_id;
     uint8_t known;
+    // The IDs alone were read (a device without a product string still has them).
+    uint8_t ids_known;
 };
 
 struct controller_status {
@@ -28,6 +31,8 @@ struct controller_status {
     // the device line shows instead of a tile.
     rows_not_shown not_shown;
     battery_gauge battery;
+    // An XInput pad's subtype, flags, battery and Guide button, as far as its library tells.
+    xinput_pad_info xinput_pad;
     // The read of its identity and current reports that discovery started (0: none): its
     // answer is this controller's only while this is still its ticket.
     uint32_t answer_ticket;
@@ -40,6 +45,7 @@ inline void begin_controller_status(controller_status* c) {
     c->not_shown = rows_not_shown{};
     c->battery = battery_gauge{};
     c->battery.percent = -1;
+    c->xinput_pad = xinput_pad_info{};
     c->answer_ticket = 0;
 }
 // Whether the pad has answered since the controller was chosen (or since it last failed to).

@@ -230,6 +230,16 @@ void add_button_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& hid_caps, 
 
 }  // namespace
 
+void free_hid_caps(void* caps) { heap_free(caps); }
+
+HIDP_BUTTON_CAPS* fetch_button_caps(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, USHORT* listed) {
+    return fetch_caps<HIDP_BUTTON_CAPS>(caps.NumberInputButtonCaps, get_button_caps, preparsed, listed);
+}
+
+HIDP_VALUE_CAPS* fetch_value_caps(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, USHORT* listed) {
+    return fetch_caps<HIDP_VALUE_CAPS>(caps.NumberInputValueCaps, get_value_caps, preparsed, listed);
+}
+
 void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows, int32_t* count,
                     rows_not_shown* not_shown, battery_gauge* battery) {
     *not_shown = rows_not_shown{};

@@ -16,6 +16,12 @@
 void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows, int32_t* count,
                     rows_not_shown* not_shown, battery_gauge* battery);
 
+// The device's input button and value capabilities as the platform lists them, in a heap block
+// that free_hid_caps gives back; null and *listed 0 when there are none or they cannot be read.
+HIDP_BUTTON_CAPS* fetch_button_caps(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, USHORT* listed);
+HIDP_VALUE_CAPS* fetch_value_caps(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, USHORT* listed);
+void free_hid_caps(void* caps);  // a null block is nothing to free
+
 // The report IDs to ask the device for, to learn where its values sit now and its battery's
 // charge: at most `room`, written to ids; returns how many.
 int wanted_report_ids(const input_entry* rows, int count, const battery_gauge& battery, UCHAR* ids, int room);

@@ -7,6 +7,7 @@
 #include "actuation/press_analysis.h"
 #include "input/controller_status.h"
 #include "input/input_table.h"
+#include "input/pad_names.h"
 #include "input/report_rate.h"
 #include "mapping/mapping_state.h"
 #include "platform/win32.h"
@@ -43,8 +44,10 @@ struct view_model {
     int32_t xinput_user;
     const char* device_name;
     const device_identity* identity;
-    int32_t battery_percent;   // -1: no battery, or its charge not known yet
-    rows_not_shown not_shown;  // the device's inputs that have no tile
+    const pad_layout* pad;              // the rows' printed names and the controller's layout; null: none
+    const xinput_pad_info* xinput_pad;  // what an XInput pad says of itself; null: nothing
+    int32_t battery_percent;            // -1: no battery, or its charge not known yet
+    rows_not_shown not_shown;           // the device's inputs that have no tile
     uint8_t controller_removed;
     uint8_t xinput_state_known;
     uint8_t reports_seen;  // a report of the controller has been counted

@@ -29,6 +29,10 @@ for f in "$VANTOREL_EXE" "$E2E_TOOLS/vdriver.exe" "$VJOY_SO"; do
     if ! [ -e "$f" ]; then echo "missing $f" >&2; exit 2; fi
 done
 
+# The virtual pad's device line: what Wine's XInputGetCapabilities says of it
+# follows its name (its battery Wine does not answer).
+XINPUT_LINE="XInput Controller (user 0), Gamepad, force feedback"
+
 CURRENT_TEST=""
 selected() { [ -z "$ONLY" ] || [[ ",$ONLY," == *",$1,"* ]]; }
 
@@ -409,7 +413,7 @@ test_xinput_pad() {
     app_start "$E2E_OUT/xinput-pad" || return
     local n=20
     expect_tiles "at rest every tile white" $n "$(pattern $n)"
-    expect_device_text $n "XInput Controller (user 0)" 14 6
+    expect_device_text $n "$XINPUT_LINE" 14 6
     expect_state_text $n "$(state_text $n)"
     driver shot "$APP_HWND" "$SHOTS/xinput.ppm" >/dev/null
     convert "$SHOTS/xinput.ppm" "$SHOTS/xinput.png" 2>/dev/null
@@ -1032,13 +1036,13 @@ test_hotplug_xinput() {
     plug 0
     expect_tiles_within 10 "plugged in: the splash turns into the 20 XInput tiles" $n "$(pattern $n)"
     e2e_log "plug to tiles: $((($(date +%s%N) - t0) / 1000000)) ms"
-    expect_device_text $n "XInput Controller (user 0)" 14 6
+    expect_device_text $n "$XINPUT_LINE" 14 6
     xpad "A lights A" "$(pattern $n 0)" "button 0 0 1"
     unplug 0
     expect_tiles "pulled out with A held: every tile white" $n "$(pattern $n)"
     expect_device_text $n "XInput Controller (user 0)" 14 6 Disconnected
     plug 0
-    expect_text_within 10 "plugged in again: the line reads Device again" $n "XInput Controller (user 0)"
+    expect_text_within 10 "plugged in again: the line reads Device again" $n "$XINPUT_LINE"
     xpad "A lights A again" "$(pattern $n 0)" "button 0 0 1"
     xpad "A released clears it" "$(pattern $n)" "button 0 0 0"
     app_close
@@ -1067,7 +1071,7 @@ test_choose_controller() {
     begin choose-controller
     local joystick
     joystick_and_pad_start "$E2E_OUT/choose-controller" || return
-    expect_device_text 20 "XInput Controller (user 0)" 14 6
+    expect_device_text 20 "$XINPUT_LINE" 14 6
     check_true "stdout names the start-up choice" wait_for "Controller line" 5 stdout_has "Controller: XInput Controller (user 0)"
     driver key "$APP_HWND" 9 >/dev/null
     expect_tiles_within 5 "Tab: the joystick's 18 tiles" 18 "$(pattern 18)"
@@ -1572,6 +1576,140 @@ test_screens_hidpi() {
     scaled_stop
 }
 
+# --- the pad's inputs named as printed on it ---------------------------------
+
+# printed_shown TILE NAME FILL HEIGHT: tile TILE's upper part shows NAME as the
+# program draws it in that font.
+printed_shown() {
+    local i=$1 l=$((20 + 80 * ($1 % 8))) t=$((100 + 80 * ($1 / 8)))
+    text_shown $((l + 1)) $((t + 3)) $((l + 49)) $((t + 24)) $((l + 1)) $((t + 1)) $((l + 49)) $((t + 25)) \
+        0x8825 "$4" 400 000000 "$2" "$3"
+}
+
+# printed_either TILE NAME FILL: in the small font (Arial -10), or the smallest
+# (-8) for a name the small one cannot fit in the tile.
+printed_either() { printed_shown "$1" "$2" "$3" -10 || printed_shown "$1" "$2" "$3" -8; }
+
+# expect_printed TILE NAME [FILL]: the name printed on the pad, centred in the
+# upper part of tile TILE.
+expect_printed() {
+    local fill=${3:-ffffff}
+    if wait_for "tile $1 reads '$2'" 5 printed_either "$1" "$2" "$fill"; then
+        pass "tile $1 reads '$2'"
+    else
+        fail "tile $1 reads '$2'"
+    fi
+}
+
+# save_report: opens the analysis window with A and clicks Save Report; the
+# report's text, or nothing.
+save_report() {
+    driver key "$APP_HWND" A >/dev/null
+    local win
+    win=$(value hwnd "$(driver find VantorelAnalysisClass "Controller Analysis" 10000)")
+    [ -n "$win" ] || return 1
+    wait_for "analysis visible" 5 window_visible "$win"
+    driver bmclick "$win" 2020 >/dev/null
+    wait_for "report saved" 5 grep -q '^Report saved: vantorel-report.txt' "$APP_DIR/stdout.txt" || return 1
+    tr -d '\r' <"$APP_DIR/vantorel-report.txt"
+}
+
+# expect_report_lines REPORT LINE...: each line is in the report as it stands.
+expect_report_lines() {
+    local report=$1 line
+    shift
+    for line in "$@"; do
+        if printf '%s\n' "$report" | grep -qxF -- "$line"; then pass "report: $line"; else fail "report lacks: $line"; fi
+    done
+}
+
+# As a DualShock 4 (054c:05c4), the shape Wine gives it: BTN1..BTN13 (tiles
+# 0-12), X, Y, Z, Rx, Ry, Rz (13-18), the hat (19-22). The database's row
+# numbers HID button 2 b1, south: Cross.
+test_names_ds4() {
+    begin names-ds4
+    services_start joystick:13:6:1:054c:05c4 || { fail "virtual joystick posing as a DualShock 4"; return; }
+    check_eq "Wine reports the IDs it poses with" "054C 05C4" "$PAD_VID $PAD_PID"
+    app_start "$E2E_OUT/names-ds4" || return
+    local n=23
+    expect_tiles "at rest every tile white" $n "$(pattern $n)"
+    local t
+    for t in 0:Square 1:Cross 2:Circle 3:Triangle 4:L1 5:R1 8:Share 9:Options 10:L3 11:R3 12:PS \
+        13:LX 14:LY 15:RX 16:L2 17:R2 18:RY 19:Up 22:Left; do
+        expect_printed "${t%%:*}" "${t#*:}"
+    done
+    pad "button 0 1 1"
+    expect_tiles "HID button 2 lights BTN2" $n "$(pattern $n 1)"
+    expect_printed 1 Cross ff0000
+    pad "button 0 1 0"
+    expect_text "the device text says the layout" 20 $((170 + 80 * 3 + 20)) 730 $((170 + 80 * 3 + 80)) 20 \
+        $((170 + 80 * 3 + 20)) 730 $((170 + 80 * 3 + 40)) 0x8820 -16 400 000000 \
+        "Inputs: 23 (13 buttons, 10 values) - Layout: PS4 Controller (Sony)"
+    screen_shot "$SHOTS/names-ds4-screen.png"
+    local report
+    report=$(save_report) || fail "the report is saved"
+    printf '%s\n' "$report" | sed 's/^/    report: /' >&2
+    expect_report_lines "$report" "layout: PS4 Controller (030000004c050000c405000000000000) face=Sony" \
+        "input BTN1: Square" "input BTN2: Cross" "input BTN3: Circle" "input BTN4: Triangle" "input BTN5: L1" \
+        "input BTN10: Options" "input BTN13: PS" "input AXIS51: L2" "input AXIS53: Right Stick Y" \
+        "input UP: D-pad Up"
+    check_true "the left stick's line" grep -q '^stick Left Stick: ' <<<"$report"
+    check_true "the right stick's line" grep -q '^stick Right Stick: ' <<<"$report"
+    check_true "L2's line" grep -q '^value L2: ' <<<"$report"
+    check_true "R2's line" grep -q '^value R2: ' <<<"$report"
+    app_close
+    services_stop
+}
+
+# As a Switch Pro Controller (057e:2009): 14 buttons, X, Y, Z, Rx and a hat.
+# The south button is B, the east A.
+test_names_switch_pro() {
+    begin names-switch-pro
+    services_start joystick:14:4:1:057e:2009 || { fail "virtual joystick posing as a Switch Pro Controller"; return; }
+    app_start "$E2E_OUT/names-switch-pro" || return
+    local n=22
+    expect_tiles "at rest every tile white" $n "$(pattern $n)"
+    local t
+    for t in 0:B 1:A 2:Y 3:X 4:L 5:R 6:ZL 7:ZR 8:Minus 9:Plus 12:Home 13:Capture; do
+        expect_printed "${t%%:*}" "${t#*:}"
+    done
+    local report
+    report=$(save_report) || fail "the report is saved"
+    expect_report_lines "$report" "layout: Nintendo Switch Pro Controller (030000007e0500000920000000000000) face=Nintendo" \
+        "input BTN1: B" "input BTN2: A" "input BTN3: Y" "input BTN4: X" "input BTN7: ZL" "input BTN9: Minus" \
+        "input BTN10: Plus" "input BTN13: Home" "input BTN14: Capture"
+    app_close
+    services_stop
+}
+
+# The default joystick has no row: DirectInput's names. A row of the user's in
+# the working directory renames it; the bad rows beside it are counted.
+test_names_user_row() {
+    begin names-user-row
+    services_start joystick:12:6:1 || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/names-none" || return
+    local t
+    for t in 0:Button\ 1 11:Button\ 12 12:X\ Axis 14:Z\ Axis 15:X\ Rotation; do
+        expect_printed "${t%%:*}" "${t#*:}"
+    done
+    local report
+    report=$(save_report) || fail "the report is saved"
+    expect_report_lines "$report" "layout: none" "input BTN1: Button 1" "input AXIS48: X Axis"
+    app_close
+    mkdir -p "$E2E_OUT/names-user-row"
+    printf '%s\r\n' "# my stick" \
+        "03000000091200000076000000000000,My Stick,a:b1,b:b0,start:b11,leftx:a2,platform:Windows," \
+        "03000000091200000076000000000000,Bad Row,a:bx," >"$E2E_OUT/names-user-row/gamecontrollerdb.txt"
+    KEEP_DIR=1 app_start "$E2E_OUT/names-user-row" || return
+    for t in 0:B 1:A 11:Start 14:LX 12:X\ Axis; do
+        expect_printed "${t%%:*}" "${t#*:}"
+    done
+    app_close
+    check_true "one stdout line for the user's file" \
+        grep -qx 'Controller database: gamecontrollerdb.txt: 1 row read, 1 skipped' <(test_stdout)
+    services_stop
+}
+
 main() {
     trap e2e_cleanup EXIT
     xvfb_start || exit 1
@@ -1602,6 +1740,9 @@ main() {
     selected key-storms && test_key_storms
     selected plug-cycles && test_plug_cycles
     selected screens && test_screens
+    selected names-ds4 && test_names_ds4
+    selected names-switch-pro && test_names_switch_pro
+    selected names-user-row && test_names_user_row
     # Last: they change the prefix's display scale, which the other tests keep at 96 DPI.
     selected hidpi && test_hidpi
     selected hidpi-long && test_hidpi_long

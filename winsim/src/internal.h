@@ -49,6 +49,7 @@ uint64_t fine_ms();
 
 // kernel32 for XInput: a library handle's entry point, if the installed library has it.
 FARPROC xinput_entry(HMODULE module, const char* name);
+FARPROC xinput_ordinal(HMODULE module, uintptr_t ordinal);
 
 // user32 for kernel32: what GetProcAddress finds in user32.dll by name (null when nothing).
 FARPROC user32_entry(const char* name);

@@ -360,6 +360,16 @@ std::vector<RAWINPUTDEVICE> registered_raw_input();
 // ---- XInput ----------------------------------------------------------------------------------
 // Makes a library loadable by that name, with either entry point present or missing.
 void install_xinput(const char* dll_name, bool has_get_state = true, bool has_set_state = true);
+// The exe's path that GetModuleFileNameA gives (by default under C:\\Program Files).
+void set_exe_path(const char* path);
+// The library's further entry points: XInputGetCapabilities, XInputGetBatteryInformation and the
+// unnamed ordinal 100 (XInputGetStateEx, whose state has the Guide button, 0x0400, which
+// XInputGetState leaves out). A library has none of them until a test gives it them.
+void install_xinput_extras(const char* dll_name, bool has_capabilities, bool has_battery, bool has_state_ex);
+// What XInputGetCapabilities (subtype, flags) and XInputGetBatteryInformation (its return
+// value, type and level) answer for a connected pad. By default a wired gamepad.
+void set_pad_capabilities(DWORD user, BYTE subtype, WORD flags);
+void set_pad_battery(DWORD user, DWORD answer, BYTE type, BYTE level);
 void set_pad(DWORD user, bool connected, const XINPUT_GAMEPAD& pad = XINPUT_GAMEPAD{});
 // The connected pad's state as XInputGetState will give it once the clock has moved delay_ms
 // on: XInput and raw input are two roads from the device, and XInput's can be the slower one

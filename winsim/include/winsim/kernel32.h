@@ -33,6 +33,10 @@ HMODULE GetModuleHandleW(LPCWSTR name);
 HMODULE LoadLibraryA(LPCSTR name);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
+#define MAX_PATH 260
+// The path of the exe for a null module (winsim's own instance): at most size - 1 characters
+// and the terminator; a path that does not fit is cut, returns size, ERROR_INSUFFICIENT_BUFFER.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR out, DWORD size);
 
 // Files: the program uses stdio for contents; replacing and removing go through these.
 BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
