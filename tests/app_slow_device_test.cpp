@@ -127,6 +127,28 @@ TEST_F(SlowDeviceTest, TakenWhileItIsSlowItIsShownByItsPathAndNamedOnceItAnswers
     EXPECT_EQ(out, std::string("Controller: Quick Pad (VID 2222, PID 3333)\nController: ") + slow_path + "\n");
 }
 
+// The controller database knows a device by what it says of itself: once a slow one answers,
+// its layout is named too.
+TEST_F(SlowDeviceTest, OnceASlowDeviceAnswersTheControllerDatabaseNamesItsLayout) {
+    winsim::script([this] {
+        slow_device = winsim::add_hid_device(slow_pad().descriptor(), slow_path, 0x054C, 0x05C4, L"Wireless Controller",
+                                             L"Sony")
+                          .at(0);
+        winsim::set_device_answer_time(slow_device, answer_ms);
+    });
+    wait_ms(2 * answer_ms + 4500);
+    then([](monitor_state& st) {
+        ASSERT_EQ(std::string(st.device_name), slow_path);
+        std::string counts;
+        for (const winsim::text_run& run : winsim::frame_texts(main_window())) {
+            if (run.text.rfind("Inputs: ", 0) == 0) counts = run.text;
+        }
+        EXPECT_EQ(device_line(), "Device: Sony Wireless Controller (VID 054C, PID 05C4)");
+        EXPECT_EQ(counts, "Inputs: 10 (8 buttons, 2 values) - Layout: PS4 Controller (Sony)");
+    });
+    run();
+}
+
 // What a device said is kept while it is listed, and asked again once it has gone and come back
 // (what it said as it went may have been cut short).
 TEST_F(SlowDeviceTest, ADeviceThatWentIsAskedAgainWhenItComesBack) {
