@@ -14,8 +14,10 @@
 #include <vector>
 
 
+#include "actuation/score_file.h"
 #include "actuation/score_rules.h"
 #include "app/actuation_run.h"
+#include "app/main_window.h"
 #include "support/work_dir.h"
 #include "winsim/control.h"
 
@@ -544,6 +546,66 @@ INSTANTIATE_TEST_SUITE_P(
         file_state_case{"locked_after_start", [] { put_ten_good_rows(10); },
                         [] { winsim::hold_file("top_scores.bin"); }, true, {}, ""}),
     [](const ::testing::TestParamInfo<file_state_case>& param_info) { return param_info.param.name; });
+
+// A full disk refuses the table: said once for the spell, every later result and the exit try
+// again, and once there is room the file holds every result.
+TEST_F(ScoreFileTest, AFullDiskIsSaidOnceAndTheResultsReachTheFileOnceThereIsRoom) {
+    const char full_line[] = "Scores not saved: top_scores.bin could not be written (disk full)\n";
+    auto file_counts = [] {
+        std::vector<int32_t> counts;
+        if (!fs::is_regular_file("top_scores.bin")) return counts;
+        const bytes file = read_file("top_scores.bin");
+        for (size_t k = 0; k < 10 && 16 * k + 4 <= file.size(); ++k) counts.push_back(static_cast<int32_t>(le32(file, 16 * k)));
+        return counts;
+    };
+    load_scores(&state);
+    winsim::set_disk_full(true);
+    ::testing::internal::CaptureStdout();
+    record_score(&state, 55);
+    record_score(&state, 60);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), full_line) << "once for the spell";
+    EXPECT_STREQ(scores_not_saved_reason(state.score_file), "top_scores.bin could not be written (disk full)");
+    EXPECT_FALSE(fs::exists("top_scores.bin"));
+    EXPECT_FALSE(fs::exists("top_scores.bin.tmp"));
+
+    winsim::set_disk_full(false);
+    ::testing::internal::CaptureStdout();
+    record_score(&state, 5);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(scores_not_saved_reason(state.score_file), nullptr);
+    EXPECT_EQ(file_counts(), (std::vector<int32_t>{60, 55, 13, 13, 13, 13, 13, 13, 13, 13}));
+    expect_file_is_table();
+
+    // Another spell is said again; room by the exit, and the exit's try saves it.
+    winsim::set_disk_full(true);
+    ::testing::internal::CaptureStdout();
+    record_score(&state, 70);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), full_line);
+    winsim::set_disk_full(false);
+    release_resources(&state);
+    EXPECT_EQ(file_counts(), (std::vector<int32_t>{70, 60, 55, 13, 13, 13, 13, 13, 13, 13}));
+    expect_file_is_table();
+    const int commits = winsim::calls(winsim::api::commit);
+    release_resources(&state);
+    EXPECT_EQ(winsim::calls(winsim::api::commit), commits) << "nothing owed any more";
+}
+
+// Still full at the exit: one more try, and the old file is as it was.
+TEST_F(ScoreFileTest, AFullDiskAtTheExitIsTriedOnceAndLeavesTheOldFile) {
+    put_ten_good_rows(10);
+    load_scores(&state);
+    winsim::set_disk_full(true);
+    ::testing::internal::CaptureStdout();
+    record_score(&state, 95);
+    const int commits = winsim::calls(winsim::api::commit);
+    release_resources(&state);
+    release_resources(&state);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Scores not saved: top_scores.bin could not be written (disk full)\n");
+    EXPECT_EQ(winsim::calls(winsim::api::commit), commits + 1);
+    EXPECT_EQ(read_file("top_scores.bin"), ten_good_rows);
+    EXPECT_FALSE(fs::exists("top_scores.bin.tmp"));
+}
 
 TEST_F(ScoreFileTest, ReadOnlyFileStaysReadOnlyAndUnchanged) {
     put_ten_good_rows(10);

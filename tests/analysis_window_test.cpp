@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr WPARAM key_a = 0x41;
 constexpr double pi = 3.14159265358979323846;
 
 class AnalysisWindowTest : public ::testing::Test {
@@ -70,6 +69,8 @@ protected:
     // As the user types it: its character comes after the key-down.
     void press_a(HWND to) {
         winsim::post_key(to, key_a);
+        winsim::pump();
+        test_support::let_key_burst_end();
         winsim::pump();
     }
     // One frame of time: the frame timer polls the pad and draws.
@@ -301,6 +302,8 @@ TEST_F(AnalysisWindowTest, SwitchingToAnotherPadStopsTheMotorsOfTheOneLeft) {
     command(analysis_id_both_motors);
     ASSERT_EQ(winsim::vibration_log().size(), 1u);
     SendMessageW(state->hwnd, WM_KEYDOWN, VK_TAB, 1);
+    winsim::pump();
+    test_support::let_key_burst_end();
     winsim::pump();
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(state->xinput_user, 1) << "Tab chose the next pad";

@@ -11,6 +11,7 @@
 
 #include "app/controller_choice.h"
 #include "app/sampling.h"
+#include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/program_run.h"
 #include "support/work_dir.h"
@@ -51,9 +52,11 @@ class ChoiceTest : public test_support::program_run_test {
 protected:
     static void key(WPARAM vk) {
         winsim::script([vk] { winsim::post_key(main_window(), vk); });
+        winsim::script(test_support::let_key_burst_end);
     }
     static void shift_tab() {
         winsim::script([] { winsim::post_shifted_key(main_window(), VK_TAB); });
+        winsim::script(test_support::let_key_burst_end);
     }
     static void choose(UINT id) {
         winsim::script([id] { EXPECT_TRUE(winsim::choose_menu_item(main_window(), id)) << id; });
@@ -116,6 +119,63 @@ TEST_F(ChoiceTest, TabShiftTabAndTheMenuSwitchAndEachChoiceHasItsLine) {
                        "Controller: Microsoft Controller (XBOX 360 For Windows) (VID 045E, PID 028E)\n" +
                        "Controller: " + wheel_name + "\n" + "Controller: XInput Controller (user 0)\n" +
                        "Controller: " + wheel_name + "\n" + "Controller: XInput Controller (user 0)\n");
+}
+
+// Tab presses that queue up (or keep arriving) are one move of the choice by all their steps,
+// Shift+Tab's back: one switch and one look at the devices for a whole burst, however long.
+TEST_F(ChoiceTest, ABurstOfTabPressesMovesTheChoiceOnceByItsNetSteps) {
+    winsim::add_hid_device(button_joystick(8).descriptor(), wheel_path, 0x046D, 0xC24F, L"G29 Racing Wheel", L"Logitech");
+    winsim::add_hid_device(button_joystick(4).descriptor(), stick_path);
+    winsim::add_hid_device(button_joystick(6).descriptor(), box_path);
+    struct tab_case {
+        const char* what;
+        int tabs;
+        int shift_tabs;
+        DWORD spread_ms;  // between one press and the next; 0: all queued at once
+        const char* path_after;
+    };
+    const tab_case cases[] = {
+        {"one Tab", 1, 0, 0, stick_path},
+        {"301 queued: one on", 301, 0, 0, box_path},
+        {"300 queued come back round", 300, 0, 0, box_path},
+        {"11 over 100 ms: two on", 11, 0, 10, stick_path},
+        {"3 Tabs and one Shift+Tab: two on", 3, 1, 0, wheel_path},
+    };
+    std::vector<int> list_calls;  // GetRawInputDeviceList calls of each burst
+    // The looks at the devices that their arrival began are over first.
+    wait_ms(5000);
+    auto post_tab = [] {
+        PostMessageW(main_window(), WM_KEYDOWN, VK_TAB, 1);
+        PostMessageW(main_window(), WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC0000001u));
+    };
+    for (const tab_case& c : cases) {
+        winsim::script([&list_calls, &c, post_tab] {
+            list_calls.push_back(-winsim::calls(winsim::api::GetRawInputDeviceList));
+            for (int k = 0; k < (c.spread_ms == 0 ? c.tabs : 1); ++k) post_tab();
+        });
+        for (int k = 1; c.spread_ms > 0 && k < c.tabs; ++k) {
+            winsim::script([&c, post_tab] {
+                winsim::advance(c.spread_ms);
+                post_tab();
+            });
+        }
+        for (int k = 0; k < c.shift_tabs; ++k) winsim::script([] { winsim::post_shifted_key(main_window(), VK_TAB); });
+        winsim::script(test_support::let_key_burst_end);
+        then([&list_calls, &c](monitor_state& st) {
+            list_calls.back() += winsim::calls(winsim::api::GetRawInputDeviceList);
+            EXPECT_EQ(std::string(st.device_name), c.path_after) << c.what;
+        });
+    }
+    run();
+    ASSERT_EQ(list_calls.size(), 5u);
+    // A switch is a discovery and a scan; a burst that comes back round needs neither.
+    EXPECT_GT(list_calls[0], 0);
+    EXPECT_EQ(list_calls[1], list_calls[0]) << "301 presses, one switch";
+    EXPECT_EQ(list_calls[2], 0) << "300 presses: back where it was";
+    EXPECT_EQ(list_calls[3], list_calls[0]);
+    EXPECT_EQ(list_calls[4], list_calls[0]);
+    EXPECT_EQ(out, std::string("Controller: ") + wheel_name + "\nController: " + stick_path + "\nController: " +
+                       box_path + "\nController: " + stick_path + "\nController: " + wheel_name + "\n");
 }
 
 TEST_F(ChoiceTest, WithNoControllerTheMenuSaysSoAndKeysDoNothing) {

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/sampling.h"
 #include "platform/dpi.h"
+#include "support/frame_time.h"
 #include "support/input_support.h"
 #include "winsim/control.h"
 
@@ -312,6 +313,7 @@ TEST_F(DpiTest, AHostileSuggestedRectangleMovesBothWindowsWithinBounds) {
     RECT mapping_frame = {};
     bool mapping_shown = false;
     winsim::script([] { winsim::type_key('M'); });
+    winsim::script(test_support::let_key_burst_end);
     winsim::script([&] {
         HWND mapping = winsim::find_window("MappingWindow");
         mapping_shown = mapping != nullptr && IsWindowVisible(mapping);

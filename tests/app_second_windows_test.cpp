@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr WPARAM key_a = 0x41;
-constexpr WPARAM key_m = 0x4D;
 constexpr COLORREF button_border = 0x404040;
 
 class SecondWindowsTest : public ::testing::Test {
@@ -59,6 +57,8 @@ protected:
     }
     void press(HWND to, WPARAM key) {
         SendMessageW(to, WM_KEYDOWN, key, 1);
+        winsim::pump();
+        test_support::let_key_burst_end();
         winsim::pump();
     }
     void frame() {
@@ -322,7 +322,7 @@ TEST_F(SecondWindowsTest, TheMappingsInForceAreListedAndTheSelectedOneRemoved) {
 // The main view says, under the last result, that the scores are only in memory, for as long
 // as that holds.
 TEST_F(SecondWindowsTest, TheMainViewSaysWhileResultsAreNotSaved) {
-    const char note[] = "Scores not saved: top_scores.bin could not be read";
+    std::string note = "Scores not saved: top_scores.bin could not be read";
     test_support::fill_button_rows(state, 8);
     std::FILE* f = std::fopen("top_scores.bin", "wb");
     ASSERT_NE(f, nullptr);
@@ -343,13 +343,23 @@ TEST_F(SecondWindowsTest, TheMainViewSaysWhileResultsAreNotSaved) {
     ::testing::internal::CaptureStdout();
     state->last_test_count = 30;
     record_score(state, 30);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(note) + "\n") << "stdout as before";
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), note + "\n") << "stdout as before";
     EXPECT_TRUE(shown());
     // The file can be read again: the next result is saved with the one kept, and the line goes.
     winsim::release_file("top_scores.bin");
     std::remove("top_scores.bin");
     state->last_test_count = 40;
     record_score(state, 40);
+    EXPECT_FALSE(shown());
+    // A full disk is said the same way, until a result reaches the file.
+    note = "Scores not saved: top_scores.bin could not be written (disk full)";
+    winsim::set_disk_full(true);
+    ::testing::internal::CaptureStdout();
+    record_score(state, 50);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), note + "\n");
+    EXPECT_TRUE(shown());
+    winsim::set_disk_full(false);
+    record_score(state, 60);
     EXPECT_FALSE(shown());
 }
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "support/frame_time.h"
 #include "winsim/control.h"
 
 namespace {
 
-constexpr WPARAM key_m = 0x4D;
 
 const std::vector<unsigned char> eight_button_joystick = {
     0x05, 0x01, 0x09, 0x04, 0xA1, 0x01,              // Generic Desktop, Joystick, Application
@@ -83,6 +83,7 @@ TEST_F(ShellTest, BothWindowClassesShowTheProgramsIconFromTheExe) {
     // The Windows build links the icon resource; here the module is given one.
     winsim::add_icon_resource(1);
     winsim::script([] { winsim::post_key(main_window(), key_m); });
+    winsim::script(test_support::let_key_burst_end);
     script_close();
     ASSERT_EQ(winsim::run_winmain(), 0);
 
@@ -235,75 +236,87 @@ TEST_F(ShellTest, TheMKeyFlipsTheMappingWindowFlagOnEveryKeyDown) {
     std::vector<int> shown;
     auto record = [&] { shown.push_back(state_of(main_window())->mapping_window_shown); };
     winsim::script([] { winsim::post_key(main_window(), key_m); });
+    winsim::script(test_support::let_key_burst_end);
     winsim::script(record);
     // Held down: the auto-repeated key-down flips it back again.
     winsim::script([] { winsim::post_key(main_window(), key_m, 2); });
+    winsim::script(test_support::let_key_burst_end);
     winsim::script(record);
     winsim::script([] { winsim::post_key(main_window(), 'N'); });
+    winsim::script(test_support::let_key_burst_end);
     winsim::script(record);
     script_close();
     ASSERT_EQ(winsim::run_winmain(), 0);
     EXPECT_EQ(shown, (std::vector<int>{1, 1, 1}));
 }
 
-// M presses that waited in the queue (the program was held up, as by a slow hide) count each,
-// and the window is shown or hidden once for them: never once per press.
-TEST_F(ShellTest, AQueuedRunOfMPressesShowsOrHidesTheWindowOnce) {
-    struct seen {
-        int shown_flag;
-        bool visible;
-        int show_calls;  // WM_SHOWWINDOW to the mapping window since the last look
+// A burst of presses of a show/hide key (queued while a show or hide held the thread, or still
+// arriving) shows or hides its window once, or not at all for an even number: never once per
+// press. The burst lasts until no press of it has come for a frame's gap.
+TEST_F(ShellTest, ABurstOfShowHideKeyPressesActsOnceWhenItEnds) {
+    struct burst_case {
+        const char* what;
+        WPARAM key;
+        int presses;
+        DWORD spread_ms;  // between one press and the next; 0: all queued at once
+        bool interleaved;  // a mouse move between each press and the next
+        bool shown_after;
+        int show_calls;
     };
-    std::vector<seen> looks;
-    auto look = [&] {
-        HWND mapping = winsim::find_window("MappingWindow");
-        int calls = 0;
-        for (const winsim::delivered_message& m : winsim::message_log()) {
-            calls += m.hwnd == mapping && m.msg == WM_SHOWWINDOW ? 1 : 0;
+    const burst_case cases[] = {
+        {"one M shows", key_m, 1, 0, false, true, 1},
+        {"300 queued leave it shown", key_m, 300, 0, false, true, 0},
+        {"301 queued hide it", key_m, 301, 0, false, false, 1},
+        {"two with something else between", key_m, 2, 0, true, false, 0},
+        {"11 arriving over 100 ms show it", key_m, 11, 10, false, true, 1},
+        {"10 arriving over 90 ms leave it shown", key_m, 10, 10, false, true, 0},
+        {"one A shows the analysis window", key_a, 1, 0, false, true, 1},
+        {"A x 100 leaves it shown", key_a, 100, 0, false, true, 0},
+        {"A x 101 hides it", key_a, 101, 0, false, false, 1},
+        {"A x 31 over 100 ms show it again", key_a, 31, 3, false, true, 1},
+    };
+    auto window_of = [](WPARAM key) {
+        return winsim::find_window(key == key_m ? "MappingWindow" : "VantorelAnalysisClass");
+    };
+    auto post_press = [](WPARAM key, bool interleaved) {
+        PostMessageW(main_window(), WM_KEYDOWN, key, 1);
+        PostMessageW(main_window(), WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+        if (interleaved) PostMessageW(main_window(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    };
+    // Two presses before anything is shown: no window is made for them.
+    winsim::script([&] {
+        post_press(key_m, false);
+        post_press(key_m, false);
+    });
+    winsim::script(test_support::let_key_burst_end);
+    winsim::script([] {
+        EXPECT_EQ(winsim::find_window("MappingWindow"), nullptr);
+        EXPECT_EQ(state_of(main_window())->mapping_window_shown, 0);
+    });
+    for (const burst_case& c : cases) {
+        winsim::script([&c, post_press] {
+            winsim::clear_message_log();
+            for (int k = 0; k < (c.spread_ms == 0 ? c.presses : 1); ++k) post_press(c.key, c.interleaved);
+        });
+        for (int k = 1; c.spread_ms > 0 && k < c.presses; ++k) {
+            winsim::script([&c, post_press] {
+                winsim::advance(c.spread_ms);
+                post_press(c.key, c.interleaved);
+            });
         }
-        winsim::clear_message_log();
-        looks.push_back({state_of(main_window())->mapping_window_shown, mapping != nullptr && IsWindowVisible(mapping),
-                         calls});
-    };
-    auto burst = [](int presses) {
-        for (int k = 0; k < presses; ++k) PostMessageW(main_window(), WM_KEYDOWN, key_m, 1);
-        PostMessageW(main_window(), WM_KEYUP, key_m, static_cast<LPARAM>(0xC0000001u));
-    };
-    winsim::script([&] {
-        winsim::clear_message_log();
-        burst(2);  // before the window exists: it is not made
-    });
-    winsim::script(look);
-    winsim::script([&] { burst(1); });
-    winsim::script(look);
-    winsim::script([&] { burst(300); });
-    winsim::script(look);
-    winsim::script([&] { burst(301); });
-    winsim::script(look);
-    // Something else between two presses: each is taken in its turn.
-    winsim::script([&] {
-        PostMessageW(main_window(), WM_KEYDOWN, key_m, 1);
-        PostMessageW(main_window(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-        PostMessageW(main_window(), WM_KEYDOWN, key_m, 1);
-    });
-    winsim::script(look);
+        winsim::script(test_support::let_key_burst_end);
+        winsim::script([&c, window_of] {
+            HWND shown = window_of(c.key);
+            int calls = 0;
+            for (const winsim::delivered_message& m : winsim::message_log()) {
+                calls += shown != nullptr && m.hwnd == shown && m.msg == WM_SHOWWINDOW ? 1 : 0;
+            }
+            EXPECT_EQ(shown != nullptr && IsWindowVisible(shown), c.shown_after) << c.what;
+            EXPECT_EQ(calls, c.show_calls) << c.what;
+        });
+    }
     script_close();
     ASSERT_EQ(winsim::run_winmain(), 0);
-    ASSERT_EQ(looks.size(), 5u);
-    EXPECT_EQ(looks[0].shown_flag, 0);
-    EXPECT_FALSE(looks[0].visible);
-    EXPECT_EQ(looks[0].show_calls, 0);
-    EXPECT_EQ(looks[1].shown_flag, 1);
-    EXPECT_TRUE(looks[1].visible);
-    EXPECT_EQ(looks[2].shown_flag, 1);
-    EXPECT_TRUE(looks[2].visible);
-    EXPECT_EQ(looks[2].show_calls, 0);
-    EXPECT_EQ(looks[3].shown_flag, 0);
-    EXPECT_FALSE(looks[3].visible);
-    EXPECT_EQ(looks[3].show_calls, 1);
-    EXPECT_EQ(looks[4].shown_flag, 0);
-    EXPECT_FALSE(looks[4].visible);
-    EXPECT_EQ(looks[4].show_calls, 2) << "shown, then hidden again";
 }
 
 // M typed as Windows delivers it, each key-down followed by the character it types: a press
@@ -325,7 +338,11 @@ TEST_F(ShellTest, TypedMKeysShowOrHideTheMappingWindowOncePerPressOrRun) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        for (int downs : c.downs) winsim::script([downs] { winsim::post_key(main_window(), key_m, downs); });
+        // Each press its own burst: the next comes after the last one's end.
+        for (int downs : c.downs) {
+            winsim::script([downs] { winsim::post_key(main_window(), key_m, downs); });
+            winsim::script(test_support::let_key_burst_end);
+        }
         int shown = -1;
         int calls = 0;
         winsim::script([&] {

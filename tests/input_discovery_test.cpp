@@ -425,7 +425,7 @@ TEST_F(Discovery, ButtonsFillWhatTheValuesLeaveOf128Rows) {
         discover();
         EXPECT_EQ(st.input_count, c.shown + 5) << c.buttons;
         EXPECT_EQ(row_names(st), numbered("BTN", 1, c.shown) + " AXIS48 UP RIGHT DOWN LEFT") << c.buttons;
-        EXPECT_EQ(st.controller.buttons_not_shown, c.not_shown) << c.buttons;
+        EXPECT_EQ(st.controller.not_shown.buttons, c.not_shown) << c.buttons;
     }
 }
 
@@ -440,19 +440,21 @@ TEST_F(Discovery, AValueRangeGivesOneRow) {
 }
 
 // Values that fill the table: a hat's four rows go in whole or not at all, and the value
-// after it still takes a row that is left. Repeated usages are told apart by their place.
+// after it still takes a row that is left; the value rows left out are counted. Repeated
+// usages are told apart by their place.
 TEST_F(Discovery, AHatThatDoesNotFitIsLeftOutWhole) {
     struct hat_case {
         int axes;
         const char* tail;
         int count;
+        int values_not_shown;
     };
     const hat_case cases[] = {
-        {123, "UP RIGHT DOWN LEFT AXIS49", 128},
-        {124, "UP RIGHT DOWN LEFT", 128},
-        {125, "AXIS49", 126},
-        {127, "AXIS49", 128},
-        {128, "", 128},
+        {123, "UP RIGHT DOWN LEFT AXIS49", 128, 0},
+        {124, "UP RIGHT DOWN LEFT", 128, 1},
+        {125, "AXIS49", 126, 4},
+        {127, "AXIS49", 128, 4},
+        {128, "", 128, 5},
     };
     for (const hat_case& c : cases) {
         SetUp();
@@ -469,7 +471,8 @@ TEST_F(Discovery, AHatThatDoesNotFitIsLeftOutWhole) {
         for (int a = 2; a <= c.axes; ++a) expected += " AXIS48#" + std::to_string(a);
         if (*c.tail) expected += std::string(" ") + c.tail;
         EXPECT_EQ(row_names(st), expected) << c.axes;
-        EXPECT_EQ(st.controller.buttons_not_shown, 0);
+        EXPECT_EQ(st.controller.not_shown.buttons, 0);
+        EXPECT_EQ(st.controller.not_shown.values, c.values_not_shown) << c.axes;
     }
 }
 

@@ -388,6 +388,7 @@ TEST_F(HotPlugTest, AnotherDeviceEndsASelectionAndTheMappingWindowSaysSo) {
     const synthetic_pad pad = stick(8);
     HANDLE device = winsim::add_hid_device(pad.descriptor(), stick_path).at(0);
     winsim::script([] { winsim::post_key(winsim::find_window("VantorelClass"), 'M'); });
+    winsim::script(test_support::let_key_burst_end);
     then([](monitor_state& st) {
         ASSERT_NE(st.mapping_hwnd, nullptr);
         append_duplicate_mapping(&st, 0, 1);

@@ -245,7 +245,7 @@ TEST_F(OwnCapability, AFullTableKeepsItsValuesAndDropsTheHighestButtons) {
     pad.hat = true;
     const HANDLE h = choose(pad.descriptor(), {pad.report({})});
     ASSERT_EQ(st.input_count, max_inputs);
-    EXPECT_EQ(st.controller.buttons_not_shown, 12);
+    EXPECT_EQ(st.controller.not_shown.buttons, 12);
     EXPECT_EQ(std::string(st.inputs[119].name), "BTN120");
     EXPECT_EQ(std::string(st.inputs[120].name), "AXIS48");
     EXPECT_EQ(after(h, pad.report({120, 121, 132}, {0x80, 0x80, 0x80, 0xFF}, 2)), "BTN120 AXIS53 RIGHT");

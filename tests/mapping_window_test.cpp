@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr WPARAM key_m = 0x4D;
 constexpr COLORREF red = 0x0000FF;
 constexpr COLORREF green = 0x00FF00;
 constexpr COLORREF source_green = 0xC8FFC8;
@@ -46,6 +45,8 @@ protected:
 
     void press_m() {
         SendMessageW(state.hwnd, WM_KEYDOWN, key_m, 1);
+        winsim::pump();
+        test_support::let_key_burst_end();
         winsim::pump();
     }
     void command(int id) {

@@ -26,6 +26,8 @@ protected:
 
     void SetUp() override {
         winsim::reset();
+        // Each case is a run of its own, which has asked no device yet.
+        state.identities = identity_cache{};
         ASSERT_NE(test_support::open_main_window(&state), nullptr);
         ShowWindow(state.hwnd, SW_SHOW);
     }
@@ -171,7 +173,8 @@ TEST_F(DeviceTextTest, ALongProductNameEndsInAnEllipsisInsideTheView) {
 }
 
 // A 63-button controller with three axes has a tile for every one of them; a 132-button one
-// with eight values keeps every value and hat and says how many buttons have no tile. The 0/1
+// with eight values keeps every value and hat and says how many buttons have no tile; one of
+// 200 axes fills the table with values and counts the rest of them and its buttons. The 0/1
 // line goes on in a second line above the grid once there are more than 64 rows.
 TEST_F(DeviceTextTest, EveryInputUpTo128AndTheButtonsBeyondAreCounted) {
     struct count_case {
@@ -185,6 +188,8 @@ TEST_F(DeviceTextTest, EveryInputUpTo128AndTheButtonsBeyondAreCounted) {
         {63, {0x30, 0x31, 0x32}, false, "Inputs: 66 (63 buttons, 3 values)", 66},
         {132, {0x30, 0x31, 0x32, 0x35}, true, "Inputs: 140 (132 buttons, 8 values; 12 buttons not shown)", 128},
         {60, {0x30}, false, "Inputs: 61 (60 buttons, 1 values)", 61},
+        {4, std::vector<uint32_t>(200, 0x30), false,
+         "Inputs: 204 (4 buttons, 200 values; 4 buttons, 72 values not shown)", 128},
     };
     for (const count_case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -163,7 +163,7 @@ TEST(FrameFromModel, EachStateGivesItsItems) {
          [](view_model& m, model_parts*) {
              m.input_source = input_source::xinput;
              m.xinput_user = 1;
-             m.buttons_not_shown = 4;
+             m.not_shown.buttons = 4;
          },
          {{slot_device_text, text, "Device: XInput Controller (user 1)"},
           {slot_device_counts, text, "Inputs: 7 (7 buttons, 0 values; 4 buttons not shown)"}}},

@@ -214,3 +214,73 @@ TEST(WinsimInputReport, EachReportIdAnswersForItselfAndAHeldDeviceStillAnswers) 
 }
 
 }  // namespace
+
+// ---- A device slow to answer, asked from threads --------------------------------------------
+
+namespace slow {
+
+HANDLE file = nullptr;
+DWORD error_seen = 0;
+uint64_t answered_at_us = 0;
+
+DWORD WINAPI ask_product(LPVOID) {
+    WCHAR text[64] = {};
+    const bool answered = HidD_GetProductString(file, text, sizeof(text)) != FALSE;
+    error_seen = answered ? 0 : GetLastError();
+    answered_at_us = winsim::clock_us();
+    return 0;
+}
+
+}  // namespace slow
+
+// One thread at a time: a thread runs from CreateThread until its call blocks; the clock, not
+// the host's scheduler, ends the call; a wait lets the clock run to it; a cancel cuts it short;
+// on the program's own thread the call simply takes the time.
+TEST(WinsimSlowDevice, ACallTakesItsTimeOnTheClockOnWhicheverThreadAsksIt) {
+    winsim::reset();
+    HANDLE dev = winsim::add_hid_device(repeated_axes_pad, "\\\\?\\HID#VID_1234&PID_5678#slow", 0x1234, 0x5678,
+                                        L"Slow", L"Maker")
+                     .at(0);
+    winsim::set_device_answer_time(dev, 5000);
+    slow::file = CreateFileW(L"\\\\?\\HID#VID_1234&PID_5678#slow", 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(slow::file, INVALID_HANDLE_VALUE);
+
+    slow::answered_at_us = 0;
+    HANDLE thread = CreateThread(nullptr, 0, slow::ask_product, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(slow::answered_at_us, 0u) << "blocked in the device";
+    EXPECT_EQ(WaitForSingleObject(thread, 1000), WAIT_TIMEOUT);
+    EXPECT_EQ(winsim::clock_us(), 1000u * 1000u) << "the wait let the clock run for its timeout";
+    winsim::advance(3999);
+    EXPECT_EQ(slow::answered_at_us, 0u);
+    winsim::advance(1);
+    EXPECT_EQ(slow::answered_at_us, 5000u * 1000u);
+    EXPECT_EQ(slow::error_seen, 0u);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(winsim::live_threads(), 1u) << "until its handle is closed";
+    EXPECT_TRUE(CloseHandle(thread));
+    EXPECT_EQ(winsim::live_threads(), 0u);
+
+    thread = CreateThread(nullptr, 0, slow::ask_product, nullptr, 0, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(slow::answered_at_us, 10000u * 1000u) << "the wait ran the clock to the answer";
+    CloseHandle(thread);
+
+    thread = CreateThread(nullptr, 0, slow::ask_product, nullptr, 0, nullptr);
+    EXPECT_TRUE(CancelSynchronousIo(thread));
+    EXPECT_EQ(slow::error_seen, DWORD{ERROR_OPERATION_ABORTED});
+    EXPECT_EQ(slow::answered_at_us, 10000u * 1000u) << "at once";
+    EXPECT_FALSE(CancelSynchronousIo(thread)) << "no call left to cancel";
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_NOT_FOUND});
+    CloseHandle(thread);
+
+    slow::ask_product(nullptr);
+    EXPECT_EQ(winsim::clock_us(), 15000u * 1000u) << "the program's own thread is held for it";
+
+    // A thread still blocked when winsim is reset ends there, its call failing.
+    CreateThread(nullptr, 0, slow::ask_product, nullptr, 0, nullptr);
+    winsim::reset();
+    EXPECT_EQ(slow::error_seen, DWORD{ERROR_DEVICE_NOT_CONNECTED});
+    EXPECT_EQ(winsim::live_threads(), 0u);
+}

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "actuation/score_rules.h"
-#include "platform/file_replace.h"
 #include "platform/win32.h"
 
 namespace {
@@ -68,13 +67,41 @@ score_file_read read_score_file(score_table* table) {
 }
 
 // The caller's table in memory is unaffected whether the file is replaced or not.
-void write_score_file(const score_table& table) {
-    replace_file_whole(score_temp_file, score_file, &table, sizeof(table));
+file_replace_result write_score_file(const score_table& table) {
+    return replace_file_whole(score_temp_file, score_file, &table, sizeof(table));
 }
 
 void note_score_file_read(score_file_state* file, score_file_read outcome) {
     *file = score_file_state{};
     file->unread = outcome == score_file_read::unreadable ? 1 : 0;
+}
+
+const char* scores_not_saved_reason(const score_file_state& file) {
+    if (file.unread && file.unsaved_count > 0) return "top_scores.bin could not be read";
+    if (file.write_owed && file.write_failure_reported) return "top_scores.bin could not be written (disk full)";
+    return nullptr;
+}
+
+bool note_score_write(score_file_state* file, file_replace_result outcome) {
+    switch (outcome) {
+    case file_replace_result::replaced:
+        file->write_owed = 0;
+        file->write_failure_reported = 0;
+        return false;
+    case file_replace_result::read_only:
+        // Kept as the user wants it: nothing is owed to it.
+        file->write_owed = 0;
+        return false;
+    case file_replace_result::no_room:
+    case file_replace_result::failed:
+        break;
+    }
+    file->write_owed = 1;
+    // A file another program holds a moment is tried again quietly; a full disk is the user's
+    // to mend, and only the user can.
+    if (outcome != file_replace_result::no_room || file->write_failure_reported) return false;
+    file->write_failure_reported = 1;
+    return true;
 }
 
 score_save prepare_score_save(score_file_state* file, score_table* table, float* best_rate, int32_t count,

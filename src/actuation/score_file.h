@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "actuation/score_table.h"
+#include "platform/file_replace.h"
 
 enum class score_file_read {
     missing,  // no file: the table is the default one, ten rows of 13 stamped now
@@ -21,7 +22,7 @@ enum class score_file_read {
 score_file_read read_score_file(score_table* table);
 // Replaces top_scores.bin with `table` in one move; any failure leaves the old file as it was,
 // and a read-only file is left alone.
-void write_score_file(const score_table& table);
+file_replace_result write_score_file(const score_table& table);
 
 // Only this many results can matter to a ten-row table, however many are kept from the file.
 constexpr int max_unsaved_results = 10;
@@ -31,6 +32,10 @@ struct score_file_state {
     // transient error): it is read again before the next save, so its rows are never lost.
     uint8_t unread;
     uint8_t unsaved_reported;  // the line saying so has been written since the file was last read
+    // The table holds results the file has not taken: the last write failed (a full disk). Each
+    // later result writes the whole table again, and so does the exit.
+    uint8_t write_owed;
+    uint8_t write_failure_reported;  // the full disk said since the file last took the table
     // Results recorded while the file was unread, in the order they came.
     int32_t unsaved_count;
     int32_t unsaved_counts[max_unsaved_results];
@@ -45,6 +50,15 @@ enum class score_save {
     refused,        // the file still cannot be read: write nothing
     refused_first,  // the same, for the first time since it was last read: say so
 };
+
+// Why results are not on the disk while that holds, for the stdout line and the note under the
+// last result: "top_scores.bin could not be read", "top_scores.bin could not be written (disk
+// full)", or null while they are (or only another program held the file a moment).
+const char* scores_not_saved_reason(const score_file_state& file);
+
+// What writing the table came to. True when it is to be said that the disk is full: the first
+// time since the file last took the table.
+bool note_score_write(score_file_state* file, file_replace_result outcome);
 
 // A result (already entered into `table`) is to be saved. When the file could not be read at
 // start-up, it is read now and, if it can be, its rows become the table with every result

@@ -82,6 +82,17 @@ void cancel_test(monitor_state* state, const char* why) {
     state->current_rate = 0.0f;
 }
 
+namespace {
+
+void save_table(monitor_state* state) {
+    const file_replace_result outcome = write_score_file(state->score_table);
+    if (note_score_write(&state->score_file, outcome)) {
+        diag_line("Scores not saved: %s\n", scores_not_saved_reason(state->score_file));
+    }
+}
+
+}  // namespace
+
 void load_scores(monitor_state* state) {
     const score_file_read outcome = read_score_file(&state->score_table);
     note_score_file_read(&state->score_file, outcome);
@@ -109,12 +120,20 @@ void record_score(monitor_state* state, int32_t count) {
     }
     switch (prepare_score_save(&state->score_file, &state->score_table, &state->best_rate, count, now)) {
     case score_save::allowed:
-        write_score_file(state->score_table);
+        save_table(state);
         break;
     case score_save::refused_first:
-        diag_line("Scores not saved: top_scores.bin could not be read\n");
+        diag_line("Scores not saved: %s\n", scores_not_saved_reason(state->score_file));
         break;
     case score_save::refused:
         break;
     }
+}
+
+void save_owed_scores(monitor_state* state) {
+    if (!state->score_file.write_owed) return;
+    // The last try: whatever it comes to, the program is going.
+    state->score_file.write_owed = 0;
+    if (write_score_file(state->score_table) == file_replace_result::replaced)
+        state->score_file.write_failure_reported = 0;
 }

@@ -16,3 +16,5 @@ void cancel_test(monitor_state* state, const char* why);
 
 void load_scores(monitor_state* state);
 void record_score(monitor_state* state, int32_t count);
+// At exit: a table that the last save could not write is written once more.
+void save_owed_scores(monitor_state* state);

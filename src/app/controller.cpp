@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/controller_names.h"
+#include "app/device_answers.h"
 #include "app/sampling.h"
-#include "input/device_identity.h"
 #include "input/device_list.h"
 #include "input/hid_rows.h"
 #include "input/report_rate.h"
@@ -44,7 +44,7 @@ void take_hid_controller(monitor_state* state) {
         }
         if (!read_device_caps(device, &state->preparsed_data, &state->hid_caps)) continue;
         build_hid_rows(state->preparsed_data, state->hid_caps, state->inputs, &state->input_count,
-                       &state->controller.buttons_not_shown, &state->controller.battery);
+                       &state->controller.not_shown, &state->controller.battery);
         // A collection with nothing to show (vendor-page bits only, say) is no controller:
         // one listed after it may well be. Nor is its battery the controller's.
         if (state->input_count > 0) break;
@@ -65,7 +65,7 @@ bool take_hid_device_at(monitor_state* state, const char* wanted_path) {
         if (std::strcmp(path, wanted_path) != 0) continue;
         if (!read_device_caps(device, &state->preparsed_data, &state->hid_caps)) break;
         build_hid_rows(state->preparsed_data, state->hid_caps, state->inputs, &state->input_count,
-                       &state->controller.buttons_not_shown, &state->controller.battery);
+                       &state->controller.not_shown, &state->controller.battery);
         taken = state->input_count > 0;
         if (taken) {
             state->device_handle = device;
@@ -127,16 +127,9 @@ void discover_controller(monitor_state* state) {
     load_xinput(state);
     // The one chosen last, wherever the devices' order now puts it; else the first, as ever.
     if (!take_chosen_controller(state) && !take_xinput_pad(state)) take_hid_controller(state);
-    if (state->input_source == input_source::hid) {
-        read_device_identity(state->device_name, &state->controller.identity);
-        // Where each value sits now is where it was found at start-up, which begins its rest.
-        HANDLE file = open_hid_device(state->device_name);
-        if (file != INVALID_HANDLE_VALUE) {
-            take_current_input(file, state->preparsed_data, state->hid_caps, state->inputs, rows_in_use(state),
-                               &state->controller.battery);
-            CloseHandle(file);
-        }
-    }
+    // Who it is, and where each value sits now (the first guess of where it rests), from the
+    // device itself: asked off this thread.
+    if (state->input_source == input_source::hid) ask_controller_in_use(state);
 
     name_controller_inputs(state);
     show_row_states(state);

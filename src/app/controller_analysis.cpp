@@ -8,6 +8,7 @@
 #include "analysis/analysis_window.h"
 #include "app/controller_names.h"
 #include "app/frames.h"
+#include "app/main_window.h"
 #include "app/main_window_create.h"
 #include "mapping/mapping_controls.h"
 #include "platform/counter_clock.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr WPARAM key_a = 0x41;
 constexpr size_t report_text_size = 32768;
 
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
@@ -83,6 +83,7 @@ void save_report(monitor_state* state) {
         diag_line("Failed to save report: %s (read-only)\n", analysis_report_file);
         show_save_outcome(state, false, "the file is read-only");
         break;
+    case file_replace_result::no_room:
     case file_replace_result::failed:
         diag_line("Failed to save report: %s\n", analysis_report_file);
         show_save_outcome(state, false, save_failure_reason(saved_errno, saved_error));
@@ -175,7 +176,8 @@ LRESULT CALLBACK analysis_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM
         return 0;
     case WM_KEYDOWN:
         if (wparam != key_a) return DefWindowProcA(hwnd, msg, wparam, lparam);
-        toggle_analysis_window(state);
+        // With the main window's own presses: one burst, whichever window had the focus.
+        fold_key_press(state, hwnd, wparam, false);
         return 0;
     case WM_COMMAND:
         on_command(state, LOWORD(wparam));

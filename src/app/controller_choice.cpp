@@ -5,6 +5,7 @@
 #include "app/actuation_run.h"
 #include "app/controller.h"
 #include "app/controller_analysis.h"
+#include "app/device_answers.h"
 #include "app/main_window.h"
 #include "app/mapping_window.h"
 #include "input/controller_scan.h"
@@ -104,7 +105,14 @@ void begin_controller_choice(monitor_state* state) {
 }
 
 void refresh_controller_list(monitor_state* state) {
-    scan_controllers(&state->controllers, state->xinput_get_state, &state->pad_rows);
+    scan_controllers(&state->controllers, state->xinput_get_state, &state->pad_rows,
+                     identity_lookup{look_up_identity, state});
+    forget_gone_identities(state);
+    show_controller_menu(state);
+}
+
+void controller_identity_told(monitor_state* state, const char* path, const device_identity& identity) {
+    fill_in_identity(&state->controllers, path, identity, &state->pad_rows);
     show_controller_menu(state);
 }
 

@@ -9,6 +9,8 @@
 void begin_controller_choice(monitor_state* state);
 // The devices may have changed: the list and its menu follow what is connected now.
 void refresh_controller_list(monitor_state* state);
+// A device has told who it is: its entry in the list and the menu are named by it.
+void controller_identity_told(monitor_state* state, const char* path, const device_identity& identity);
 // The menu from the list as it stands, its check mark on the controller in use (none while it
 // is away): for a change of the controller in use that needs no new look at the devices.
 void show_controller_menu(monitor_state* state);

@@ -84,10 +84,10 @@ void take_device_fields(const monitor_state& s, view_model* m) {
     m->identity = &s.controller.identity;
     m->pad = &s.pad;
     m->xinput_pad = &s.controller.xinput_pad;
-    // Only a HID controller has a battery gauge or buttons left off of its own.
+    // Only a HID controller has a battery gauge or inputs left off of its own.
     const bool hid = s.input_source == input_source::hid;
     m->battery_percent = hid && s.controller.battery.present ? s.controller.battery.percent : -1;
-    m->buttons_not_shown = hid ? s.controller.buttons_not_shown : 0;
+    m->not_shown = hid ? s.controller.not_shown : rows_not_shown{};
     m->controller_removed = s.controller.removed;
 }
 
@@ -116,7 +116,7 @@ view_model model_of(const monitor_state& s, const RECT& area, const report_rate_
     m.smoothed_rate = s.smoothed_rate;
     m.best_rate = s.best_rate;
     m.presses = &s.press_log;
-    m.scores_unsaved = s.score_file.unread != 0 && s.score_file.unsaved_count > 0;
+    m.scores_not_saved = scores_not_saved_reason(s.score_file);
     m.xinput_state_known = s.controller.xinput_state_known;
     m.reports_seen = s.report_rate.reports.written > 0;
     m.rate = rate;

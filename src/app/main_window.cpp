@@ -7,6 +7,7 @@
 #include "app/controller_analysis.h"
 #include "app/controller_changes.h"
 #include "app/controller_choice.h"
+#include "app/device_answers.h"
 #include "app/frames.h"
 #include "app/mapping_window.h"
 #include "app/sampling.h"
@@ -18,10 +19,7 @@
 
 namespace {
 
-constexpr WPARAM key_m = 0x4D;
-constexpr WPARAM key_a = 0x41;
-
-// Key presses that waited in the queue while the program was held up.
+// Key presses that waited in the queue while the program was held up, or are still arriving.
 bool is_message_of_key(const MSG& msg, WPARAM vk) {
     switch (msg.message) {
     case WM_KEYDOWN:
@@ -52,6 +50,15 @@ int take_queued_key_presses(HWND hwnd, WPARAM vk) {
         }
     }
     return presses;
+}
+
+bool is_folded_key(WPARAM vk) { return vk == key_m || vk == key_a || vk == VK_TAB; }
+
+key_folds end_key_burst(key_folds* folds, HWND timer_window) {
+    KillTimer(timer_window, key_fold_timer_id);
+    const key_folds ended = *folds;
+    *folds = key_folds{};
+    return ended;
 }
 
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -130,7 +137,39 @@ void on_controller_switched(monitor_state* state, bool switched) {
     paint_view_now(state);
 }
 
+void toggle_mapping_window(monitor_state* state) {
+    state->mapping_window_shown = !state->mapping_window_shown;
+    show_mapping_window(state);
+    // A selection's prompt panel shows only with the window.
+    if (state->mapping.selecting) {
+        mark_view_dirty(state);
+    }
+}
+
+// A burst of presses has ended: each window is shown or hidden once for all of a key's presses
+// (an even number leaves it as it was), and the choice moves once by all of Tab's steps. Under
+// Wine without a window manager each hide waits 2 s: a call per press would keep the program
+// minutes behind.
+void act_on_key_burst(monitor_state* state) {
+    const key_folds burst = end_key_burst(&state->keys, state->hwnd);
+    if (burst.mapping_presses % 2 != 0) toggle_mapping_window(state);
+    if (burst.analysis_presses % 2 != 0) toggle_analysis_window(state);
+    if (burst.choice_steps != 0) on_controller_switched(state, step_controller_choice(state, burst.choice_steps));
+}
+
 }  // namespace
+
+void fold_key_press(monitor_state* state, HWND hwnd, WPARAM vk, bool shifted) {
+    if (!is_folded_key(vk)) return;
+    key_folds* folds = &state->keys;
+    const int presses = 1 + take_queued_key_presses(hwnd, vk);
+    if (vk == key_m) folds->mapping_presses += presses % 2;
+    if (vk == key_a) folds->analysis_presses += presses % 2;
+    if (vk == VK_TAB) folds->choice_steps += shifted ? -presses : presses;
+    folds->pending = 1;
+    // Each press moves the end on: a burst still arriving is one burst, however it is spread.
+    SetTimer(state->hwnd, key_fold_timer_id, key_fold_gap_ms, nullptr);
+}
 
 void register_raw_input(monitor_state* state) {
     // Usage page 1 (Generic Desktop): joysticks (4) and gamepads (5). The sink flag keeps the
@@ -149,6 +188,10 @@ void register_raw_input(monitor_state* state) {
 }
 
 void release_resources(monitor_state* state) {
+    // Results a full disk refused get one more try before they are lost with the process.
+    save_owed_scores(state);
+    // Before anything a read's answer would go into.
+    end_device_answers(state);
     // The motors stop before the program ends: a pad left running would go on rumbling.
     release_analysis(state);
     release_mapping_window(state);
@@ -184,6 +227,10 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         return 1;
     case WM_INPUT:
         return on_input(state, hwnd, wparam, lparam);
+    case device_read_message:
+        // A device slow to answer is filled in now: its name, its values' rests, the menu.
+        if (take_device_answers(state)) mark_view_dirty(state);
+        return 0;
     case WM_INPUT_DEVICE_CHANGE: {
         // Rare enough to paint at once when it changes the view. One that is still settling
         // is looked at again from the frame timer, which the mark keeps running.
@@ -196,6 +243,10 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         return 0;
     }
     case WM_TIMER:
+        if (wparam == key_fold_timer_id) {
+            act_on_key_burst(state);
+            return 0;
+        }
         if (wparam == frame_timer_id) {
             // Before the poll, as before a report: a press first seen 5000 ms or more after
             // the start comes after the test.
@@ -214,30 +265,11 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         }
         return 0;
     case WM_KEYDOWN:
-        if (wparam == key_a) {
-            toggle_analysis_window(state);
-            return 0;
-        }
-        if (wparam == VK_TAB) {
-            // Shift as it was when this key message was sent, not as it is now.
-            on_controller_switched(state, step_controller_choice(state, GetKeyState(VK_SHIFT) < 0 ? -1 : 1));
-            return 0;
-        }
-        if (wparam != key_m) {
+        if (!is_folded_key(wparam)) {
             return DefWindowProcW(hwnd, msg, wparam, lparam);
         }
-        // Presses that came while a show or hide held the thread (under Wine without a window
-        // manager each hide waits 2 s for one) count with this one, and the window is shown or
-        // hidden once for them all: a call per press would keep the program minutes behind.
-        if ((1 + take_queued_key_presses(hwnd, key_m)) % 2 == 0) {
-            return 0;
-        }
-        state->mapping_window_shown = !state->mapping_window_shown;
-        show_mapping_window(state);
-        // A selection's prompt panel shows only with the window.
-        if (state->mapping.selecting) {
-            mark_view_dirty(state);
-        }
+        // Shift as it was when this key message was sent, not as it is now.
+        fold_key_press(state, hwnd, wparam, GetKeyState(VK_SHIFT) < 0);
         return 0;
     case WM_INITMENUPOPUP:
         // The list as it is when the user looks: a device Wine lists only after the looks of

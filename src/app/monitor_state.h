@@ -13,6 +13,8 @@
 #include "analysis/analysis_window.h"
 #include "input/controller_list.h"
 #include "input/controller_status.h"
+#include "input/device_identity.h"
+#include "input/device_reads.h"
 #include "input/hid_reports.h"
 #include "input/hotplug.h"
 #include "input/input_table.h"
@@ -68,6 +70,16 @@ struct analysis_session {
     uint8_t rumble_motors;  // rumble_low | rumble_high, running now
 };
 
+// The presses of a burst of M, A and Tab not acted on yet: only the parity of a show/hide key's
+// presses matters; Tab's are steps through the list, Shift+Tab's back. Written by app/ (the
+// main window's key-downs and its key-fold timer, the analysis window's key-downs).
+struct key_folds {
+    int32_t mapping_presses;
+    int32_t analysis_presses;
+    int32_t choice_steps;
+    uint8_t pending;
+};
+
 struct monitor_state {
     HWND hwnd;
     HANDLE device_handle;
@@ -118,6 +130,9 @@ struct monitor_state {
     ::user_pad_rows pad_rows;               // input/: the user's own controller database rows
     pad_layout pad;                         // input/: the controller's printed names, its row and face
     ::xinput_extras xinput_extras;          // input/: the XInput library's further entry points
+    key_folds keys;                         // app/: the presses of a burst not acted on yet
+    ::device_reads device_reads;            // input/: the reads that reach a device, under way
+    ::identity_cache identities;            // input/: what each device said of itself, by path
 };
 static_assert(max_inputs <= analysis_max_rows, "the analysis pairs every row");
 

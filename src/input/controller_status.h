@@ -27,22 +27,26 @@ struct controller_status {
     uint8_t xinput_state_known;
     // The chosen controller went away: its rows stay, all off, until a controller comes.
     uint8_t removed;
-    // Buttons of the HID device that have no row, the table being full (values and hats keep
-    // theirs), and its battery, which the device line shows instead of a tile.
-    int32_t buttons_not_shown;
+    // Inputs of the HID device that have no row, the table being full, and its battery, which
+    // the device line shows instead of a tile.
+    rows_not_shown not_shown;
     battery_gauge battery;
     // An XInput pad's subtype, flags, battery and Guide button, as far as its library tells.
     xinput_pad_info xinput_pad;
+    // The read of its identity and current reports that discovery started (0: none): its
+    // answer is this controller's only while this is still its ticket.
+    uint32_t answer_ticket;
 };
 
 // A controller is about to be chosen: nothing is known of it yet (whether one went away is kept).
 inline void begin_controller_status(controller_status* c) {
     c->identity = device_identity{};
     c->xinput_state_known = 0;
-    c->buttons_not_shown = 0;
+    c->not_shown = rows_not_shown{};
     c->battery = battery_gauge{};
     c->battery.percent = -1;
     c->xinput_pad = xinput_pad_info{};
+    c->answer_ticket = 0;
 }
 // Whether the pad has answered since the controller was chosen (or since it last failed to).
 inline void note_xinput_answer(controller_status* c, bool known) { c->xinput_state_known = known ? 1 : 0; }

@@ -47,8 +47,11 @@ void read_device_identity(const char* path_text, device_identity* identity) {
     WCHAR product[hid_string_chars] = {};
     WCHAR manufacturer[hid_string_chars] = {};
     const bool have_ids = HidD_GetAttributes(file, &attributes) != FALSE;
-    const bool have_product = HidD_GetProductString(file, product, sizeof(product)) != FALSE;
-    const bool have_manufacturer = HidD_GetManufacturerString(file, manufacturer, sizeof(manufacturer)) != FALSE;
+    // Each string is a request to the device itself; without the product there is no identity,
+    // and no point in asking for the maker.
+    const bool have_product = have_ids && HidD_GetProductString(file, product, sizeof(product)) != FALSE;
+    const bool have_manufacturer =
+        have_product && HidD_GetManufacturerString(file, manufacturer, sizeof(manufacturer)) != FALSE;
     CloseHandle(file);
     // A device may fill the buffer to its end; the last character stays the terminator.
     product[hid_string_chars - 1] = 0;
@@ -59,7 +62,7 @@ void read_device_identity(const char* path_text, device_identity* identity) {
         identity->product_id = attributes.ProductID;
         identity->ids_known = 1;
     }
-    if (!have_ids || !have_product) return;
+    if (!have_product) return;
     if (!narrow_string(product, identity->product, sizeof(identity->product))) return;
     if (!have_manufacturer || !narrow_string(manufacturer, identity->manufacturer, sizeof(identity->manufacturer))) {
         identity->manufacturer[0] = '\0';
@@ -67,4 +70,40 @@ void read_device_identity(const char* path_text, device_identity* identity) {
     identity->vendor_id = attributes.VendorID;
     identity->product_id = attributes.ProductID;
     identity->known = 1;
+}
+
+const device_identity* find_known_identity(const identity_cache& cache, const char* path) {
+    if (path[0] == '\0') return nullptr;
+    for (int i = 0; i < cache.count && i < max_known_identities; ++i) {
+        if (std::strcmp(cache.entries[i].path, path) == 0) return &cache.entries[i].identity;
+    }
+    return nullptr;
+}
+
+void keep_identity(identity_cache* cache, const char* path, const device_identity& identity) {
+    if (path[0] == '\0') return;
+    known_identity* slot = nullptr;
+    for (int i = 0; i < cache->count && i < max_known_identities && slot == nullptr; ++i) {
+        if (std::strcmp(cache->entries[i].path, path) == 0) slot = &cache->entries[i];
+    }
+    if (slot == nullptr && cache->count < max_known_identities) slot = &cache->entries[cache->count++];
+    if (slot == nullptr) {
+        slot = &cache->entries[cache->oldest];
+        cache->oldest = (cache->oldest + 1) % max_known_identities;
+    }
+    std::strncpy(slot->path, path, sizeof(slot->path) - 1);
+    slot->path[sizeof(slot->path) - 1] = '\0';
+    slot->identity = identity;
+}
+
+void forget_unlisted_identities(identity_cache* cache, bool (*listed)(const void* context, const char* path),
+                                const void* context) {
+    int kept = 0;
+    for (int i = 0; i < cache->count && i < max_known_identities; ++i) {
+        if (!listed(context, cache->entries[i].path)) continue;
+        if (kept != i) cache->entries[kept] = cache->entries[i];
+        ++kept;
+    }
+    cache->count = kept;
+    if (cache->oldest >= kept) cache->oldest = 0;
 }

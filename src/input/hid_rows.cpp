@@ -137,10 +137,21 @@ int count_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed) {
     return n;
 }
 
+// Every value row the device has, whether or not there is room for it.
+int count_all_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed) {
+    int n = 0;
+    for (USHORT c = 0; c < listed; ++c) {
+        const bool battery =
+            caps[c].UsagePage == hid_page_generic_device && caps[c].Range.UsageMin == hid_usage_battery_strength;
+        if (!battery) n += rows_of_field(caps[c]) * fields_of_value(caps[c]);
+    }
+    return n;
+}
+
 // The value rows after the rows already built, in capability order, as count_value_rows
-// counted them; the battery is kept apart.
-void add_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed, input_entry* table, int32_t* count,
-                    battery_gauge* battery) {
+// counted them; the battery is kept apart. Returns the rows added.
+int add_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed, input_entry* table, int32_t* count,
+                   battery_gauge* battery) {
     int added = 0;
     for (USHORT c = 0; c < listed; ++c) {
         const HIDP_VALUE_CAPS& cap = caps[c];
@@ -177,6 +188,7 @@ void add_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed, input_entry* tab
             }
         }
     }
+    return added;
 }
 
 // Button-page buttons, then Consumer buttons, each capability in the order listed and its
@@ -229,8 +241,8 @@ HIDP_VALUE_CAPS* fetch_value_caps(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAP
 }
 
 void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows, int32_t* count,
-                    int32_t* buttons_not_shown, battery_gauge* battery) {
-    *buttons_not_shown = 0;
+                    rows_not_shown* not_shown, battery_gauge* battery) {
+    *not_shown = rows_not_shown{};
     *battery = battery_gauge{};
     battery->percent = -1;
     USHORT values_listed = 0;
@@ -238,52 +250,47 @@ void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input
         fetch_caps<HIDP_VALUE_CAPS>(caps.NumberInputValueCaps, get_value_caps, preparsed, &values_listed);
     // Every value keeps its row; the buttons have what is left.
     add_button_rows(preparsed, caps, max_inputs - count_value_rows(values, values_listed), rows, count,
-                    buttons_not_shown);
-    add_value_rows(values, values_listed, rows, count, battery);
+                    &not_shown->buttons);
+    const int added = add_value_rows(values, values_listed, rows, count, battery);
+    not_shown->values = count_all_value_rows(values, values_listed) - added;
     heap_free(values);
     name_rows(rows, *count);
 }
 
-void take_current_input(HANDLE file, PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows,
-                        int count, battery_gauge* battery) {
-    const ULONG length = caps.InputReportByteLength;
-    if (length == 0 || preparsed == nullptr || count <= 0) return;
+int wanted_report_ids(const input_entry* rows, int count, const battery_gauge& battery, UCHAR* ids, int room) {
     bool wanted[256] = {};
-    bool any = false;
     for (int i = 0; i < count; ++i) {
         const input_entry& row = rows[i];
-        if (row.kind != input_kind::value || !hid_row_learns_rest(row)) continue;
-        wanted[row.report_id] = true;
-        any = true;
+        if (row.kind == input_kind::value && hid_row_learns_rest(row)) wanted[row.report_id] = true;
     }
-    if (battery->present) wanted[battery->report_id] = any = true;
-    if (!any) return;
-    auto* report = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, length));
-    if (report == nullptr) return;
+    if (battery.present) wanted[battery.report_id] = true;
+    int n = 0;
+    for (int id = 0; id < 256 && n < room; ++id) {
+        if (wanted[id]) ids[n++] = static_cast<UCHAR>(id);
+    }
+    return n;
+}
+
+void take_current_report(PHIDP_PREPARSED_DATA preparsed, input_entry* rows, int count, battery_gauge* battery,
+                         unsigned char* report, ULONG length) {
+    if (preparsed == nullptr || length == 0 || count <= 0) return;
+    const UCHAR id = report[0];
     const uint32_t now = GetTickCount();
-    for (int id = 0; id < 256; ++id) {
-        if (!wanted[id]) continue;
-        // The caller names the report it wants in the buffer's first byte (0 without IDs).
-        std::memset(report, 0, length);
-        report[0] = static_cast<unsigned char>(id);
-        if (!HidD_GetInputReport(file, report, length)) continue;
-        hid_controls controls;
-        if (read_hid_controls(preparsed, report, length, &controls)) {
-            for (int i = 0; i < count; ++i) {
-                input_entry& row = rows[i];
-                if (row.kind != input_kind::value || row.report_id != id || !hid_row_learns_rest(row)) continue;
-                uint32_t raw = 0;
-                // Where the value sits now begins its rest; a stick found pushed is lit at once.
-                if (hid_row_raw_value(preparsed, row, report, length, &controls, &raw)) {
-                    row.state = hid_value_state(&row, raw, now);
-                }
+    hid_controls controls;
+    if (read_hid_controls(preparsed, report, length, &controls)) {
+        for (int i = 0; i < count; ++i) {
+            input_entry& row = rows[i];
+            if (row.kind != input_kind::value || row.report_id != id || !hid_row_learns_rest(row)) continue;
+            uint32_t raw = 0;
+            // Where the value sits now begins its rest; a stick found pushed is lit at once.
+            if (hid_row_raw_value(preparsed, row, report, length, &controls, &raw)) {
+                row.state = hid_value_state(&row, raw, now);
             }
-            for (int i = 0; i < count; ++i) {
-                if (rows[i].kind == input_kind::value && rows[i].report_id == id) hid_pair_first_rest(rows, count, i);
-            }
-            take_battery_charge(battery, controls, static_cast<UCHAR>(id));
         }
-        release_hid_controls(&controls);
+        for (int i = 0; i < count; ++i) {
+            if (rows[i].kind == input_kind::value && rows[i].report_id == id) hid_pair_first_rest(rows, count, i);
+        }
+        take_battery_charge(battery, controls, id);
     }
-    heap_free(report);
+    release_hid_controls(&controls);
 }

@@ -18,6 +18,13 @@ enum class input_source : int32_t {
 };
 
 constexpr int max_inputs = 128;
+
+// The rows a HID device has beyond the table: buttons go first, values only once the values
+// alone fill it.
+struct rows_not_shown {
+    int32_t buttons;
+    int32_t values;
+};
 constexpr int input_name_size = 32;    // terminator included
 constexpr int device_name_size = 256;  // terminator included
 // A USB string is at most 126 wide characters; in a multi-byte code page each may take two bytes.

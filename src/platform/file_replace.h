@@ -5,7 +5,12 @@
 
 #include <cstddef>
 
-enum class file_replace_result { replaced, read_only, failed };
+enum class file_replace_result {
+    replaced,
+    read_only,
+    no_room,  // the disk is full
+    failed,   // any other failure
+};
 
 // Writes `size` bytes to `temp_path`, commits them to the disk and moves them over `path`.
 // A read-only `path` is left alone and nothing is written. On any failure the temporary file

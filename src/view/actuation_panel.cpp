@@ -46,9 +46,10 @@ void put_actuation_panel(const view_model& model, display_list* frame) {
     }
     // Said where the result is, while it holds: stdout is no answer to a user who started the
     // program from its icon.
-    if (model.scores_unsaved) {
-        put_text(frame, slot_scores_note, model.layout.scores_note,
-                 "Scores not saved: top_scores.bin could not be read", DT_CENTER, palette::red, model.font);
+    if (model.scores_not_saved != nullptr) {
+        char note[96];
+        std::snprintf(note, sizeof(note), "Scores not saved: %s", model.scores_not_saved);
+        put_text(frame, slot_scores_note, model.layout.scores_note, note, DT_CENTER, palette::red, model.font);
     }
     put_start_button(model, frame);
     if (model.test_ready) {

@@ -62,15 +62,22 @@ void format_device_counts_line(const view_model& model, char* out, size_t size) 
             ++values;
         }
     }
-    // Buttons beyond the table are counted as the device has them, and said to have no tile.
-    const int not_shown = model.buttons_not_shown > 0 ? static_cast<int>(model.buttons_not_shown) : 0;
+    // Inputs beyond the table are counted as the device has them, and said to have no tile.
+    const int buttons_off = model.not_shown.buttons > 0 ? static_cast<int>(model.not_shown.buttons) : 0;
+    const int values_off = model.not_shown.values > 0 ? static_cast<int>(model.not_shown.values) : 0;
+    const int total = count + buttons_off + values_off;
+    buttons += buttons_off;
+    values += values_off;
+    char tail[64] = "";
+    if (buttons_off > 0 && values_off > 0) {
+        std::snprintf(tail, sizeof(tail), "; %d buttons, %d values not shown", buttons_off, values_off);
+    } else if (buttons_off > 0) {
+        std::snprintf(tail, sizeof(tail), "; %d buttons not shown", buttons_off);
+    } else if (values_off > 0) {
+        std::snprintf(tail, sizeof(tail), "; %d values not shown", values_off);
+    }
     // The layout goes on this shorter line, where a long product name cannot push it out of sight.
     char layout[pad_row_name_size + 32];
     format_layout_note(model, layout, sizeof(layout));
-    if (not_shown > 0) {
-        std::snprintf(out, size, "Inputs: %d (%d buttons, %d values; %d buttons not shown)%s", count + not_shown,
-                      buttons + not_shown, values, not_shown, layout);
-    } else {
-        std::snprintf(out, size, "Inputs: %d (%d buttons, %d values)%s", count, buttons, values, layout);
-    }
+    std::snprintf(out, size, "Inputs: %d (%d buttons, %d values%s)%s", total, buttons, values, tail, layout);
 }

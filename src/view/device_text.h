@@ -12,6 +12,7 @@
 void format_device_name_line(const view_model& model, char* out, size_t size);
 // "Inputs: N (B buttons, V values)": every row, then the rows of each kind; for a device with
 // more than the table holds, "Inputs: N (B buttons, V values; D buttons not shown)" with the
-// device's own numbers; " - Layout: <row name> (<face>)" follows for a HID device whose row
-// the controller database has.
+// device's own numbers ("E values not shown", or "D buttons, E values not shown", for values
+// past it); " - Layout: <row name> (<face>)" follows for a HID device whose row the controller
+// database has.
 void format_device_counts_line(const view_model& model, char* out, size_t size);

@@ -38,16 +38,16 @@ struct view_model {
     float smoothed_rate;
     float best_rate;
     const press_log* presses;
-    uint8_t scores_unsaved;  // results are kept in memory only: top_scores.bin could not be read
+    const char* scores_not_saved;  // why the results are kept in memory only (the file unread, the disk full), or null
 
     ::input_source input_source;
     int32_t xinput_user;
     const char* device_name;
     const device_identity* identity;
-    const pad_layout* pad;  // the rows' printed names and the controller's layout; null: none
+    const pad_layout* pad;              // the rows' printed names and the controller's layout; null: none
     const xinput_pad_info* xinput_pad;  // what an XInput pad says of itself; null: nothing
-    int32_t battery_percent;    // -1: no battery, or its charge not known yet
-    int32_t buttons_not_shown;  // the device's buttons that have no tile
+    int32_t battery_percent;            // -1: no battery, or its charge not known yet
+    rows_not_shown not_shown;           // the device's inputs that have no tile
     uint8_t controller_removed;
     uint8_t xinput_state_known;
     uint8_t reports_seen;  // a report of the controller has been counted

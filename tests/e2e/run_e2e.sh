@@ -1055,16 +1055,22 @@ test_hotplug_xinput() {
 # stdout_has LINE: the program wrote exactly this line.
 stdout_has() { tr -d '\r' <"$APP_DIR/stdout.txt" | grep -qxF "$1"; }
 
+# joystick_and_pad_start DIR: a joystick (device 0) and an XInput pad (device 1), the program in
+# DIR with the pad taken at start-up; the caller's `joystick` is the joystick's device line name.
+joystick_and_pad_start() {
+    services_start joystick:12:2:1,gamepad || { fail "virtual joystick and pad"; return 1; }
+    read_pad_identity "$(driver waitdev 4 10000)"
+    joystick=$(pad_device_line)
+    app_start "$1" || return 1
+    expect_tiles "the XInput pad first: 20 tiles at rest" 20 "$(pattern 20)"
+}
+
 # A joystick (device 0) and an XInput pad (device 1) at once: the pad is taken at start-up, Tab
 # moves to the joystick, and a replug of the joystick keeps it chosen.
 test_choose_controller() {
     begin choose-controller
-    services_start joystick:12:2:1,gamepad || { fail "virtual joystick and pad"; return; }
-    read_pad_identity "$(driver waitdev 4 10000)"
     local joystick
-    joystick=$(pad_device_line)
-    app_start "$E2E_OUT/choose-controller" || return
-    expect_tiles "the XInput pad first: 20 tiles at rest" 20 "$(pattern 20)"
+    joystick_and_pad_start "$E2E_OUT/choose-controller" || return
     expect_device_text 20 "$XINPUT_LINE" 14 6
     check_true "stdout names the start-up choice" wait_for "Controller line" 5 stdout_has "Controller: XInput Controller (user 0)"
     driver key "$APP_HWND" 9 >/dev/null
@@ -1087,6 +1093,65 @@ test_choose_controller() {
     pad "button 0 3 0"
     app_close
     check_eq "one line for each choice, none for the replug" \
+        "Controller: XInput Controller (user 0)|Controller: $joystick" \
+        "$(tr -d '\r' <"$APP_DIR/stdout.txt" | paste -sd '|')"
+    services_stop
+}
+
+# answered_within MS DESCRIPTION COMMAND...: COMMAND holds within MS milliseconds of now.
+answered_within() {
+    local limit=$1 what=$2
+    shift 2
+    local start now
+    start=$(date +%s%N)
+    while :; do
+        if "$@"; then
+            now=$(date +%s%N)
+            pass "$what ($(((now - start) / 1000000)) ms)"
+            return 0
+        fi
+        now=$(date +%s%N)
+        if [ $(((now - start) / 1000000)) -gt "$limit" ]; then
+            fail "$what: not within $limit ms"
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+analysis_visible() {
+    local win
+    win=$(value hwnd "$(driver find VantorelAnalysisClass "Controller Analysis" 0)")
+    [ -n "$win" ] && window_visible "$win"
+}
+
+# Key storms, posted as fast as the driver can: each burst acts once, and the window answers
+# within a second of it. A x 100 leaves the analysis window as it was, one more shows it; Tab x
+# 301 with two controllers is one switch (one "Controller:" line) to the other, and Tab x 300
+# none.
+test_key_storms() {
+    begin key-storms
+    local joystick
+    joystick_and_pad_start "$E2E_OUT/key-storms" || return
+    driver key "$APP_HWND" A 100 >/dev/null
+    pad "button 1 0 1"
+    answered_within 1000 "after A x 100 the pad's A lights its tile" tiles_are 20 "$(pattern 20 0)"
+    pad "button 1 0 0"
+    check_eq "A x 100: no analysis window" "" "$(value hwnd "$(driver find VantorelAnalysisClass "Controller Analysis" 0)")"
+    driver key "$APP_HWND" A 101 >/dev/null
+    answered_within 1000 "A x 101 shows the analysis window" analysis_visible
+    driver key "$APP_HWND" 9 301 >/dev/null
+    answered_within 1000 "Tab x 301: the joystick's 18 tiles" tiles_are 18 "$(pattern 18)"
+    pad "button 0 3 1"
+    answered_within 1000 "and its BTN4 lights its tile" tiles_are 18 "$(pattern 18 3)"
+    pad "button 0 3 0"
+    # 300 more come back round to it: no switch at all.
+    driver key "$APP_HWND" 9 300 >/dev/null
+    pad "button 0 4 1"
+    answered_within 1000 "Tab x 300: still the joystick, its BTN5 lights its tile" tiles_are 18 "$(pattern 18 4)"
+    pad "button 0 4 0"
+    app_close
+    check_eq "one line for the start-up choice and one for the bursts" \
         "Controller: XInput Controller (user 0)|Controller: $joystick" \
         "$(tr -d '\r' <"$APP_DIR/stdout.txt" | paste -sd '|')"
     services_stop
@@ -1672,6 +1737,7 @@ main() {
     selected hotplug-joystick && test_hotplug_joystick
     selected hotplug-xinput && test_hotplug_xinput
     selected choose-controller && test_choose_controller
+    selected key-storms && test_key_storms
     selected plug-cycles && test_plug_cycles
     selected screens && test_screens
     selected names-ds4 && test_names_ds4

@@ -61,6 +61,8 @@ protected:
         // in it); whatever else was loaded went again.
         EXPECT_LE(winsim::loaded_libraries(), 1);
         EXPECT_EQ(winsim::live_menus(), 0u) << "the menu goes with the window";
+        EXPECT_EQ(winsim::live_threads(), 0u) << "every thread ended and its handle closed";
+        EXPECT_EQ(winsim::open_file_handles(), 0u);
     }
 };
 

@@ -56,4 +56,16 @@ FARPROC user32_entry(const char* name);
 // user32 for gdi32: the system DPI that GetDeviceCaps reports.
 UINT system_dpi();
 
+// kernel32's threads for the clock and the devices: the calling thread is held for `us` of the
+// clock (the program's thread by moving the clock on, another by waiting for it); returns 0, or
+// the error that cut the wait short. The clock has moved: threads due by now run.
+bool on_program_thread();
+DWORD block_for(uint64_t us, HANDLE device);
+// raw input for kernel32: whether the device's driver lets a call to it be cancelled.
+bool call_ignores_cancel(HANDLE device);
+void wake_due_threads();
+uint64_t next_thread_wake_us();  // when the first blocked call ends; UINT64_MAX for none
+void end_threads();  // every thread run to its end (their blocked calls failing), for a reset
+bool close_thread_handle(HANDLE handle);  // false: no thread's open handle
+
 }  // namespace winsim::internal

@@ -38,9 +38,25 @@ void set_tick(DWORD ms) {
     origin_us = now_us;
     origin_ms = ms;
 }
-void advance(DWORD ms) { now_us += static_cast<uint64_t>(ms) * us_per_ms; }
-void advance_us(uint64_t us) { now_us += us; }
-void advance_to_next_tick() { now_us = internal::last_interrupt_us() + tick_period_us(); }
+namespace {
+
+// The clock moves on to `target`, stopping at each moment a blocked thread's call ends so that
+// the thread goes on from there, as it would have.
+void move_to(uint64_t target) {
+    for (;;) {
+        const uint64_t wake = internal::next_thread_wake_us();
+        if (wake > target) break;
+        if (wake > now_us) now_us = wake;
+        internal::wake_due_threads();
+    }
+    now_us = target;
+}
+
+}  // namespace
+
+void advance(DWORD ms) { move_to(now_us + static_cast<uint64_t>(ms) * us_per_ms); }
+void advance_us(uint64_t us) { move_to(now_us + us); }
+void advance_to_next_tick() { move_to(internal::last_interrupt_us() + tick_period_us()); }
 DWORD tick() { return static_cast<DWORD>(tick64() & 0xffffffffu); }
 uint64_t tick64() { return origin_ms + (internal::last_interrupt_us() - origin_us) / us_per_ms; }
 uint64_t clock_us() { return now_us; }

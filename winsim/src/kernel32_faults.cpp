@@ -22,7 +22,8 @@ constexpr size_t api_count = static_cast<size_t>(api::count_);
 // One slot past the real ones takes any out-of-range value a test might cast, so that it
 // neither indexes past the table nor counts against a real call.
 api_faults faults[api_count + 1];
-DWORD last_error = ERROR_SUCCESS;
+// Each thread has its own, as on Windows.
+thread_local DWORD last_error = ERROR_SUCCESS;
 
 api_faults& faults_of(api which) {
     size_t index = static_cast<size_t>(which);

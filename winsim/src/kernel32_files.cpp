@@ -17,6 +17,7 @@ namespace {
 std::vector<std::string> log;
 // Files another program has open with share mode 0, by absolute path.
 std::set<std::string> held;
+bool disk_full = false;
 
 std::string absolute(const char* name) {
     if (name[0] == '/') return name;
@@ -183,6 +184,11 @@ int _commit(int fd) {
         errno = EIO;
         return -1;
     }
+    if (disk_full) {
+        SetLastError(ERROR_DISK_FULL);
+        errno = ENOSPC;
+        return -1;
+    }
     if (fsync(fd) != 0) return -1;
     log.push_back("commit " + descriptor_name(fd));
     return 0;
@@ -194,6 +200,7 @@ const std::vector<std::string>& file_log() { return log; }
 
 void hold_file(const char* name) { held.insert(absolute(name)); }
 void release_file(const char* name) { held.erase(absolute(name)); }
+void set_disk_full(bool full) { disk_full = full; }
 
 
 namespace internal {
@@ -201,6 +208,7 @@ namespace internal {
 void reset_files() {
     log.clear();
     held.clear();
+    disk_full = false;
 }
 
 }  // namespace internal

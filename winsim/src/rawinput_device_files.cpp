@@ -34,9 +34,21 @@ const internal::raw_device* device_of(HANDLE file) {
     return dev;
 }
 
+// The device takes its time to answer; it may be gone, or the call cancelled, by then.
+const internal::raw_device* answer_of(HANDLE file) {
+    const internal::raw_device* dev = device_of(file);
+    if (dev == nullptr || dev->answer_ms == 0) return dev;
+    const DWORD error = internal::block_for(static_cast<uint64_t>(dev->answer_ms) * 1000u, dev->handle);
+    if (error != 0) {
+        SetLastError(error);
+        return nullptr;
+    }
+    return device_of(file);
+}
+
 BOOLEAN copy_string(HANDLE file, bool (*has)(const internal::raw_device&),
                     const std::wstring& (*text)(const internal::raw_device&), PVOID buffer, ULONG length) {
-    const internal::raw_device* dev = device_of(file);
+    const internal::raw_device* dev = answer_of(file);
     if (dev == nullptr) return FALSE;
     if (buffer == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -63,6 +75,11 @@ BOOLEAN copy_string(HANDLE file, bool (*has)(const internal::raw_device&),
 size_t open_file_handles() { return open_files.size(); }
 
 namespace internal {
+
+bool call_ignores_cancel(HANDLE device) {
+    const raw_device* dev = find_raw_device(device);
+    return dev != nullptr && dev->ignores_cancel;
+}
 
 void reset_device_files() { open_files.clear(); }
 
@@ -98,6 +115,7 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
 }
 
 BOOL CloseHandle(HANDLE handle) {
+    if (winsim::internal::close_thread_handle(handle)) return TRUE;
     if (winsim::open_files.erase(handle) == 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -133,7 +151,7 @@ BOOLEAN HidD_GetManufacturerString(HANDLE file, PVOID buffer, ULONG length) {
 }
 
 BOOLEAN HidD_GetInputReport(HANDLE file, PVOID buffer, ULONG length) {
-    const winsim::internal::raw_device* dev = winsim::device_of(file);
+    const winsim::internal::raw_device* dev = winsim::answer_of(file);
     if (dev == nullptr) return FALSE;
     if (buffer == nullptr || length == 0 || length < dev->input_report_length) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -181,6 +181,13 @@ void set_device_input(HANDLE device, const std::vector<unsigned char>& report) {
     dev->current_input[full[0]] = full;
 }
 
+void set_device_answer_time(HANDLE device, DWORD ms, bool ignores_cancel) {
+    if (internal::raw_device* dev = any_device(device)) {
+        dev->answer_ms = ms;
+        dev->ignores_cancel = ignores_cancel;
+    }
+}
+
 void refuse_input_reports(HANDLE device) {
     if (internal::raw_device* dev = any_device(device)) dev->refuses_input_reports = true;
 }

@@ -35,6 +35,10 @@ struct raw_device {
     std::map<UCHAR, std::vector<unsigned char>> current_input;
     bool refuses_input_reports = false;
     DWORD open_error = 0;  // CreateFileW on the path fails with this, unless 0
+    // A device slow to answer: each call that reaches it (its strings, GetInputReport) holds
+    // the calling thread this long first.
+    DWORD answer_ms = 0;
+    bool ignores_cancel = false;  // CancelSynchronousIo cannot cut such a call short
     bool held_exclusively = false;
     // winsim tick from which the device list and the info calls know the device (see
     // set_listing_delay); its arrival is announced when it is added.

@@ -3,6 +3,8 @@
 namespace winsim {
 
 void reset() {
+    // Threads left running from the last test end first, while what they use is still there.
+    internal::end_threads();
     internal::reset_kernel32();
     internal::reset_gdi32();
     internal::reset_user32();

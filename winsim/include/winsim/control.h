@@ -49,6 +49,10 @@ void set_calendar(int64_t seconds_since_1970);  // _time64 now; it then follows 
 // while it pauses (what the screen shows meanwhile). Cleared by reset().
 void on_sleep(std::function<void(DWORD)> hook);
 
+// Threads the program made that have not both ended and had their handle closed (a thread that
+// ends after its handle was closed is gone then).
+size_t live_threads();
+
 // ---- Faults ----------------------------------------------------------------------------------
 enum class api {
     HeapAlloc,
@@ -90,6 +94,10 @@ const std::vector<std::string>& file_log();
 // Its attributes can still be read. A file's read-only attribute is SetFileAttributesA's.
 void hold_file(const char* name);
 void release_file(const char* name);
+// The disk has no room left: a file's bytes never reach it, so _commit fails with ENOSPC (last
+// error ERROR_DISK_FULL), as the runtime reports a WriteFile or FlushFileBuffers that found the
+// disk full. Until set false again or reset().
+void set_disk_full(bool full);
 
 // ---- Heap ----------------------------------------------------------------------------------
 size_t live_heap_blocks();
@@ -307,6 +315,13 @@ size_t open_file_handles();  // CreateFileW handles not yet closed
 void set_device_input(HANDLE device, const std::vector<unsigned char>& report);
 // The device stalls every HidD_GetInputReport (ERROR_GEN_FAILURE), as many pads do.
 void refuse_input_reports(HANDLE device);
+// Every call that reaches the device (HidD_GetProductString, HidD_GetManufacturerString,
+// HidD_GetInputReport; not HidD_GetAttributes, which the HID class driver answers from what it
+// keeps) holds the calling thread `ms` of the clock before it answers, as a pad that wakes up or
+// a hub that resets does: the program's own thread by the clock moving on, any other by waiting
+// for it. 0: at once. A driver that ignores cancels lets no CancelSynchronousIo cut such a call
+// short.
+void set_device_answer_time(HANDLE device, DWORD ms, bool ignores_cancel = false);
 // Unplugs a device: it leaves the device list, its handle names nothing (GetRawInputDeviceInfoA
 // fails with ERROR_INVALID_HANDLE), and then WM_INPUT_DEVICE_CHANGE (GIDC_REMOVAL, the handle)
 // is posted to a window registered with RIDEV_DEVNOTIFY for its usage. Data of WM_INPUT already

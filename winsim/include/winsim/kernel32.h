@@ -82,6 +82,25 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int count, LPW
 typedef int64_t __time64_t;
 __time64_t _time64(__time64_t* out);
 
+// Threads. winsim runs one thread at a time, as if on one processor that never preempts: a
+// new thread runs from CreateThread until it first blocks (a device call that takes time) or
+// ends, and a blocked thread runs again once the clock has reached the end of its wait. The
+// creating thread goes on only then, so a run is the same every time.
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_FAILED 0xFFFFFFFFu
+typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                    DWORD flags, LPDWORD thread_id);
+// On the program's thread, waiting lets the clock run (as Sleep does) until the thread has
+// ended or the timeout is up. A thread handle is signalled once the thread has ended.
+DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms);
+// Ends the device call the thread is blocked in: it fails with ERROR_OPERATION_ABORTED. FALSE
+// (ERROR_NOT_FOUND) when the thread is in no such call.
+BOOL CancelSynchronousIo(HANDLE thread);
+LONG InterlockedExchange(LONG volatile* target, LONG value);
+LONG InterlockedCompareExchange(LONG volatile* target, LONG exchange, LONG comparand);
+
 // The local date and time of day from the same calendar; winsim's time zone is UTC.
 typedef struct _SYSTEMTIME {
     WORD wYear;
