@@ -281,6 +281,21 @@ void name_device(const user_pad_rows& user, reader& in, uint8_t flags, uint16_t 
                                       n.hat_mask == 1u << device_rows[i].direction),
                     "a hat number that is not the row's direction");
         }
+        // A table whose hat row has lost its direction (a caller's own rows): that row has no
+        // number, every other keeps its own.
+        if (device_count > 0) {
+            static input_entry odd_rows[max_inputs];
+            static pad_input odd_numbers[max_inputs];
+            std::memcpy(odd_rows, device_rows, sizeof(odd_rows));
+            const int odd = static_cast<int>(cut % static_cast<size_t>(device_count));
+            odd_rows[odd].direction = cut & 1 ? -1 : 4;
+            number_pad_inputs(preparsed, caps, odd_rows, device_count, odd_numbers);
+            for (int i = 0; i < device_count; ++i) {
+                const bool same = std::memcmp(&odd_numbers[i], &numbers[i], sizeof(pad_input)) == 0;
+                require(i == odd ? (numbers[i].type == 'h' ? odd_numbers[i].type == 0 : same) : same,
+                        "a row numbered by another row's direction");
+            }
+        }
         device_identity identity{};
         std::snprintf(identity.product, sizeof(identity.product), "%s", product.c_str());
         identity.vendor_id = vid;
@@ -363,10 +378,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(direct.read == read && direct.skipped == skipped, "the totals and the text's counts differ");
     if (std::memchr(file_text.data(), '\0', file_text.size()) != nullptr) {
         require(read == 0 && skipped == 1 && direct.text == nullptr, "binary text taken");
-    } else if (!(flags & (no_file | file_too_large)) && parts.size() < 2) {
-        require(read == user.read && skipped == user.skipped, "the file's rows counted otherwise");
-        require(direct.size == user.size && (user.size == 0 || std::memcmp(direct.text, user.text, user.size) == 0),
-                "the file's rows kept otherwise");
+    } else if (parts.size() < 2 || (parts[1].empty() && !(flags & env_too_large))) {
+        // Without the variable's rows, the rows are the file's if it is found and not too large.
+        const bool found = !(flags & no_file) && !((flags & file_beside_exe) && (flags & exe_path_odd));
+        if (found && !(flags & file_too_large)) {
+            require(read == user.read && skipped == user.skipped, "the file's rows counted otherwise");
+            require(direct.size == user.size && (user.size == 0 || std::memcmp(direct.text, user.text, user.size) == 0),
+                    "the file's rows kept otherwise");
+        } else {
+            require(user.read == 0 && user.skipped == (found ? 1 : 0) && user.text == nullptr,
+                    "rows taken from no file or from one too large");
+        }
     }
     free_user_pad_rows(&direct);
 
