@@ -402,7 +402,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pad_row row;
         require(parse_pad_row(line, static_cast<size_t>(nl - line), &row), "a kept row does not parse again");
         pad_row found;
-        // A hundred rows say all that a thousand do; the rest only slow the run.
         const bool fits_any = !row.has_crc && row.platform != pad_platform::other;
         const bool is_found = find_pad_row(&user, row.guid, row.has_crc ? "" : nullptr, &found);
         require(is_found || !fits_any || std::strcmp(row.guid, "xinput") == 0, "a kept row not found");
@@ -419,10 +418,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (parts.size() > 2) {
         const uint16_t a = in.word();
         const uint16_t b = in.word();
-        have_ids = flags & ids_from_kinds   ? ids_of_kind_line(a, &vid, &pid)
-                   : flags & ids_from_rows ? ids_of_builtin_row(a, &vid, &pid)
-                                           : (vid = a, pid = b, true);
-        if (!have_ids) vid = a, pid = b, have_ids = true;
+        const bool from_table = (flags & ids_from_kinds)  ? ids_of_kind_line(a, &vid, &pid)
+                                : (flags & ids_from_rows) ? ids_of_builtin_row(a, &vid, &pid)
+                                                          : false;
+        if (!from_table) {
+            vid = a;
+            pid = b;
+        }
+        have_ids = true;
     } else if (user.text != nullptr && parse_pad_row(user.text, std::strcspn(user.text, "\n"), &first)) {
         have_ids = ids_of_guid(first.guid, &vid, &pid);
     }
