@@ -132,6 +132,23 @@ void draw_analysis_now(monitor_state* state) {
     if (!present_rects(w.hwnd, b.dc, &all, 1, 0)) InvalidateRect(w.hwnd, nullptr, FALSE);
 }
 
+namespace {
+
+// Between two whole pictures only the sticks move at the frame rate; their plots alone are
+// drawn and shown.
+void draw_analysis_plots_now(monitor_state* state) {
+    analysis_window_state& w = state->analysis_window;
+    analysis_frame_text t = {};
+    t.now = counter_ticks();
+    t.frequency = counter_frequency();
+    RECT rects[analysis_max_sticks];
+    const int count = draw_analysis_plots(&w, state->analysis, t, rects);
+    if (count == 0) return;
+    if (!present_rects(w.hwnd, w.canvas.buffer.dc, rects, count, 0)) InvalidateRect(w.hwnd, nullptr, FALSE);
+}
+
+}  // namespace
+
 void analysis_after_input(monitor_state* state) {
     analysis_state& a = state->analysis;
     if (!state->analysis_window.shown) return;
@@ -155,24 +172,33 @@ void analysis_after_input(monitor_state* state) {
     analysis_observe(&a, readings, n, counter_ticks(), counter_frequency());
 }
 
-void analysis_frame(monitor_state* state, bool from_timer) {
+void analysis_frame(monitor_state* state) {
     const analysis_window_state& w = state->analysis_window;
     if (!w.shown || w.hwnd == nullptr) return;
     const int64_t now = counter_ticks();
     const int64_t frequency = counter_frequency();
-    // After input, a picture only when the last one is a frame old, as the main view's pacing.
-    if (!from_timer && w.canvas.drawn &&
-        static_cast<uint64_t>(now - w.canvas.drawn_at) * 1000000u / static_cast<uint64_t>(frequency) <
-            frame_min_gap_us) {
-        return;
-    }
     follow_analysed_controller(state);
     analysis_settle(&state->analysis, now, frequency);
     const report_rate_state& rate = state->report_rate;
     if (!analysis_picture_stale(w, state->analysis, rate.reports.written, rate.distinct.written, now, frequency)) {
         return;
     }
-    draw_analysis_now(state);
+    const bool whole = analysis_statistics_due(w, state->analysis, now, frequency);
+    // Only the statistics moved, and they wait for their tenth of a second: no frame to spend.
+    if (!whole && !analysis_trail_fading(&state->analysis, now, frequency) &&
+        analysis_plots_signature(state->analysis) == w.canvas.plots_drawn) {
+        return;
+    }
+    paint_pacer& pacer = state->analysis_session.pacer;
+    pacer_mark(&pacer);
+    const uint64_t now_us = counter_now_us();
+    if (!pacer_may_paint_now(&pacer, now_us)) return;
+    pacer_painted(&pacer, now_us);
+    if (whole) {
+        draw_analysis_now(state);
+    } else {
+        draw_analysis_plots_now(state);
+    }
 }
 
 void analysis_follow_controller(monitor_state* state) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "view/paint_pacing.h"
+
 struct analysis_session {
     // The controller the figures are of; 0 before the window first showed.
     uint64_t controller_token;
@@ -11,4 +13,6 @@ struct analysis_session {
     // paired again.
     uint64_t rest_signature;
     uint8_t rumble_motors;  // rumble_low | rumble_high, running now
+    // The window's pictures on the main view's schedule, whichever message draws them.
+    paint_pacer pacer;
 };

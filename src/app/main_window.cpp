@@ -38,7 +38,7 @@ LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) 
         keep_frame_timer(state);
     }
     paint_if_due(state);
-    analysis_frame(state, false);
+    analysis_frame(state);
     // The default procedure releases the input's data; the result stays 0.
     DefWindowProcW(hwnd, WM_INPUT, wparam, lparam);
     return 0;
@@ -188,7 +188,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
             }
             if (pad_changed) analysis_after_input(state);
             on_frame_tick(state);
-            analysis_frame(state, true);
+            analysis_frame(state);
         }
         return 0;
     case WM_KEYDOWN:
