@@ -65,12 +65,12 @@ window_gone() { [ -z "$(value hwnd "$(driver find VantorelClass - 0)")" ]; }
 floods_done() { grep -c '^flood done' "$VJOY_STATUS" 2>/dev/null; }
 floods_above() { [ "$(floods_done)" -gt "$1" ]; }
 
-# Linux process id of a program of this prefix, by its exe name.
+# Linux process id of a program of this prefix, by its exe name (the kernel keeps 15 characters of it).
 exe_unix_pid() {
     local p
     for p in $(pgrep -f "$1"); do
         if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
-            [ "$(cat "/proc/$p/comm" 2>/dev/null)" = "$1" ]; then
+            [ "$(cat "/proc/$p/comm" 2>/dev/null)" = "${1:0:15}" ]; then
             echo "$p"
             return 0
         fi

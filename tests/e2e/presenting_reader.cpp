@@ -2,8 +2,8 @@
 // with HidP_GetUsages, and a change shown as one 50x50 square drawn into a kept back buffer and
 // copied straight to the window, at most 60 times a second (a change that comes sooner waits
 // for a one-shot timer). It is the floor for the product's CPU and for its time from a change
-// to the screen: the square is red while the report differs from the device's first one (the
-// pad at rest), grey otherwise. WM_APP answers with the reports read, WM_APP + 1 with the
+// to the screen: the square is red while the hat is off where it was in the device's first
+// report (at rest: neither of perf.sh's streams moves it), grey otherwise. WM_APP answers with the reports read, WM_APP + 1 with the
 // frames presented. It stands above the bare reader, clear of the product's window.
 
 #include <cstddef>
@@ -23,6 +23,8 @@ constexpr int square = 50;
 constexpr double frame_gap_ms = 1000.0 / 60.0;
 constexpr UINT_PTR frame_timer = 1;
 constexpr USHORT button_page = 0x09;
+constexpr USHORT desktop_page = 0x01;
+constexpr USAGE hat_usage = 0x39;
 
 long reports_read = 0;
 long frames_presented = 0;
@@ -32,30 +34,46 @@ alignas(8) unsigned char packet[16384];
 HANDLE device = nullptr;
 alignas(8) unsigned char preparsed[65536];
 bool preparsed_ok = false;
-unsigned char rest_report[1024];
-UINT rest_size = 0;
+unsigned char last_report[1024];
+UINT last_size = 0;
+bool rest_known = false;
+ULONG rest_hat = 0;
 
 HDC back_dc = nullptr;
 HBITMAP back_bitmap = nullptr;
 bool shown_red = false;
 bool want_red = false;
+// A report that differs from the last one shown: the next frame presents it.
+bool changed = false;
 double last_frame_ms = -1e9;
 bool timer_set = false;
 
 void take_device(HANDLE h) {
     device = h;
-    rest_size = 0;
+    last_size = 0;
+    rest_known = false;
     UINT size = sizeof(preparsed);
     preparsed_ok = GetRawInputDeviceInfoW(h, RIDI_PREPARSEDDATA, preparsed, &size) != static_cast<UINT>(-1) &&
                    size > 0 && size <= sizeof(preparsed);
 }
 
-void decode(const unsigned char* report, UINT size) {
-    if (!preparsed_ok) return;
+// The buttons down (decoded, as a tester must, and left unused) and whether the hat is off its rest.
+bool decode(const unsigned char* report, UINT size) {
+    if (!preparsed_ok) return false;
+    const auto data = reinterpret_cast<PHIDP_PREPARSED_DATA>(preparsed);
+    const auto bytes = reinterpret_cast<PCHAR>(const_cast<unsigned char*>(report));
     USAGE usages[128];
     ULONG count = 128;
-    HidP_GetUsages(HidP_Input, button_page, 0, usages, &count, reinterpret_cast<PHIDP_PREPARSED_DATA>(preparsed),
-                   reinterpret_cast<PCHAR>(const_cast<unsigned char*>(report)), size);
+    HidP_GetUsages(HidP_Input, button_page, 0, usages, &count, data, bytes, size);
+    ULONG hat = 0;
+    if (HidP_GetUsageValue(HidP_Input, desktop_page, 0, hat_usage, &hat, data, bytes, size) != HIDP_STATUS_SUCCESS) {
+        return false;
+    }
+    if (!rest_known) {
+        rest_known = true;
+        rest_hat = hat;
+    }
+    return hat != rest_hat;
 }
 
 void present(HWND hwnd) {
@@ -69,13 +87,14 @@ void present(HWND hwnd) {
         ReleaseDC(hwnd, dc);
     }
     shown_red = want_red;
+    changed = false;
     last_frame_ms = now_ms();
     ++frames_presented;
 }
 
 // A frame now when the last is a 60 Hz frame old, otherwise once the timer says so.
 void present_when_due(HWND hwnd) {
-    if (want_red == shown_red) return;
+    if (!changed) return;
     const double since = now_ms() - last_frame_ms;
     if (since >= frame_gap_ms) {
         present(hwnd);
@@ -97,19 +116,19 @@ void read_input(HWND hwnd, HRAWINPUT raw) {
     const RAWHID& hid = input->data.hid;
     if (input->header.hDevice != device) take_device(input->header.hDevice);
     const UINT each = hid.dwSizeHid;
-    if (each == 0 || each > sizeof(rest_report) ||
+    if (each == 0 || each > sizeof(last_report) ||
         static_cast<unsigned long long>(each) * hid.dwCount > size - offsetof(RAWINPUT, data.hid.bRawData)) {
         return;
     }
     for (DWORD i = 0; i < hid.dwCount; ++i) {
         const unsigned char* report = hid.bRawData + static_cast<size_t>(i) * each;
         ++reports_read;
-        decode(report, each);
-        if (rest_size == 0) {
-            CopyMemory(rest_report, report, each);
-            rest_size = each;
+        want_red = decode(report, each);
+        if (each != last_size || memcmp(report, last_report, each) != 0) {
+            changed = true;
+            CopyMemory(last_report, report, each);
+            last_size = each;
         }
-        want_red = each != rest_size || memcmp(report, rest_report, each) != 0;
     }
     present_when_due(hwnd);
 }
