@@ -274,15 +274,27 @@ TEST_F(ReportRateViewTest, TheLineFollowsAStreamAndStopsRedrawingASecondAfterIt)
     EXPECT_EQ(run->color, 0x000000u);
     EXPECT_EQ(run->height, -16);
 
-    // Without reports the timer keeps the count falling, reaches 0/s, then draws nothing more.
+    // Without reports the timer keeps the count falling, a new figure at most every quarter of
+    // a second (the 0/s of the rest at once), reaches 0/s, then draws nothing more.
     const int frames_at_stop = winsim::frames_presented(state->hwnd);
-    for (int t = 0; t < 1008; t += 16) {
+    std::string line = rate_line();
+    int changed_at = -1000;  // the figure shown at the stop was taken some time before it
+    int figures = 0;
+    for (int t = 16; t <= 1008; t += 16) {
         winsim::advance(16);
         winsim::pump();
+        if (rate_line() == line) continue;
+        line = rate_line();
+        ++figures;
+        if (line != "Reports: 0/s, 0/s distinct") {
+            EXPECT_GE(t - changed_at, 240) << line;
+        }
+        changed_at = t;
     }
     EXPECT_EQ(rate_line(), "Reports: 0/s, 0/s distinct");
+    EXPECT_GE(figures, 3) << "the count is seen falling";
     const int frames_to_zero = winsim::frames_presented(state->hwnd) - frames_at_stop;
-    EXPECT_GT(frames_to_zero, 50);
+    EXPECT_LE(frames_to_zero, 8);
     for (int t = 0; t < 2000; t += 16) {
         winsim::advance(16);
         winsim::pump();

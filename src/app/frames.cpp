@@ -186,7 +186,8 @@ void render_next_frame(monitor_state* state) {
 void render_view(monitor_state* state) {
     view_frame& v = state->view;
     // This frame shows every change marked so far; what it marks itself is for the next one.
-    pacer_painted(&v.pacer, counter_now_us());
+    const uint64_t now_us = counter_now_us();
+    pacer_painted(&v.pacer, now_us);
     const RECT client = client_of(state);
     ensure_view_fonts(&v, state->window.dpi);
     const RECT area = view_area(state, client);
@@ -194,9 +195,12 @@ void render_view(monitor_state* state) {
         area.right > 0 && area.bottom > 0 && ensure_back_buffer(&v, state->hwnd, area.right, area.bottom);
 
     const monitor_state& record = *state;
-    const report_rate_summary rate = rate_shown(record);
+    report_rate_summary rate = rate_shown(record);
     // Whether the readout drew more than 0/s is the view's own: it decides when the readout rests.
-    if (rows_in_use(state) > 0) note_rate_shown(&v, readout_is_zero(rate));
+    if (rows_in_use(state) > 0) {
+        rate = rate_line_for_frame(&v, rate, now_us);
+        note_rate_shown(&v, readout_is_zero(rate));
+    }
     display_list next;
     build_frame(model_of(record, area, rate), &next);
     draw_frame(&v, state->hwnd, next, area, view_scroll(state, client), fresh);
