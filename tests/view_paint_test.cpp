@@ -625,3 +625,26 @@ TEST_F(ViewPaintTest, AnUncoveredPartIsPaintedAgainFromTheKeptFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame that finds nothing changed shows nothing and takes no place in the pacing schedule:
+// a change right after it is still drawn at once from the message that brought it.
+TEST_F(ViewPaintTest, AFrameThatShowsNothingLeavesTheNextChangeDrawnAtOnce) {
+    fill_rows(8);
+    paint();
+    winsim::advance(200);
+    winsim::pump();
+    const int frames = winsim::frames_presented(state.hwnd);
+    mark_view_dirty(&state);
+    render_next_frame(&state);
+    EXPECT_EQ(winsim::frames_presented(state.hwnd), frames) << "nothing differed, nothing shown";
+    EXPECT_EQ(state.view.pacer.dirty, 0);
+    state.inputs[3].state = 1;
+    show_row_states(&state);
+    note_view_changed(&state);
+    paint_if_due(&state);
+    EXPECT_EQ(winsim::frames_presented(state.hwnd), frames + 1);
+}
+
+}  // namespace

@@ -31,13 +31,11 @@ LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) 
     // The report moved a value, or brought one back to its rest.
     schedule_rest_timer(state);
     analysis_after_input(state);
-    if (changed) {
-        mark_view_dirty(state);
-    } else {
-        // The report-rate readout moves with every report: the frame timer draws it.
-        keep_frame_timer(state);
-    }
+    if (changed) note_view_changed(state);
     paint_if_due(state);
+    // A change too soon after the last frame, and the report-rate readout that moves with every
+    // report, are drawn by the timer.
+    keep_frame_timer(state);
     analysis_frame(state);
     // The default procedure releases the input's data; the result stays 0.
     DefWindowProcW(hwnd, WM_INPUT, wparam, lparam);
@@ -168,9 +166,10 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         if (wparam == rest_timer_id) {
             end_test_on_time(state);
             if (on_rest_timer(state)) {
-                mark_view_dirty(state);
+                note_view_changed(state);
                 // After a quiet spell the change shows at once, as a report's does.
                 paint_if_due(state);
+                keep_frame_timer(state);
             }
             return 0;
         }

@@ -134,14 +134,14 @@ bool ensure_back_buffer(view_frame* v, HWND hwnd, LONG width, LONG height) {
     return remake_back_buffer(&v->back, hwnd, width, height);
 }
 
-void draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& area, int scroll, bool fresh) {
+bool draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& area, int scroll, bool fresh) {
     if (v->back.dc == nullptr) {
         // No back buffer (none could be made, or nothing to make it for): WM_PAINT draws the
         // whole frame straight into the window.
         v->shown = next;
         v->frame_waiting = 1;
         InvalidateRect(hwnd, nullptr, FALSE);
-        return;
+        return true;
     }
     RECT rects[max_repaint_rects];
     bool redraw[view_slot_count];
@@ -156,11 +156,15 @@ void draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& 
         count = collect_repaint(v->shown, next, area, rects, max_repaint_rects, redraw);
     }
     v->redraw_all = 0;
+    if (count == 0) {
+        v->shown = next;
+        return false;
+    }
     draw_frame_parts(v->back.dc, next, rects, count, redraw);
     v->shown = next;
     // The window shows the view from where it is scrolled to.
     if (present_rects(hwnd, v->back.dc, rects, count, scroll)) {
-        return;
+        return true;
     }
     // No device context for the window: the window system's paint shows the frame instead.
     for (int i = 0; i < count; ++i) {
@@ -168,6 +172,7 @@ void draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& 
         InvalidateRect(hwnd, &shown, FALSE);
     }
     v->frame_waiting = 1;
+    return true;
 }
 
 void present_frame(view_frame* v, HDC hdc, const RECT& paint, const RECT& area, int scroll) {

@@ -15,8 +15,8 @@ bool ensure_back_buffer(view_frame* v, HWND hwnd, LONG width, LONG height);
 // `next` into the back buffer where it differs from the frame shown (whole when `fresh` or
 // asked for), and the changed rectangles copied straight to `hwnd` as the window shows them
 // from `scroll` (present_rects). Without a back buffer, or a window DC, the window is
-// invalidated instead, for present_frame to show it.
-void draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& area, int scroll, bool fresh);
+// invalidated instead, for present_frame to show it. False when nothing differed: nothing shown.
+bool draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& area, int scroll, bool fresh);
 // WM_PAINT: copies `paint` of the back buffer to `hdc`, or draws the whole frame into it when
 // there is no back buffer.
 void present_frame(view_frame* v, HDC hdc, const RECT& paint, const RECT& area, int scroll);
