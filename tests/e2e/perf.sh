@@ -77,26 +77,34 @@ exe_unix_pid() {
     done
     return 1
 }
+# A reader tool started in a folder of its own: TOOL_HWND and TOOL_UPID, once its window shows.
+tool_start() {
+    local exe=$1 class=$2 dir=$3
+    mkdir -p "$E2E_OUT/$dir"
+    (cd "$E2E_OUT/$dir" && wine "$E2E_TOOLS/$exe" >out.txt 2>&1) &
+    TOOL_HWND=$(value hwnd "$(driver find "$class" - 30000)")
+    TOOL_UPID=$(exe_unix_pid "$exe")
+    [ -n "$TOOL_HWND" ]
+}
+tool_stop() {
+    driver close "$1" >/dev/null
+    wait_for "$3 closed" 10 sh -c "! kill -0 $2 2>/dev/null"
+}
 reader_start() {
-    mkdir -p "$E2E_OUT/reader"
-    (cd "$E2E_OUT/reader" && wine "$E2E_TOOLS/bare_reader.exe" >out.txt 2>&1) &
-    READER_HWND=$(value hwnd "$(driver find BareReaderClass - 30000)")
-    READER_UPID=$(exe_unix_pid bare_reader.exe)
+    tool_start bare_reader.exe BareReaderClass reader
+    READER_HWND=$TOOL_HWND
+    READER_UPID=$TOOL_UPID
     [ -n "$READER_HWND" ]
 }
 reader_count() { value result "$(driver ask "$READER_HWND" 0x8000)"; }
 # The presenting reader runs beside the bare one whenever that one does.
 present_start() {
-    mkdir -p "$E2E_OUT/present"
-    (cd "$E2E_OUT/present" && wine "$E2E_TOOLS/presenting_reader.exe" >out.txt 2>&1) &
-    PRESENT_HWND=$(value hwnd "$(driver find PresentingReaderClass - 30000)")
-    PRESENT_UPID=$(exe_unix_pid presenting_reader.exe)
+    tool_start presenting_reader.exe PresentingReaderClass present
+    PRESENT_HWND=$TOOL_HWND
+    PRESENT_UPID=$TOOL_UPID
     [ -n "$PRESENT_HWND" ]
 }
-present_stop() {
-    driver close "$PRESENT_HWND" >/dev/null
-    wait_for "presenting reader closed" 10 sh -c "! kill -0 $PRESENT_UPID 2>/dev/null"
-}
+present_stop() { tool_stop "$PRESENT_HWND" "$PRESENT_UPID" "presenting reader"; }
 # Until the reader has had no report for a second: what winebus still held of the last flood
 # (at the top rate it falls behind) must not be counted in the next one's window.
 reader_settle() {
@@ -108,10 +116,7 @@ reader_settle() {
         now=$(reader_count)
     done
 }
-reader_stop() {
-    driver close "$READER_HWND" >/dev/null
-    wait_for "bare reader closed" 10 sh -c "! kill -0 $READER_UPID 2>/dev/null"
-}
+reader_stop() { tool_stop "$READER_HWND" "$READER_UPID" "bare reader"; }
 
 # --- start-up -------------------------------------------------------------
 startup_runs() {
