@@ -8,6 +8,8 @@
 #include "platform/win32.h"
 
 // Copies each of `rects` (back-buffer coordinates) to the window's client area, the back buffer's
-// row `scroll_y` at the client's top. False when the window's device context could not be had:
-// the caller then invalidates the rectangles, and WM_PAINT shows them.
+// row `scroll_y` at the client's top. Rectangles far apart (a tile and the state line) go
+// through a window DC each, so that each flush to the screen is only as large as they are;
+// near ones share one. False when the window's device context could not be had: the caller
+// then invalidates the rectangles, and WM_PAINT shows them.
 bool present_rects(HWND hwnd, HDC back_dc, const RECT* rects, int count, int scroll_y);
