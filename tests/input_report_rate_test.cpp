@@ -172,13 +172,15 @@ TEST_F(ReportRateTest, XInputPollsOfThePadCountItsChanges) {
     for (int k = 1; k <= 30; ++k) {
         pad.sThumbLX = static_cast<SHORT>(k * 100);
         winsim::set_pad(0, true, pad);
-        winsim::advance(4);
+        winsim::advance(16);
         sample_input(st, nullptr);
+        winsim::advance(16);
         sample_input(st, nullptr);  // a poll without a change counts nothing
     }
     const report_rate_summary summary = read_report_rate(&st->report_rate);
     EXPECT_EQ(summary.reports, 30u);
-    winsim::advance(1000 - 4 * 30 + 4);
+    ASSERT_LT(32 * 30, 1000) << "all of them inside the readout's second";
+    winsim::advance(1000 - 32 * 30 + 16);
     EXPECT_EQ(read_report_rate(&st->report_rate).reports, 29u) << "the first change is more than a second old";
     char line[96];
     format_report_rate(line, sizeof(line), summary);
