@@ -278,7 +278,8 @@ app_close
 # Frames counted from Wine's own trace of the window DC's release, which
 # ends both a WM_PAINT (EndPaint) and a frame copied straight to the window
 # (ReleaseDC), in a run of their own so that the trace costs the CPU figures
-# nothing. The
+# nothing. A frame whose far-apart changes are copied through a DC each counts
+# once per DC: these are presents, at most a few a frame. The
 # latency is from the line written to the controller to the pixel turning
 # red on the screen, with the hat (which neither stream touches) as the input.
 WINEDEBUG=trace+win app_start "$E2E_OUT/app-paints" || exit 1
