@@ -94,7 +94,7 @@ void BM_draw_whole_picture(benchmark::State& st) {
                                 nullptr, nullptr);
     const analysis_window_class cls = {quiet_proc, nullptr, nullptr};
     analysis_window_state w = {};
-    create_analysis_window(&w, *a, cls, main, 96, nullptr);
+    create_analysis_window(&w, *a, cls, main, 96, RECT{810, 0, 1210, 300}, nullptr);
     ShowWindow(w.hwnd, SW_SHOW);
     analysis_frame_text t = {};
     t.device_line = "Device: XInput Controller (user 0)";

@@ -5,12 +5,11 @@
 
 #include <cstdio>
 
-#include "app/shell.h"
-#include "app/mappings.h"
 #include "app/frames.h"
-#include "view/frame_clock.h"
-#include "app/frames.h"
+#include "app/main_window.h"
+#include "app/sampling.h"
 #include "support/main_window.h"
+#include "view/frame_clock.h"
 #include "winsim/control.h"
 
 namespace {

@@ -8,7 +8,6 @@
 
 #include "app/controller.h"
 #include "app/sampling.h"
-#include "app/mappings.h"
 #include "winsim/control.h"
 
 namespace {

@@ -17,9 +17,10 @@ function(vantorel_warnings target)
     endif()
 endfunction()
 
+# A sanitizer finding ends the run with an error: one that prints and carries on passes unseen.
 function(vantorel_sanitize target)
     if(VANTOREL_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-        target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
         target_link_options(${target} PUBLIC -fsanitize=address,undefined)
     endif()
 endfunction()

@@ -1,22 +1,33 @@
 // coverage: src/app/controller.cpp src/app/sampling.cpp src/input/device_list.cpp src/input/hid_reports.cpp
 // coverage: src/input/hid_rows.cpp src/input/hid_rules.cpp src/input/xinput_rows.cpp src/input/xinput_binding.cpp
-// coverage: src/input/report_rate.cpp src/mapping/mapping_table.cpp
+// coverage: src/input/report_rate.cpp src/mapping/mapping_table.cpp src/input/controller_list.cpp
+// coverage: src/input/controller_scan.cpp src/input/device_identity.cpp src/mapping/kept_mappings.cpp
+// coverage: src/input/hotplug.cpp src/input/hid_controls.cpp src/input/rest_return.cpp
 // Arbitrary report descriptors and arbitrary RAWINPUT packets through discovery and
 // sample_input on winsim. The packets mix what winsim itself would deliver for the device with
 // hand-made ones whose dwSize, dwSizeHid and dwCount say anything at all, aimed at the chosen
 // device so that they get past the device check. Inputs may also install XInput libraries and
 // play sequences of pad states (connected or not, late or at once), and let the clock run
-// between events so that the report-rate readout counts, names and forgets rates. Nothing may
+// between events so that the report-rate readout counts, names and forgets rates. Further
+// devices with names, paths, IDs and strings from the input are listed, named, marked and
+// chosen among; mappings are added, swapped, kept and restored along the way. Nothing may
 // crash or trip a sanitizer, and the state must stay within its bounds.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/controller.h"
-#include "app/mappings.h"
 #include "app/sampling.h"
+#include "input/controller_scan.h"
+#include "input/hid_reports.h"
+#include "input/hotplug.h"
 #include "input/report_rate.h"
+#include "mapping/kept_mappings.h"
+#include "mapping/mapping_table.h"
 #include "winsim/control.h"
 
 namespace {
@@ -106,6 +117,8 @@ XINPUT_GAMEPAD pad_from(reader& in) {
 
 // The readout as the view takes it: the counts, the named rate, the line and the limit.
 void read_rates(monitor_state& st) {
+    // As before each frame: the steadiness moves on, then the readout is read.
+    look_at_report_rate(&st.report_rate);
     const report_rate_summary summary = read_report_rate(&st.report_rate);
     char line[96];
     format_report_rate(line, sizeof(line), summary);
@@ -117,6 +130,96 @@ void read_rates(monitor_state& st) {
     }
     report_rate_moving(&st.report_rate, summary.reports == 0);
     report_rate_moving(&st.report_rate, summary.reports != 0);
+}
+
+std::string text_from(reader& in) {
+    std::vector<unsigned char> raw = in.chunk(in.byte() % 200);
+    return std::string(raw.begin(), raw.end());
+}
+
+std::wstring wide_from(reader& in) {
+    const std::vector<unsigned char> raw = in.chunk(in.byte() % 160);
+    std::wstring out;
+    for (size_t k = 0; k + 1 < raw.size(); k += 2) {
+        const wchar_t c = static_cast<wchar_t>(raw[k] | raw[k + 1] << 8);
+        if (c != 0) out.push_back(c);
+    }
+    return out;
+}
+
+// Devices beside the first, each with what the input says of its path, IDs and strings: an
+// "IG_" path, a known virtual pad's IDs, no product string, a path too long to keep.
+void add_listed_devices(reader& in, const std::vector<unsigned char>& descriptor) {
+    const int extra = in.byte() % 4;
+    for (int k = 0; k < extra; ++k) {
+        const uint8_t how = in.byte();
+        const DWORD vendor = static_cast<DWORD>(in.byte() | in.byte() << 8);
+        const DWORD product_id = static_cast<DWORD>(in.byte() | in.byte() << 8);
+        std::string path = (how & 1) ? winsim::hid_interface_path(vendor, product_id, (how & 2) ? "&IG_00" : "")
+                                     : text_from(in);
+        if (how & 4) path += std::string(300, 'x');
+        const std::wstring product = wide_from(in);
+        const std::wstring maker = wide_from(in);
+        const std::vector<unsigned char> gamepad = {0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0x05, 0x09, 0x19, 0x01,
+                                                    0x29, 0x08, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08,
+                                                    0x81, 0x02, 0xC0};
+        winsim::add_hid_device((how & 8) ? descriptor : gamepad, path.c_str(), vendor, product_id,
+                               (how & 16) ? nullptr : product.c_str(), (how & 32) ? nullptr : maker.c_str());
+    }
+}
+
+// The list as the menu shows it, every way round it, and each entry found again by its id.
+void walk_controller_list(const controller_list& list) {
+    if (list.count < 0 || list.count > max_controllers) std::abort();
+    char label[controller_name_size * 2 + 64];
+    for (int k = 0; k < list.count; ++k) {
+        const controller_entry& e = list.entries[k];
+        format_controller_label(e, label, sizeof(label));
+        if (std::strlen(label) >= sizeof(label) || std::strlen(e.name) >= sizeof(e.name)) std::abort();
+        if (names_a_controller(e.id) && find_controller(list, e.id) < 0) std::abort();
+        for (int k2 = 0; k2 < list.count; ++k2) same_hardware_id(e.id.path, list.entries[k2].id.path);
+    }
+    for (int from = -1; from < list.count; ++from) {
+        const int next = step_controller(list, from, 1);
+        const int previous = step_controller(list, from, -1);
+        if (list.count == 0 ? (next != -1 || previous != -1) : (next < 0 || next >= list.count || previous < 0)) {
+            std::abort();
+        }
+    }
+}
+
+// The mapping table as the mapping window's buttons and the controller switches change it.
+void change_mappings(monitor_state& st, reader& in, kept_mappings* kept, const controller_list& list) {
+    const uint8_t what = in.byte();
+    const int32_t a = static_cast<int32_t>(in.byte() % 68) - 2;
+    const int32_t b = static_cast<int32_t>(in.byte() % 68) - 2;
+    switch (what % 5) {
+        case 0:
+            append_duplicate_mapping(&st, a, b);
+            break;
+        case 1:
+            swap_input_codes(&st, a, b);
+            break;
+        case 2:
+            st.mapping.mappings_enabled = static_cast<uint8_t>(!st.mapping.mappings_enabled);
+            break;
+        case 3:
+        case 4: {
+            // A listed controller, or one of many more than the store holds: the least used goes.
+            char path[16];
+            std::snprintf(path, sizeof(path), "%d", b);
+            const controller_id id = list.count > 0 && (what & 8) == 0
+                                         ? list.entries[static_cast<uint8_t>(a + 2) % list.count].id
+                                         : hid_controller_id(path);
+            if (what % 5 == 3) {
+                keep_mappings(kept, id, st.mapping, st.inputs, st.input_count);
+            } else {
+                restore_mappings(*kept, id, &st.mapping, st.inputs, st.input_count);
+            }
+            break;
+        }
+    }
+    if (st.mapping.mapping_count < 0 || st.mapping.mapping_count > max_mappings) std::abort();
 }
 
 }  // namespace
@@ -154,8 +257,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_state = &st;
     HWND hwnd = open_window();
     const std::vector<HANDLE> devices = winsim::add_hid_device(descriptor, "fuzz pad");
+    static kept_mappings kept;
+    std::memset(&kept, 0, sizeof(kept));
+    static controller_list list;
+    std::memset(&list, 0, sizeof(list));
+    const bool listing = (flags & 16) != 0;
+    if (listing) add_listed_devices(in, descriptor);
     discover_controller(&st);
     check_bounds(st);
+    if (listing) {
+        // Every controller listed, then one of them chosen and taken by discovery again.
+        scan_controllers(&list, st.xinput_get_state);
+        walk_controller_list(list);
+        // A look after a device change, as the frame timer makes it.
+        hotplug_state hotplug;
+        std::memset(&hotplug, 0, sizeof(hotplug));
+        note_device_change(&hotplug, GIDC_ARRIVAL, devices.empty() ? nullptr : devices[0], true, GetTickCount());
+        const controller_facts facts = {(flags & 64) == 0, st.input_source == input_source::xinput,
+                                        st.xinput_get_state, st.xinput_user};
+        for (int look = 0; look < 3; ++look) {
+            bool last_look = false;
+            winsim::advance_us(1000u * (in.byte() * 20u));
+            if (!hotplug_look_due(&hotplug, GetTickCount(), &last_look)) continue;
+            if (look_at_devices(&hotplug, facts, last_look, GetTickCount()) == hotplug_finding::controller_seen) {
+                controller_taken(&hotplug);
+            }
+            if (last_look) end_hotplug_looks(&hotplug);
+        }
+        // More controllers' mappings kept than the store holds: the least used make room.
+        const int kept_sets = in.byte() % (max_controllers + 4);
+        for (int k = 0; k < kept_sets; ++k) {
+            char path[16];
+            std::snprintf(path, sizeof(path), "kept %d", k);
+            keep_mappings(&kept, hid_controller_id(path), st.mapping, st.inputs, st.input_count);
+        }
+        if (list.count > 0) {
+            // The swaps made on the rows go with them to the controller taken, if it has the same rows.
+            static input_entry was[max_inputs];
+            std::memcpy(was, st.inputs, sizeof(was));
+            const int was_count = st.input_count;
+            if (was_count > 1 && (in.byte() & 1)) std::swap(was[0].code, was[1].code);
+            st.choice.chosen = list.entries[in.byte() % list.count].id;
+            rediscover_controller(&st);
+            carry_swapped_codes(was, was_count, st.inputs, st.input_count);
+            check_bounds(st);
+        }
+    }
     init_mapping(&st.mapping);
     if (flags & 2) {
         // Rows written directly, out-of-range ends included: the table must cope with any.
@@ -172,7 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const HANDLE device = devices.empty() ? nullptr : devices[0];
 
     for (int events = 0; events < 24 && !in.empty(); ++events) {
-        switch (in.byte() % 7) {
+        switch (in.byte() % 8) {
             case 0: {
                 // What winsim makes of reports sent by the device: well-formed packets.
                 const uint8_t reports = static_cast<uint8_t>(in.byte() % 9);
@@ -205,13 +352,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 poll_xinput_pad(&st);
                 break;
             }
-            case 4:
+            case 4: {
                 // Time passes, up to two seconds: rates are counted, named after a steady
-                // second, and fall to nothing.
+                // second, and fall to nothing, and the frame timer polls the pad.
                 winsim::advance_us(in.word() % 2000000u);
                 poll_xinput_pad(&st);
                 read_rates(st);
+                poll_xinput_pad_on_tick(&st);
+                xinput_pad_needs_frame_ticks(&st);
                 break;
+            }
             case 5: {
                 // A steady train: up to 2040 reports, one a WM_INPUT, `gap` apart on the clock,
                 // each alike or each with its first byte flipped (a pad that repeats itself, or
@@ -231,9 +381,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 read_rates(st);
                 break;
             }
-            default:
+            case 6:
                 if (in.byte() & 1) reset_report_rate(&st.report_rate);
                 read_rates(st);
+                break;
+            default:
+                change_mappings(st, in, &kept, list);
                 break;
         }
         winsim::pump();
@@ -241,6 +394,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     if (hwnd != nullptr) DestroyWindow(hwnd);
+    release_controller(&st);
     fuzz_state = nullptr;
     winsim::reset();
     return 0;

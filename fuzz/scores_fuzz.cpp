@@ -4,7 +4,7 @@
 // The first byte chooses the state: no file, the bytes, a directory of that name, the bytes
 // held open by another program (let go before a chosen result, or never), read-only, and a
 // failing replace, flush or temporary file.
-// coverage: src/actuation/score_table.cpp src/actuation/score_rules.cpp src/actuation/score_file.cpp src/app/scores.cpp src/platform/file_replace.cpp
+// coverage: src/actuation/score_rules.cpp src/actuation/score_file.cpp src/app/actuation_run.cpp src/platform/file_replace.cpp
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "actuation/score_rules.h"
-#include "app/scores.h"
+#include "app/actuation_run.h"
 #include "winsim/control.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/test_run.h"
 #include "actuation/press_analysis.h"
-#include "app/shell.h"
+#include "app/actuation_run.h"
+#include "app/main_window.h"
 #include "support/input_support.h"
 #include "support/work_dir.h"
 #include "winsim/control.h"

@@ -12,11 +12,10 @@
 #include <vector>
 
 
-#include "app/scores.h"
-#include "app/test_run.h"
+#include "app/actuation_run.h"
+#include "app/frames.h"
 #include "support/frame_time.h"
 #include "support/work_dir.h"
-#include "app/frames.h"
 #include "view/frame_clock.h"
 #include "winsim/control.h"
 

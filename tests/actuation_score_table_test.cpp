@@ -15,7 +15,7 @@
 
 
 #include "actuation/score_rules.h"
-#include "app/scores.h"
+#include "app/actuation_run.h"
 #include "support/work_dir.h"
 #include "winsim/control.h"
 

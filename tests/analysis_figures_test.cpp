@@ -211,8 +211,9 @@ TEST(StickRest, RestWanderAndDeadZone) {
         int64_t interval;
         double rest_x, rest_y, wander, deadzone;
     };
-    // Resting off centre at (8%, -5%), steady.
+    // Let go from a push, then resting off centre at (8%, -5%), steady.
     report_path steady;
+    steady.add(0.5, 0.0);
     for (int i = 0; i < 250; ++i) steady.add(0.08, -0.05);
     // Drifting at rest, slowly and evenly from x = 2% to 10% over 3 s. Rest starts with the
     // report at 504 ms (x = 3.344%): from there the mean is halfway to 10% and the spread that
@@ -249,6 +250,12 @@ TEST(StickRest, RestWanderAndDeadZone) {
         EXPECT_NEAR(f.wander_percent, c.wander, 0.1) << c.what;
         EXPECT_NEAR(f.deadzone_percent, c.deadzone, 0.05) << c.what;
     }
+    // Values that never changed are no rest seen: an untouched XInput stick reads 0 throughout.
+    report_path untouched;
+    for (int i = 0; i < 250; ++i) untouched.add(0.0, 0.0);
+    stick_track s = {};
+    play(&s, untouched, 0, 8 * ms);
+    EXPECT_FALSE(figure_stick(s).rest_known);
 }
 
 TEST(StickRest, PassingTheCentreOrLettingGoIsNotRest) {
@@ -371,12 +378,17 @@ TEST(ValueFigures, TravelEndsAndRest) {
 }
 
 analysis_row axis(int32_t usage, float rest, bool known = true) {
-    return analysis_row{"", 1, 0, 0x01, usage, rest, static_cast<uint8_t>(known ? 1 : 0)};
+    return analysis_row{"", 1, 0, 0x01, usage, rest, static_cast<uint8_t>(known ? 1 : 0), role_none};
+}
+
+analysis_row with_role(analysis_row r, uint8_t role) {
+    r.role = role;
+    return r;
 }
 
 TEST(RowPairing, SticksAndSingleValues) {
-    const analysis_row button = {"", 0, 0, 0x09, 1, 0.0f, 0};
-    const analysis_row hat = {"", 1, 1, 0x01, 0x39, 0.0f, 1};
+    const analysis_row button = {"", 0, 0, 0x09, 1, 0.0f, 0, role_none};
+    const analysis_row hat = {"", 1, 1, 0x01, 0x39, 0.0f, 1, role_none};
     const struct {
         const char* what;
         std::vector<analysis_row> rows;
@@ -396,6 +408,13 @@ TEST(RowPairing, SticksAndSingleValues) {
          false, {{0, 1}, {2, 3}}, {4, 5}, false},
         {"an X without a Y", {axis(0x30, 0.5f), axis(0x32, 0.5f)}, false, {}, {0, 1}, false},
         {"a pair that has not reported yet", {axis(0x30, 0.5f), axis(0x31, 0.0f, false)}, false, {}, {0, 1}, true},
+        // The controller's row says which are sticks: no wait for rests, and the rule's own
+        // X/Y pair (here a trigger resting at its end) gives way.
+        {"the row's sticks on Z/Rx and X/Rz, its triggers apart",
+         {with_role(axis(0x30, 0.5f, false), role_right_x), with_role(axis(0x31, 0.0f), role_left_trigger),
+          with_role(axis(0x32, 0.0f, false), role_left_x), with_role(axis(0x33, 0.5f), role_left_y),
+          with_role(axis(0x35, 0.5f), role_right_y), hat},
+         false, {{2, 3}, {0, 4}}, {1}, false},
     };
     for (const auto& c : cases) {
         const analysis_pairing p = pair_rows(c.rows.data(), static_cast<int>(c.rows.size()), c.xinput);
@@ -411,8 +430,8 @@ TEST(RowPairing, SticksAndSingleValues) {
 }
 
 TEST(RowPairing, TheXInputTable) {
-    std::vector<analysis_row> rows(20, analysis_row{"", 0, 0, 0, 0, 0.0f, 0});
-    for (int i = 10; i <= 15; ++i) rows[i] = analysis_row{"", 1, 0, 0, i, i < 12 ? 0.0f : 0.5f, 1};
+    std::vector<analysis_row> rows(20, analysis_row{"", 0, 0, 0, 0, 0.0f, 0, role_none});
+    for (int i = 10; i <= 15; ++i) rows[i] = analysis_row{"", 1, 0, 0, i, i < 12 ? 0.0f : 0.5f, 1, role_none};
     const analysis_pairing p = pair_rows(rows.data(), 20, true);
     ASSERT_EQ(p.stick_count, 2);
     EXPECT_EQ(p.stick_x[0], 12);

@@ -114,23 +114,41 @@ TEST(AnalysisReportFile, ReplacedInOneMoveOrLeftAsItWas) {
     winsim::reset();
     test_support::scoped_work_dir dir;
     const std::string first = "device: one\n";
-    ASSERT_TRUE(save_analysis_report(first.data(), first.size()));
+    ASSERT_EQ(save_analysis_report(first.data(), first.size()), file_replace_result::replaced);
     EXPECT_EQ(read_file("vantorel-report.txt"), first);
     EXPECT_EQ(winsim::file_log(), (std::vector<std::string>{"commit vantorel-report.txt.tmp",
                                                             "move vantorel-report.txt.tmp vantorel-report.txt"}));
 
     const std::string second = "device: two\n";
     winsim::fail_nth(winsim::api::MoveFileExA, 1, ERROR_ACCESS_DENIED);
-    EXPECT_FALSE(save_analysis_report(second.data(), second.size()));
+    EXPECT_EQ(save_analysis_report(second.data(), second.size()), file_replace_result::failed);
     EXPECT_EQ(read_file("vantorel-report.txt"), first);
     EXPECT_FALSE(std::ifstream("vantorel-report.txt.tmp").good()) << "no temporary file left behind";
 
     winsim::fail_nth(winsim::api::commit, 1, ERROR_ACCESS_DENIED);
-    EXPECT_FALSE(save_analysis_report(second.data(), second.size()));
+    EXPECT_EQ(save_analysis_report(second.data(), second.size()), file_replace_result::failed);
     EXPECT_EQ(read_file("vantorel-report.txt"), first);
 
-    ASSERT_TRUE(save_analysis_report(second.data(), second.size()));
+    ASSERT_EQ(save_analysis_report(second.data(), second.size()), file_replace_result::replaced);
     EXPECT_EQ(read_file("vantorel-report.txt"), second);
+}
+
+// Wine's rename replaces a read-only file where Windows refuses: the helper must not lean on
+// either and leave such a file alone, not even writing its temporary file.
+TEST(AnalysisReportFile, AReadOnlyReportIsNeitherWrittenNorReplaced) {
+    winsim::reset();
+    test_support::scoped_work_dir dir;
+    const std::string kept = "device: kept\n";
+    ASSERT_EQ(save_analysis_report(kept.data(), kept.size()), file_replace_result::replaced);
+    ASSERT_TRUE(SetFileAttributesA("vantorel-report.txt", FILE_ATTRIBUTE_READONLY));
+    const size_t logged = winsim::file_log().size();
+
+    const std::string other = "device: other\n";
+    EXPECT_EQ(save_analysis_report(other.data(), other.size()), file_replace_result::read_only);
+    EXPECT_EQ(read_file("vantorel-report.txt"), kept);
+    EXPECT_EQ(GetFileAttributesA("vantorel-report.txt"), DWORD{FILE_ATTRIBUTE_READONLY});
+    EXPECT_EQ(winsim::file_log().size(), logged) << "nothing committed or moved";
+    EXPECT_FALSE(std::ifstream("vantorel-report.txt.tmp").good());
 }
 
 }  // namespace

@@ -10,15 +10,17 @@
 
 #include "analysis/analysis_layout.h"
 #include "analysis/analysis_window.h"
-#include "app/controller_analysis.h"
-#include "app/shell.h"
 #include "app/controller.h"
+#include "app/controller_analysis.h"
 #include "app/controller_choice.h"
+#include "app/main_window.h"
 #include "platform/counter_clock.h"
+#include "support/frame_time.h"
+#include "mapping/mapping_controls.h"
+#include "platform/window_place.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "support/work_dir.h"
-#include "support/frame_time.h"
 #include "winsim/control.h"
 
 namespace {
@@ -121,10 +123,11 @@ TEST_F(AnalysisWindowTest, TheAKeyInEitherWindowOpensAndHidesIt) {
     EXPECT_EQ(info.title, "Controller Analysis");
     EXPECT_EQ(info.style & WS_OVERLAPPEDWINDOW, static_cast<DWORD>(WS_OVERLAPPEDWINDOW)) << "resizable";
     EXPECT_TRUE(info.visible);
+    // Clear of the main window and of where the mapping window would open.
     RECT main_frame;
     GetWindowRect(state->hwnd, &main_frame);
-    EXPECT_EQ(info.window_rect.left, main_frame.right + 10);
-    EXPECT_EQ(info.window_rect.top, main_frame.top);
+    EXPECT_FALSE(frames_overlap(info.window_rect, main_frame));
+    EXPECT_FALSE(frames_overlap(info.window_rect, mapping_frame_beside(state->hwnd, state->window.dpi)));
 
     press_a(analysis());
     ASSERT_TRUE(winsim::get_window(analysis(), &info));
@@ -140,29 +143,6 @@ TEST_F(AnalysisWindowTest, TheAKeyInEitherWindowOpensAndHidesIt) {
     EXPECT_FALSE(winsim::find_window("VantorelAnalysisClass") == nullptr) << "not destroyed";
 }
 
-TEST(AnalysisPlacement, RightOfTheMainWindowElseLeftElseBelow) {
-    const RECT work = {0, 0, 1920, 1160};
-    const struct {
-        const char* what;
-        RECT main;
-        RECT expected;
-    } cases[] = {
-        {"room on the right", {100, 50, 900, 800}, {910, 50, 1566, 800}},
-        {"no room on the right: left", {1000, 50, 1800, 800}, {334, 50, 990, 800}},
-        {"room on neither side: below", {300, 50, 1500, 400}, {300, 410, 956, 1160}},
-        {"below, held inside the work area", {300, 300, 1500, 700}, {300, 410, 956, 1160}},
-    };
-    for (const auto& c : cases) {
-        const RECT r = place_analysis_frame(c.main, 656, 750, work, 96);
-        EXPECT_EQ(r.left, c.expected.left) << c.what;
-        EXPECT_EQ(r.top, c.expected.top) << c.what;
-        EXPECT_EQ(r.right, c.expected.right) << c.what;
-        EXPECT_EQ(r.bottom, c.expected.bottom) << c.what;
-    }
-    // At 150% the gap is 15 pixels.
-    EXPECT_EQ(place_analysis_frame({100, 50, 900, 800}, 900, 1000, work, 144).left, 915);
-}
-
 TEST_F(AnalysisWindowTest, ScaledToTheDisplayAndAMinimumSize) {
     winsim::set_system_dpi(144);
     start_xinput();
@@ -170,11 +150,15 @@ TEST_F(AnalysisWindowTest, ScaledToTheDisplayAndAMinimumSize) {
     press_a(state->hwnd);
     RECT client;
     GetClientRect(analysis(), &client);
-    EXPECT_EQ(client.right, 960) << "640 at 150%";
-    EXPECT_EQ(client.bottom, compute_analysis_layout(2, 2, 144).client_height);
+    EXPECT_EQ(client.right, state->analysis_window.min_client_width > 960 ? state->analysis_window.min_client_width : 960)
+        << "640 at 150%, or what its texts need there";
+    // As tall as its layout, or the work area.
+    RECT frame;
+    GetWindowRect(analysis(), &frame);
+    EXPECT_TRUE(client.bottom == compute_analysis_layout(2, 2, 144).client_height || frame.bottom - frame.top == 1160);
     MINMAXINFO mm = {};
     SendMessageA(analysis(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
-    RECT outer = {0, 0, 720, 540};
+    RECT outer = {0, 0, state->analysis_window.min_client_width, 540};
     AdjustWindowRectExForDpi(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0, 144);
     EXPECT_EQ(mm.ptMinTrackSize.x, outer.right - outer.left);
     EXPECT_EQ(mm.ptMinTrackSize.y, outer.bottom - outer.top);
@@ -190,7 +174,8 @@ TEST_F(AnalysisWindowTest, MovedToAnotherScaleOrResizedItsPictureFollows) {
     GetClientRect(analysis(), &client);
     EXPECT_EQ(winsim::frame_width(analysis()), client.right);
     EXPECT_EQ(winsim::frame_height(analysis()), client.bottom);
-    const analysis_layout l = compute_analysis_layout(2, 2, 144);
+    // At the client area's width, and its height where the work area made it shorter.
+    const analysis_layout l = compute_analysis_layout(2, 2, 144, client.right, client.bottom);
     HWND save = GetDlgItem(analysis(), analysis_id_save);
     winsim::window_info info;
     ASSERT_TRUE(winsim::get_window(save, &info));
@@ -201,6 +186,11 @@ TEST_F(AnalysisWindowTest, MovedToAnotherScaleOrResizedItsPictureFollows) {
     MoveWindow(analysis(), 0, 0, 700, 500, TRUE);
     winsim::pump();
     GetClientRect(analysis(), &client);
+    // Short of its layout, the window keeps its buttons at its bottom, on the screen.
+    ASSERT_TRUE(winsim::get_window(save, &info));
+    EXPECT_EQ(info.window_rect.bottom, compute_analysis_layout(2, 2, 144, client.right, client.bottom).save_button.bottom);
+    EXPECT_LE(info.window_rect.bottom, client.bottom);
+    EXPECT_EQ(info.window_rect.right, client.right - 15);
     EXPECT_EQ(winsim::frame_width(analysis()), client.right) << "a resized window gets a picture of its size";
     EXPECT_EQ(winsim::frame_height(analysis()), client.bottom);
 }
@@ -230,7 +220,8 @@ TEST_F(AnalysisWindowTest, ALeftStickDrivenRoundACircleAndLeftOffCentre) {
     EXPECT_TRUE(shows_text("Rest: x 10.0%, y -6.0%, wander 0.0%"));
     EXPECT_TRUE(shows_text("Every sector reached"));
     EXPECT_TRUE(shows_text("R-Stick X / R-Stick Y"));
-    EXPECT_TRUE(shows_text("Rest: x 0.0%, y 0.0%, wander 0.0%")) << "no sign on nothing";
+    // The right stick's values never changed: no rest was seen, whatever it reads.
+    EXPECT_TRUE(shows_text("Rest: not measured yet (move it, let go)"));
     EXPECT_TRUE(shows_text("Left Trigger"));
     EXPECT_TRUE(control_visible(analysis_id_reset + 0));
     EXPECT_TRUE(control_visible(analysis_id_reset + 1));
@@ -245,15 +236,26 @@ TEST_F(AnalysisWindowTest, ALeftStickDrivenRoundACircleAndLeftOffCentre) {
               std::string::npos)
         << report;
     EXPECT_NE(report.find("sectors=72/72 deadzone=13.7% step="), std::string::npos) << report;
-    // The right stick sat at its rest throughout, the triggers released.
-    EXPECT_NE(report.find("stick R-Stick X/R-Stick Y: rest_x=0.0% rest_y=0.0% wander=0.0% circularity=n/a "
-                          "sectors=0/72 deadzone=2.0% step=n/a\n"),
+    // The right stick was never touched: its values never changed, so no rest was seen; the
+    // triggers released.
+    EXPECT_NE(report.find("stick R-Stick X/R-Stick Y: rest_x=n/a rest_y=n/a wander=n/a circularity=n/a "
+                          "sectors=0/72 deadzone=n/a step=n/a\n"),
               std::string::npos)
         << report;
     EXPECT_NE(report.find("value Left Trigger: min=0 max=0 rest=0 low_end=yes high_end=no\n"), std::string::npos)
         << report;
     EXPECT_NE(report.find("reports: all median_ms="), std::string::npos) << report;
     EXPECT_NE(report.find("press: none\n"), std::string::npos) << report;
+
+    // A report the user made read-only is kept, and the line says why it was not saved.
+    ASSERT_TRUE(SetFileAttributesA("vantorel-report.txt", FILE_ATTRIBUTE_READONLY));
+    set_left_stick(0.5, 0.5);
+    frame();
+    testing::internal::CaptureStdout();
+    command(analysis_id_save);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to save report: vantorel-report.txt (read-only)\n");
+    EXPECT_EQ(read_file("vantorel-report.txt"), report);
+    EXPECT_EQ(GetFileAttributesA("vantorel-report.txt"), DWORD{FILE_ATTRIBUTE_READONLY});
 
     // Reset starts the left stick's figures again.
     command(analysis_id_reset + 0);
@@ -350,7 +352,8 @@ TEST_F(AnalysisWindowTest, AHidControllerPairsItsSticksAndHasNoRumble) {
     EXPECT_EQ(state->analysis.value_count, 1);
     EXPECT_TRUE(shows_text("AXIS48 / AXIS49"));
     EXPECT_TRUE(shows_text("AXIS50"));
-    EXPECT_TRUE(shows_text("min 0 (end), max 255 (end), raw 255")) << "from where it was when the window opened";
+    EXPECT_TRUE(shows_text("min 0 (end), max 255 (end)")) << "from where it was when the window opened";
+    EXPECT_TRUE(shows_text("raw 255 (100%)"));
     EXPECT_TRUE(shows_text("Rumble: not available for HID controllers"));
     for (int id : {analysis_id_low_motor, analysis_id_high_motor, analysis_id_both_motors}) {
         EXPECT_FALSE(control_visible(id)) << id;
@@ -522,7 +525,8 @@ TEST_F(AnalysisWindowTest, APictureThatCannotBeMadeLeaksNothingAndComesAtTheNext
     winsim::fail_nth(winsim::api::CreateCompatibleBitmap, 1);
     MoveWindow(analysis(), 0, 0, 700, 500, TRUE);
     winsim::pump();
-    EXPECT_EQ(winsim::live_gdi_objects(), live) << "no bitmap, no DC, no font";
+    // The controls' font stays with the window.
+    EXPECT_EQ(winsim::live_gdi_objects(), live + 1) << "no bitmap, no DC, no picture font";
     EXPECT_TRUE(winsim::gdi_misuses().empty());
     frame();
     RECT client;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/controller_menu.h"
-#include "app/mappings.h"
+#include "app/controller_choice.h"
+#include "app/sampling.h"
 #include "support/input_support.h"
 #include "support/program_run.h"
 #include "support/work_dir.h"
@@ -67,7 +67,9 @@ TEST_F(ChoiceTest, TabShiftTabAndTheMenuSwitchAndEachChoiceHasItsLine) {
                            L"Microsoft");
     winsim::add_hid_device(button_joystick(8).descriptor(), wheel_path, 0x046D, 0xC24F, L"G29 Racing Wheel", L"Logitech");
     const std::string listed_with = std::string(" XInput Controller (user 0) [also listed as HID]\n") +
-                                    " Microsoft Controller (XBOX 360 For Windows) (VID 045E, PID 028E) [also listed as XInput]\n" +
+                                    // The controller database knows it: its kind follows.
+                                    " Microsoft Controller (XBOX 360 For Windows) (VID 045E, PID 028E) - Xbox 360 "
+                                    "Controller [also listed as XInput]\n" +
                                     " " + wheel_name + "\n";
     auto checked = [listed_with](int which) {
         std::string shown = listed_with;
@@ -104,7 +106,12 @@ TEST_F(ChoiceTest, TabShiftTabAndTheMenuSwitchAndEachChoiceHasItsLine) {
         EXPECT_EQ(menu_shown(), checked(0));
     });
     choose(controller_command_first);  // the one in use: nothing changes, nothing is said
+    then([](monitor_state&) {
+        EXPECT_EQ(winsim::library_loads("xinput1_4.dll"), 1) << "bound once, whatever the switches";
+        EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 0);
+    });
     run();
+    EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 0) << "nor freed at the end";
     EXPECT_EQ(out, std::string("Controller: XInput Controller (user 0)\n") +
                        "Controller: Microsoft Controller (XBOX 360 For Windows) (VID 045E, PID 028E)\n" +
                        "Controller: " + wheel_name + "\n" + "Controller: XInput Controller (user 0)\n" +
@@ -207,7 +214,8 @@ TEST_F(ChoiceTest, AReplugThatReordersTheDevicesKeepsWatchingTheChosenOne) {
         EXPECT_EQ(std::string(st.device_name), stick_path);
         append_duplicate_mapping(&st, 0, 1);
     });
-    const std::string others = std::string(" ") + wheel_name + "\n HORI Fight Box (VID 0F0D, PID 0092)\n";
+    const std::string others =
+        std::string(" ") + wheel_name + "\n HORI Fight Box (VID 0F0D, PID 0092) - Hori Pokken Tournament DX Pro\n";
     winsim::script([&] { winsim::remove_device(stick); });
     then([&](monitor_state& st) {
         EXPECT_EQ(st.controller.removed, 1);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
-#include "app/mappings.h"
+#include "app/main_window.h"
+#include "app/sampling.h"
 #include "platform/dpi.h"
 #include "support/input_support.h"
 #include "winsim/control.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "winsim/control.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST_F(ShellTest, RegistersTheClassAndOpensAnEightHundredBySevenHundredWindow) {
     EXPECT_EQ(info.class_name, "VantorelClass");
     EXPECT_EQ(info.title, "Vantorel");
     EXPECT_EQ(info.ex_style, 0u);
-    EXPECT_EQ(info.style & ~static_cast<DWORD>(WS_VISIBLE), static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
+    EXPECT_EQ(info.style & ~static_cast<DWORD>(WS_VISIBLE), static_cast<DWORD>(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN));
     EXPECT_TRUE(info.visible);
     EXPECT_EQ(info.parent, nullptr);
     // The Controller menu's bar lies in the frame: the client area is 800 by 700 all the same,
@@ -418,11 +418,10 @@ TEST_F(ShellTest, ReleaseResourcesFreesEachOwnedResourceOnce) {
 
     EXPECT_EQ(state.font, nullptr);
     EXPECT_EQ(state.preparsed_data, nullptr);
-    EXPECT_EQ(state.xinput_module, nullptr);
     EXPECT_EQ(winsim::live_gdi_objects(), 0u);
     EXPECT_EQ(winsim::live_heap_blocks(), 0u);
     EXPECT_EQ(winsim::heap_misuses(), 0u);
-    EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 1);
+    EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 0) << "its threads may still run in it";
     EXPECT_TRUE(winsim::gdi_misuses().empty());
 }
 
@@ -443,8 +442,7 @@ TEST_F(ShellTest, ClosingTheWindowEndsTheRunWithEverythingReleased) {
     EXPECT_FALSE(winsim::ran_dry());
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(winsim::library_loads("xinput1_4.dll"), 1);
-    EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 1);
-    EXPECT_EQ(winsim::loaded_libraries(), 0);
+    EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 0) << "kept to the process's end";
     EXPECT_EQ(winsim::live_heap_blocks(), 0u);
     EXPECT_EQ(winsim::heap_misuses(), 0u);
     EXPECT_EQ(winsim::live_gdi_objects(), 0u);

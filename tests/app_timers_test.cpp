@@ -1,6 +1,6 @@
-// The whole program over time with no reports: a HID value's rest follows where it sits while
-// a change-only device says nothing, with no timer left running at rest; and the frame timer
-// ends a test before its XInput poll can count a press that comes after it.
+// The whole program over time with no reports: a HID value held by a change-only device stays
+// as its last report left it, with no timer running for it; and the frame timer ends a test
+// before its XInput poll can count a press that comes after it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "actuation/test_rules.h"
-#include "app/test_run.h"
+#include "actuation/actuation_rules.h"
+#include "app/actuation_run.h"
 #include "app/monitor_state.h"
-#include "app/rest_timer.h"
 #include "support/input_support.h"
 #include "support/work_dir.h"
 #include "winsim/control.h"
@@ -26,9 +25,9 @@ const monitor_state* state_of(HWND main) {
 }
 
 // A stick whose first report is the user's first move, under a device that does not answer at
-// discovery: dark while held, lit once centred, dark again within 2 s with no further report,
-// and lit on either side after that. Then nothing runs while it rests.
-TEST(ProgramOverTime, AChangeOnlyStickComesToRestWithoutAReport) {
+// discovery: lit at once and for as long as it is held, dark at its first report back at the
+// centre, and lit on either side after that.
+TEST(ProgramOverTime, AChangeOnlyStickHeldStaysLitUntilLetGo) {
     winsim::reset();
     synthetic_pad pad;
     pad.buttons = 2;
@@ -37,10 +36,6 @@ TEST(ProgramOverTime, AChangeOnlyStickComesToRestWithoutAReport) {
     winsim::refuse_input_reports(h);
     HWND main = nullptr;
     std::vector<std::string> seen;
-    int rest_ticks = 0;
-    winsim::on_retrieve([&](const MSG& m) {
-        if (m.message == WM_TIMER && m.wParam == rest_timer_id) ++rest_ticks;
-    });
     // The active rows, the 0/1 line, and whether the AXIS48 tile (row 2) is drawn red.
     const auto look = [&] {
         const monitor_state* st = state_of(main);
@@ -52,23 +47,18 @@ TEST(ProgramOverTime, AChangeOnlyStickComesToRestWithoutAReport) {
         main = winsim::find_window("VantorelClass");
         winsim::send_report(h, pad.report({}, {0x00}));  // pushed left, the very first report
     });
+    step([] { winsim::advance_to_next_tick(); });  // its frame, at the frame timer's tick
     step([&] {
         look();
-        winsim::advance(300);
-        winsim::send_report(h, pad.report({}, {0x80}));  // centred
+        winsim::advance(3000);
     });
     step([&] {
-        look();
-        winsim::advance(1000);
+        look();  // held three seconds
+        winsim::advance(7000);
     });
     step([&] {
-        look();  // a second at centre is not yet more than the moment at the left and a second
-        winsim::advance(1000);
-    });
-    step([&] {
-        look();  // within 2 s of being centred, with no report, it rests at centre
-        winsim::advance(200);
-        winsim::send_report(h, pad.report({}, {0x00}));
+        look();  // and ten
+        winsim::send_report(h, pad.report({}, {0x80}));  // let go
     });
     step([&] {
         look();
@@ -82,7 +72,6 @@ TEST(ProgramOverTime, AChangeOnlyStickComesToRestWithoutAReport) {
     });
     step([&] {
         look();
-        rest_ticks = 0;
         winsim::advance(10000);
     });
     step([&] {
@@ -91,10 +80,9 @@ TEST(ProgramOverTime, AChangeOnlyStickComesToRestWithoutAReport) {
     });
     EXPECT_EQ(winsim::run_winmain(), 0);
     EXPECT_FALSE(winsim::ran_dry());
-    const std::vector<std::string> want = {"/000/W",       "AXIS48/001/R", "AXIS48/001/R", "/000/W",
-                                           "AXIS48/001/R", "AXIS48/001/R", "/000/W",       "/000/W"};
+    const std::vector<std::string> want = {"AXIS48/001/R", "AXIS48/001/R", "AXIS48/001/R", "/000/W",
+                                           "AXIS48/001/R", "/000/W",       "/000/W"};
     EXPECT_EQ(seen, want);
-    EXPECT_EQ(rest_ticks, 0) << "a stick at rest sets no timer";
     winsim::reset();
 }
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/shell.h"
+#include "app/main_window.h"
+#include "app/sampling.h"
 #include "app/view_scroll.h"
-#include "app/mappings.h"
 #include "support/frame_time.h"
 #include "support/main_window.h"
 #include "winsim/control.h"

@@ -1,7 +1,7 @@
 // The rules that turn a HID value into a row's state, held against the encodings real
 // controllers use: 8- and 16-bit sticks, signed axes, 10-bit triggers, throttles that rest at
 // an end, ranges that say nothing, and hats of every size. Where a value rests over time is
-// held against its scenes in input_rest_dwell_test.cpp.
+// held against its scenes in input_rest_return_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -47,9 +47,10 @@ TEST(HidValueRule, EachEncodingLightsOnTravelFromItsRest) {
          {0, 0x7FFF, 0x8000, 0xFFFF, 7863, 7865, static_cast<uint32_t>(-7865) & 0xFFFF}, "0110011"},
         {"signed 32-bit (Wine's axes)", 32, -32768, 32767, {0, 32767, 0xFFFF8000u, 0xFFFFFF00u}, "0110"},
         {"32-bit 0..0xFFFFFFFF, LogicalMax -1", 32, 0, -1, {0x80000000u, 0, 0xFFFFFFFFu}, "011"},
-        {"10-bit trigger resting at 0", 10, 0, 1023, {0, 100, 200, 1023, 0}, "00110"},
-        {"throttle whose first report is at its top", 8, 0, 255, {255, 240, 200, 0, 255}, "00110"},
-        {"first report near the bottom: rests where it is", 8, 0, 255, {30, 0, 62, 30}, "0010"},
+        {"10-bit trigger (Rz) resting at 0", 10, 0, 1023, {0, 100, 200, 1023, 0}, "00110", 0x01, 0x35},
+        {"throttle whose first report is at its top", 8, 0, 255, {255, 240, 200, 0, 255}, "00110", 0x02, 0xBB},
+        {"slider first reported near the bottom: rests where it is", 8, 0, 255, {30, 0, 62, 30}, "0010", 0x01, 0x36},
+        {"a stick first reported at its end is pushed", 8, 0, 255, {0, 30, 128, 150}, "1100"},
         {"values past the range are its nearer end", 8, 0, 100, {50, 200, 0, 101}, "0111"},
         {"bits beyond BitSize are not the value's", 8, 0, 255, {0x180, 0x1FF, 0xF80}, "010"},
         {"empty range keeps the 8-bit rule", 8, 0, 0, {128, 129, 255, 0}, "0110"},
@@ -67,17 +68,17 @@ TEST(HidValueRule, EachEncodingLightsOnTravelFromItsRest) {
 }
 
 TEST(HidValueRule, KeepsTheValueItsPlaceAndTheRestOnTheRow) {
-    input_entry row = value_row({"signed 8-bit", 8, -127, 127, {}, ""});
+    input_entry row = value_row({"signed 8-bit", 8, -127, 127, {}, "", 0x01, 0x33});
     EXPECT_EQ(row.rest_known, 0);
     hid_value_state(&row, 0x81, 0);
     EXPECT_EQ(row.raw_value, -127);
     EXPECT_EQ(row.position, 0.0f);
     EXPECT_EQ(row.rest_known, 1);
-    EXPECT_EQ(row.rest, 0.0f);  // a first report at an end: the row rests there
-    hid_value_state(&row, 0x7F, 0);
+    EXPECT_EQ(row.rest, 0.0f);  // Rx first at an end: a trigger, resting there
+    hid_value_state(&row, 0x7F, 10000);
     EXPECT_EQ(row.raw_value, 127);
     EXPECT_EQ(row.position, 1.0f);
-    EXPECT_EQ(row.rest, 0.0f);  // no time has passed anywhere else
+    EXPECT_EQ(row.rest, 0.0f);  // held at the other end: still pressed, whatever the time
 
     input_entry stick = value_row({"16-bit", 16, 0, -1, {}, ""});
     hid_value_state(&stick, 0x8000, 0);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "input/controller_scan.h"
 #include "input/hotplug.h"
 #include "support/frame_time.h"
@@ -497,22 +497,24 @@ TEST_F(HotPlugTest, OneTakenOnTheSplashEndsTheSearchForOne) {
 
 // ---- Wine's lag --------------------------------------------------------------------------------
 
-TEST_F(HotPlugTest, AJoystickListedLateIsTakenOnceListedAndTheDisconnectedLineStaysMeanwhile) {
+// Wine lists a device it announced up to 2 s late, unless asked about it: the looks after the
+// arrival ask, and the joystick is back at once.
+TEST_F(HotPlugTest, AJoystickListedLateIsAskedAboutAndTakenAtTheFirstLook) {
     const synthetic_pad pad = stick(8);
     HANDLE device = winsim::add_hid_device(pad.descriptor(), stick_path).at(0);
     winsim::script([&] {
         winsim::remove_device(device);
         winsim::set_listing_delay(2000);
     });
-    winsim::script([&] { device = winsim::add_hid_device(pad.descriptor(), stick_path).at(0); });
-    wait_ms(1900);
+    wait_ms(300);
     then([](monitor_state& st) {
-        EXPECT_EQ(st.controller.removed, 1) << "not listed yet: nothing to take";
+        EXPECT_EQ(st.controller.removed, 1);
         EXPECT_TRUE(showing(std::string("Disconnected: ") + stick_path, eight_buttons));
     });
-    wait_ms(400);
+    winsim::script([&] { device = winsim::add_hid_device(pad.descriptor(), stick_path).at(0); });
+    wait_ms(300);
     then([&](monitor_state& st) {
-        EXPECT_EQ(st.controller.removed, 0);
+        EXPECT_EQ(st.controller.removed, 0) << "not left waiting for the list's next reread";
         EXPECT_EQ(st.device_handle, device);
         EXPECT_TRUE(showing(std::string("Device: ") + stick_path, eight_buttons));
     });
@@ -602,6 +604,8 @@ TEST_F(HotPlugTest, AHundredPlugCyclesLeakNothing) {
             EXPECT_LE(winsim::live_heap_blocks(), heap_at_start + 1) << "cycle " << cycle;
             EXPECT_EQ(winsim::live_gdi_objects(), gdi_at_start) << "cycle " << cycle;
             EXPECT_EQ(winsim::loaded_libraries(), 1) << "cycle " << cycle;
+            EXPECT_EQ(winsim::library_loads("xinput1_4.dll"), 1) << "cycle " << cycle;
+            EXPECT_EQ(winsim::library_frees("xinput1_4.dll"), 0) << "cycle " << cycle;
             EXPECT_EQ(winsim::heap_misuses(), 0u);
             EXPECT_TRUE(winsim::gdi_misuses().empty());
         });
@@ -615,7 +619,7 @@ TEST(HotPlugLooks, EveryQuarterSecondForFourSecondsFromTheChange) {
     for (uint32_t start : {100000u, 0xFFFFFF00u}) {
         SCOPED_TRACE(start);
         hotplug_state h = {};
-        note_device_change(&h, GIDC_REMOVAL, false, start);
+        note_device_change(&h, GIDC_REMOVAL, nullptr, false, start);
         const controller_facts facts = {false, false, nullptr, 0};
         std::vector<uint32_t> looks;
         bool ended = false;

@@ -78,7 +78,8 @@ TEST_F(OwnCapability, AUsageDeclaredFourTimesIsFourTilesEachOnItsOwn) {
 }
 
 // A pressure-button pad: ten Slider values in one item, one per face button. Windows lists the
-// item's usages last first, so the tiles run from the tenth field to the first.
+// item's usages last first, so the tiles run from the tenth field to the first, each named by
+// its place in the report.
 TEST_F(OwnCapability, TenPressureSlidersEachLightForTheirOwnButton) {
     descriptor_builder d;
     d.application(0x01, 0x05).usage_page(0x01).logical(0, 255).report_size(8).report_count(10);
@@ -86,15 +87,15 @@ TEST_F(OwnCapability, TenPressureSlidersEachLightForTheirOwnButton) {
     d.input(test_support::input_variable).end_collection();
     const bytes released(10, 0);
     const HANDLE h = choose(d.data(), {released});
-    std::string names = "AXIS54";
-    for (int i = 2; i <= 10; ++i) names += " AXIS54#" + std::to_string(i);
-    ASSERT_EQ(row_names(st), names);
+    std::string names;
+    for (int i = 10; i >= 2; --i) names += "AXIS54#" + std::to_string(i) + " ";
+    ASSERT_EQ(row_names(st), names + "AXIS54");
     for (int field = 0; field < 10; ++field) {
         SCOPED_TRACE(field);
         bytes pressed = released;
         pressed[static_cast<size_t>(field)] = 0xFF;
-        const int row = 9 - field;
-        EXPECT_EQ(after(h, pressed), row == 0 ? std::string("AXIS54") : "AXIS54#" + std::to_string(row + 1));
+        EXPECT_EQ(after(h, pressed), field == 0 ? std::string("AXIS54") : "AXIS54#" + std::to_string(field + 1));
+        EXPECT_EQ(st.inputs[9 - field].state, 1) << "the tenth field's tile comes first";
         EXPECT_EQ(after(h, released), "");
     }
 }
@@ -115,6 +116,86 @@ TEST_F(OwnCapability, ASecondHatHasItsOwnTiles) {
     EXPECT_EQ(after(h, {0x00, 0x18}), "UP2 RIGHT2");
     EXPECT_EQ(after(h, {0x02, 0x53}), "BTN2 RIGHT DOWN DOWN2 LEFT2");
     EXPECT_EQ(after(h, {0x00, 0x88}), "");
+}
+
+// A four-hat joystick: one main item of four Hat Switch usages, which Windows lists last first.
+// The tiles come in that order, but each hat is numbered by its place in the report.
+const bytes four_hats = {
+    0x05, 0x01, 0x09, 0x04, 0xA1, 0x01,                                // joystick
+    0x05, 0x09, 0x19, 0x01, 0x29, 0x08, 0x15, 0x00, 0x25, 0x01,        // buttons 1..8
+    0x75, 0x01, 0x95, 0x08, 0x81, 0x02,                                //
+    0x05, 0x01, 0x09, 0x39, 0x09, 0x39, 0x09, 0x39, 0x09, 0x39,        // four hats, 0..7 in degrees
+    0x15, 0x00, 0x25, 0x07, 0x35, 0x00, 0x46, 0x3B, 0x01, 0x65, 0x14,  //
+    0x75, 0x04, 0x95, 0x04, 0x81, 0x42,                                // null state
+    0xC0,
+};
+
+TEST_F(OwnCapability, HatsSharingAMainItemAreNumberedInReportOrder) {
+    const HANDLE h = choose(four_hats);
+    ASSERT_EQ(row_names(st), "BTN1 BTN2 BTN3 BTN4 BTN5 BTN6 BTN7 BTN8 UP4 RIGHT4 DOWN4 LEFT4 UP3 RIGHT3 DOWN3 LEFT3 "
+                             "UP2 RIGHT2 DOWN2 LEFT2 UP RIGHT DOWN LEFT");
+    // The first hat is the low nibble of the first byte after the buttons.
+    EXPECT_EQ(after(h, {0x00, 0x80, 0x88}), "UP");
+    EXPECT_EQ(after(h, {0x00, 0x28, 0x88}), "RIGHT2");
+    EXPECT_EQ(after(h, {0x00, 0x88, 0x84}), "DOWN3");
+    EXPECT_EQ(after(h, {0x01, 0x88, 0x68}), "BTN1 LEFT4");
+    EXPECT_EQ(after(h, {0x00, 0x88, 0x88}), "");
+}
+
+// A value declared the way a hat is (steps, a null state, degrees) reads as a hat whatever its
+// usage; its null state is centred, never clamped into the range.
+TEST_F(OwnCapability, AValueDeclaredAsAHatIsReadAsOne) {
+    struct hat_case {
+        const char* what;
+        uint8_t page, usage, min, max, unit, flags;
+        const char* names;
+        std::vector<std::pair<uint8_t, const char*>> reads;  // the field's value, the rows lit
+    };
+    const hat_case cases[] = {
+        {"a Dial of four steps", 0x01, 0x37, 0, 3, 0x14, 0x42, "BTN1 UP RIGHT DOWN LEFT",
+         {{0, "UP"}, {1, "RIGHT"}, {2, "DOWN"}, {3, "LEFT"}, {4, ""}, {15, ""}}},
+        {"a Dial of eight steps from 1, null 0", 0x01, 0x37, 1, 8, 0x14, 0x42, "BTN1 UP RIGHT DOWN LEFT",
+         {{0, ""}, {1, "UP"}, {2, "UP RIGHT"}, {5, "DOWN"}, {8, "UP LEFT"}, {9, ""}}},
+        {"a hat switch from 1, null 0", 0x01, 0x39, 1, 8, 0x14, 0x42, "BTN1 UP RIGHT DOWN LEFT",
+         {{0, ""}, {1, "UP"}, {7, "LEFT"}}},
+        {"a point of view on Game Controls", 0x05, 0x20, 0, 7, 0x14, 0x42, "BTN1 UP RIGHT DOWN LEFT",
+         {{0, "UP"}, {6, "LEFT"}, {8, ""}}},
+        {"a Dial without a null state stays a value", 0x01, 0x37, 0, 7, 0x14, 0x02, "BTN1 AXIS55", {}},
+        {"a Dial in no unit stays a value", 0x01, 0x37, 0, 7, 0x00, 0x42, "BTN1 AXIS55", {}},
+        {"a Dial of 16 steps stays a value", 0x01, 0x37, 0, 15, 0x14, 0x42, "BTN1 AXIS55", {}},
+    };
+    for (const hat_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const bytes descriptor = {
+            0x05, 0x01, 0x09, 0x05, 0xA1, 0x01,                                            //
+            0x05, 0x09, 0x09, 0x01, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x01, 0x81, 0x02,  //
+            0x75, 0x07, 0x81, 0x03,                                                        //
+            0x05, c.page, 0x09, c.usage, 0x15, c.min, 0x25, c.max, 0x65, c.unit,           //
+            0x75, 0x08, 0x95, 0x01, 0x81, c.flags,                                         //
+            0xC0,
+        };
+        const HANDLE h = choose(descriptor, {{0x00, 0xFF}});
+        ASSERT_EQ(row_names(st), c.names);
+        for (const auto& r : c.reads) EXPECT_EQ(after(h, {0x00, r.first}), r.second) << int(r.first);
+    }
+}
+
+// Game Controls values, as a HOTAS throttle's mini-stick carries them, get tiles as Generic
+// Desktop values do; a vendor page's values still get none.
+TEST_F(OwnCapability, GameControlsValuesGetTilesAndVendorValuesNone) {
+    const bytes descriptor = {
+        0x05, 0x01, 0x09, 0x04, 0xA1, 0x01,                                      //
+        0x05, 0x05, 0x09, 0x24, 0x09, 0x25, 0x15, 0x00, 0x26, 0xFF, 0x00,        // move right/left, forward/back
+        0x75, 0x08, 0x95, 0x02, 0x81, 0x02,                                      //
+        0x06, 0x00, 0xFF, 0x09, 0x01, 0x81, 0x02,                                // a vendor value (count 2)
+        0xC0,
+    };
+    const HANDLE h = choose(descriptor, {{0x80, 0x80, 0x00, 0x00}});
+    ASSERT_EQ(row_names(st), "AXIS37 AXIS36");
+    EXPECT_EQ(after(h, {0x00, 0x80, 0x00, 0x00}), "AXIS36");
+    EXPECT_EQ(after(h, {0x80, 0xFF, 0x55, 0x55}), "AXIS37");
+    EXPECT_EQ(after(h, {0x80, 0x80, 0xFF, 0xFF}), "");
 }
 
 // Wine's virtual joysticks describe their hats as one Hat Switch usage over several fields (a
@@ -172,9 +253,9 @@ TEST_F(OwnCapability, AFullTableKeepsItsValuesAndDropsTheHighestButtons) {
     EXPECT_EQ(after(h, pad.report({1}, {0x80, 0x80, 0x80, 0x80}, 1)), "BTN1 UP RIGHT");
 }
 
-// Where a value rests at first: a device that answers at discovery says where its stick sits,
-// so one pushed left as its first report lights at once; one that does not answer leaves that
-// to its first report, which then rests where it is.
+// Where a value rests at first: a device that answers at discovery says where its stick sits;
+// one that does not answer leaves that to its first report. A stick pushed left as its first
+// report lights at once either way: a stick is sprung to its centre.
 TEST_F(OwnCapability, TheFirstGuessOfARestIsTheDeviceAnswerOrTheFirstReport) {
     test_support::synthetic_pad pad;
     pad.buttons = 2;
@@ -184,8 +265,8 @@ TEST_F(OwnCapability, TheFirstGuessOfARestIsTheDeviceAnswerOrTheFirstReport) {
         SetUp();
         const HANDLE h = answers ? choose(pad.descriptor(), {pad.report({}, {0x80, 0x00})}) : choose(pad.descriptor());
         EXPECT_EQ(st.inputs[2].rest_known, answers ? 1 : 0);
-        EXPECT_EQ(after(h, pad.report({}, {0x00, 0x00})), answers ? "AXIS48" : "");
-        EXPECT_EQ(after(h, pad.report({}, {0x80, 0x00})), answers ? "" : "AXIS48");
+        EXPECT_EQ(after(h, pad.report({}, {0x00, 0x00})), "AXIS48");
+        EXPECT_EQ(after(h, pad.report({}, {0x80, 0x00})), "");
     }
     // A device that is held by another program still answers through an access-less handle.
     SetUp();
@@ -220,12 +301,15 @@ TEST_F(OwnCapability, UsageValueArraysAreReadFieldByFieldInTheirOwnCollection) {
     descriptor_builder wide;  // 32 fields of 32 bits: 1024 bits
     wide.application(0x01, 0x04).usage_page(0x01).logical(0, 255).report_size(32).report_count(32).usage(0x30)
         .input(test_support::input_variable).end_collection();
-    const HANDLE w = choose(wide.data(), {bytes(128, 0)});
+    // Every X centred: a stick at 0 would be one pushed.
+    bytes centred(128, 0);
+    for (size_t f = 0; f < 32; ++f) centred[4 * f] = 0x80;
+    const HANDLE w = choose(wide.data(), {centred});
     ASSERT_EQ(st.input_count, 32);
-    bytes last(128, 0);
+    bytes last = centred;
     last[124] = 0xFF;
     EXPECT_EQ(after(w, last), "AXIS48#32");
-    bytes first(128, 0);
+    bytes first = centred;
     first[0] = 0xFF;
     EXPECT_EQ(after(w, first), "AXIS48");
 }

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "app/controller.h"
-#include "input/report_rate.h"
+#include "app/main_window.h"
 #include "app/sampling.h"
-#include "app/mappings.h"
+#include "input/report_rate.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "support/work_dir.h"

@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/test_run.h"
+#include "app/actuation_run.h"
 #include "app/controller.h"
-#include "input/hid_rules.h"
+#include "app/main_window.h"
 #include "app/sampling.h"
-#include "app/controller.h"
-#include "app/shell.h"
-#include "app/mappings.h"
+#include "input/hid_rules.h"
 #include "support/hid_fixture.h"
 #include "support/input_support.h"
 #include "support/frame_time.h"
@@ -390,6 +388,48 @@ TEST_F(HidSampling, ButtonsLightByUsageOnBothSidesOf256) {
         send(h, bytes{c.bits});
         EXPECT_EQ(active_rows(st), c.active) << "bits " << static_cast<int>(c.bits);
     }
+}
+
+// A descriptor may declare thousands of controls; the program shows 64 rows of them. A report
+// costs one walk of its fields by the platform, never more, however long its control list, and
+// a controller that repeats its last report (most report on a clock) costs none.
+TEST_F(HidSampling, ReportsCostOneWalkOfTheirFieldsAndRepeatsNone) {
+    constexpr int buttons = 4000;
+    descriptor_builder d;
+    d.application(0x01, 0x05)
+        .usage_page(0x09).usage_min(1).usage_max(buttons).logical(0, 1).report_size(1).report_count(buttons)
+        .input(test_support::input_variable)
+        .end_collection();
+    const HANDLE h = choose(d.data());
+    ASSERT_EQ(st.input_count, max_inputs);
+    // Every button held: the list of controls that are on is as long as it can be.
+    const bytes held(buttons / 8, 0xFF);
+    bytes first_up = held;
+    first_up[0] = 0xFE;
+    const struct {
+        const char* what;
+        std::vector<bytes> reports;  // one event
+        int distinct;                // reports unlike the one before them
+        int first_row;
+    } events[] = {
+        {"all held", {held}, 1, 1},
+        {"BTN1 up and down again in one event", {first_up, held, first_up, held}, 4, 1},
+        {"the same report again and again", std::vector<bytes>(20, held), 0, 1},
+        {"BTN1 up, then repeated", std::vector<bytes>(10, first_up), 1, 0},
+    };
+    for (const auto& e : events) {
+        const uint64_t before = winsim::hidp_data_fields_read();
+        send_batch(h, e.reports);
+        EXPECT_EQ(winsim::hidp_data_fields_read() - before, uint64_t{static_cast<uint64_t>(e.distinct) * buttons})
+            << e.what;
+        EXPECT_EQ(st.inputs[0].state, e.first_row) << e.what;
+        EXPECT_EQ(st.inputs[1].state, 1) << e.what;
+    }
+    // A repeat is read again once the rows read other controls: a swap shows at the next report.
+    swap_input_codes(&st, 0, 1);
+    send(h, first_up);
+    EXPECT_EQ(st.inputs[0].state, 1);
+    EXPECT_EQ(st.inputs[1].state, 0);
 }
 
 // Buttons 1..4 in report 1; the Generic Desktop values 0x30..0x38 in report 2, so reports 1

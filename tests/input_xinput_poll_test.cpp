@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
-#include "input/xinput_poll.h"
+#include "app/main_window.h"
+#include "input/xinput_rows.h"
 #include "support/input_support.h"
 #include "winsim/control.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/controller.h"
-#include "app/mappings.h"
+#include "app/sampling.h"
 #include "support/input_support.h"
 #include "winsim/control.h"
 

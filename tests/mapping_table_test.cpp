@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mappings.h"
+#include "app/sampling.h"
 
 namespace {
 
@@ -183,13 +183,13 @@ TEST(SwapInputCodes, ExchangesTheCodesWithTheirCapabilitiesAndASecondSwapRestore
     s.inputs[1].rest_known = 1;
     s.inputs[1].data_index = 7;
     s.inputs[1].report_id = 2;
-    rest_begin(&s.inputs[1].dwell, 0.5f, 100);
+    rest_observe(&s.inputs[1].spring, rest_centred, 0.5f, 100);
     swap_input_codes(&s, 0, 1);
     EXPECT_EQ(s.inputs[0].code, 0x30);
     EXPECT_EQ(s.inputs[0].data_index, 7);
     EXPECT_EQ(s.inputs[0].report_id, 2);
-    EXPECT_EQ(s.inputs[0].dwell.known, 1);
-    EXPECT_EQ(s.inputs[1].dwell.known, 0);
+    EXPECT_EQ(s.inputs[0].spring.known, 1);
+    EXPECT_EQ(s.inputs[1].spring.known, 0);
     EXPECT_EQ(s.inputs[1].code, 1);
     EXPECT_EQ(s.inputs[0].usage_page, 0x01);
     EXPECT_EQ(s.inputs[0].logical_max, -1);

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell.h"
-#include "app/mappings.h"
+#include "app/main_window.h"
 #include "app/mapping_window.h"
-#include "view/paint_pacing.h"
+#include "app/sampling.h"
 #include "support/frame_time.h"
 #include "support/main_window.h"
 #include "view/layout.h"
+#include "view/paint_pacing.h"
 #include "winsim/control.h"
 
 namespace {
@@ -139,10 +139,13 @@ TEST_F(MappingWindowTest, FirstMCreatesTheWindowBesideTheMainWindow) {
         {1001, "BUTTON", "Toggle Mappings", 0x50000000u, {10, 40, 390, 70}},
         {1002, "BUTTON", "Duplicate Input", 0x50000000u, {10, 80, 195, 110}},
         {1003, "BUTTON", "Swap Inputs", 0x50000000u, {205, 80, 390, 110}},
+        {1007, "STATIC", "", 0x50000000u, {10, 118, 390, 138}},
+        {1008, "LISTBOX", "", 0x50A00001u, {10, 142, 290, 252}},
+        {1009, "BUTTON", "Remove", 0x50000000u, {300, 142, 390, 172}},
     };
     const std::vector<HWND> children = winsim::child_windows(state.mapping_hwnd);
-    ASSERT_EQ(children.size(), 5u);
-    for (size_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(children.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) {
         const expected_control& want = controls[i];
         SCOPED_TRACE(want.id);
         winsim::window_info c;
@@ -165,12 +168,20 @@ TEST_F(MappingWindowTest, FirstMCreatesTheWindowBesideTheMainWindow) {
 // scaled with MulDiv's rounding (12.5 to 13), so that shared edges stay shared.
 const struct {
     UINT dpi;
-    RECT controls[5];
+    RECT controls[8];
 } controls_at[] = {
-    {96, {{280, 10, 296, 26}, {300, 10, 380, 40}, {10, 40, 390, 70}, {10, 80, 195, 110}, {205, 80, 390, 110}}},
-    {120, {{350, 13, 370, 33}, {375, 13, 475, 50}, {13, 50, 488, 88}, {13, 100, 244, 138}, {256, 100, 488, 138}}},
-    {144, {{420, 15, 444, 39}, {450, 15, 570, 60}, {15, 60, 585, 105}, {15, 120, 293, 165}, {308, 120, 585, 165}}},
-    {192, {{560, 20, 592, 52}, {600, 20, 760, 80}, {20, 80, 780, 140}, {20, 160, 390, 220}, {410, 160, 780, 220}}},
+    {96,
+     {{280, 10, 296, 26}, {300, 10, 380, 40}, {10, 40, 390, 70}, {10, 80, 195, 110}, {205, 80, 390, 110},
+      {10, 118, 390, 138}, {10, 142, 290, 252}, {300, 142, 390, 172}}},
+    {120,
+     {{350, 13, 370, 33}, {375, 13, 475, 50}, {13, 50, 488, 88}, {13, 100, 244, 138}, {256, 100, 488, 138},
+      {13, 148, 488, 173}, {13, 178, 363, 315}, {375, 178, 488, 215}}},
+    {144,
+     {{420, 15, 444, 39}, {450, 15, 570, 60}, {15, 60, 585, 105}, {15, 120, 293, 165}, {308, 120, 585, 165},
+      {15, 177, 585, 207}, {15, 213, 435, 378}, {450, 213, 585, 258}}},
+    {192,
+     {{560, 20, 592, 52}, {600, 20, 760, 80}, {20, 80, 780, 140}, {20, 160, 390, 220}, {410, 160, 780, 220},
+      {20, 236, 780, 276}, {20, 284, 580, 504}, {600, 284, 780, 344}}},
 };
 
 void expect_controls_at(HWND window, UINT dpi) {
@@ -181,8 +192,8 @@ void expect_controls_at(HWND window, UINT dpi) {
     }
     ASSERT_NE(want, nullptr);
     const std::vector<HWND> children = winsim::child_windows(window);
-    ASSERT_EQ(children.size(), 5u);
-    for (size_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(children.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) {
         winsim::window_info c;
         ASSERT_TRUE(winsim::get_window(children[i], &c));
         EXPECT_EQ(c.window_rect.left, want[i].left) << c.id;
@@ -279,8 +290,9 @@ TEST_F(MappingWindowTest, ToggleSwitchesTheMappingsWithTheIndicatorAndKeepsOneBr
     const size_t objects_before_open = winsim::live_gdi_objects();
     press_m();
     const size_t objects_after_open = winsim::live_gdi_objects();
-    // Opening adds the one indicator brush, which the STATIC class now holds.
-    EXPECT_EQ(objects_after_open, objects_before_open + 1);
+    // Opening adds the one indicator brush, which the STATIC class now holds, and the
+    // controls' font.
+    EXPECT_EQ(objects_after_open, objects_before_open + 2);
     HGDIOBJ installed = reinterpret_cast<HGDIOBJ>(
         GetClassLongPtrA(GetDlgItem(state.mapping_hwnd, 1005), GCLP_HBRBACKGROUND));
     EXPECT_TRUE(winsim::gdi_object_alive(installed));
@@ -474,11 +486,11 @@ TEST_F(MappingWindowTest, AWindowThatCouldNotBeMadeIsMadeAtTheNextM) {
     ASSERT_NE(state.mapping_hwnd, nullptr);
     EXPECT_EQ(state.mapping_window_shown, 0);
     EXPECT_TRUE(IsWindowVisible(state.mapping_hwnd));
-    EXPECT_EQ(winsim::child_windows(state.mapping_hwnd).size(), 5u);
+    EXPECT_EQ(winsim::child_windows(state.mapping_hwnd).size(), 8u);
 }
 
 TEST_F(MappingWindowTest, MissingControlsLeaveNothingBehind) {
-    // The five controls all fail: the window still opens, and toggling leaks and misuses nothing.
+    // The controls all fail: the window still opens, and toggling leaks and misuses nothing.
     const size_t before = winsim::live_gdi_objects();
     winsim::fail_from(winsim::api::CreateWindowExA, 2);
     press_m();

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "app/controller.h"
+#include "app/frames.h"
+#include "app/main_window.h"
 #include "support/hid_fixture.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "view/layout.h"
-#include "app/frames.h"
 #include "winsim/control.h"
 
 namespace {
@@ -36,7 +36,7 @@ protected:
 
     // A pad of `buttons` buttons, two axes and a hat under that path and with those strings.
     void add_pad(int buttons, const char* path, const wchar_t* product, const wchar_t* manufacturer,
-                 DWORD vid = 0x045E, DWORD pid = 0x0B13) {
+                 DWORD vid = 0x045E, DWORD pid = 0x0B99) {
         test_support::synthetic_pad p;
         p.buttons = buttons;
         p.axes = {0x30, 0x31};
@@ -75,14 +75,14 @@ TEST_F(DeviceTextTest, TheProductItsMakerAndItsIdsAsTheDeviceReportsThem) {
         const char* line;
     };
     const name_case cases[] = {
-        {L"Xbox Wireless Controller", L"Microsoft", "Device: Microsoft Xbox Wireless Controller (VID 045E, PID 0B13)"},
+        {L"Xbox Wireless Controller", L"Microsoft", "Device: Microsoft Xbox Wireless Controller (VID 045E, PID 0B99)"},
         // The maker is not said twice, whatever the case of its letters.
-        {L"Logitech Dual Action", L"LOGITECH", "Device: Logitech Dual Action (VID 045E, PID 0B13)"},
-        {L"Arcade Stick", nullptr, "Device: Arcade Stick (VID 045E, PID 0B13)"},
-        {L"Arcade Stick", L"", "Device: Arcade Stick (VID 045E, PID 0B13)"},
+        {L"Logitech Dual Action", L"LOGITECH", "Device: Logitech Dual Action (VID 045E, PID 0B99)"},
+        {L"Arcade Stick", nullptr, "Device: Arcade Stick (VID 045E, PID 0B99)"},
+        {L"Arcade Stick", L"", "Device: Arcade Stick (VID 045E, PID 0B99)"},
         // Blank padding some devices leave at a string's end goes.
-        {L"Pad  ", L"Maker ", "Device: Maker Pad (VID 045E, PID 0B13)"},
-        {L"Manette \u00e9t\u00e9 \u2122", nullptr, "Device: Manette \xe9t\xe9 ? (VID 045E, PID 0B13)"},
+        {L"Pad  ", L"Maker ", "Device: Maker Pad (VID 045E, PID 0B99)"},
+        {L"Manette \u00e9t\u00e9 \u2122", nullptr, "Device: Manette \xe9t\xe9 ? (VID 045E, PID 0B99)"},
     };
     for (const name_case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -126,10 +126,23 @@ TEST_F(DeviceTextTest, APathIsShownWholeAmpersandsIncludedWhenTheDeviceCannotSay
     }
 }
 
+TEST_F(DeviceTextTest, TheLayoutFoundIsNamedAndADeviceWithoutAProductStringIsNamedByIt) {
+    add_pad(12, interface_path, L"Wireless Controller", L"Sony", 0x054C, 0x05C4);
+    EXPECT_EQ(discover_and_paint().text(),
+              "Device: Sony Wireless Controller (VID 054C, PID 05C4)\n"
+              "Inputs: 18 (12 buttons, 6 values) - Layout: PS4 Controller (Sony)");
+    TearDown();
+    SetUp();
+    add_pad(12, interface_path, nullptr, nullptr, 0x057E, 0x2009);
+    EXPECT_EQ(discover_and_paint().text(),
+              "Device: Nintendo Switch Pro Controller (VID 057E, PID 2009)\n"
+              "Inputs: 18 (12 buttons, 6 values) - Layout: Nintendo Switch Pro Controller (Nintendo)");
+}
+
 TEST_F(DeviceTextTest, ADeviceAnotherProgramHoldsStillTellsItsName) {
     add_pad(12, interface_path, L"Held Pad", L"Maker");
     winsim::hold_device_exclusively(pad);
-    EXPECT_EQ(discover_and_paint().text(), "Device: Maker Held Pad (VID 045E, PID 0B13)\nInputs: 18 (12 buttons, 6 values)");
+    EXPECT_EQ(discover_and_paint().text(), "Device: Maker Held Pad (VID 045E, PID 0B99)\nInputs: 18 (12 buttons, 6 values)");
 }
 
 TEST_F(DeviceTextTest, ALongProductNameEndsInAnEllipsisInsideTheView) {
@@ -181,7 +194,7 @@ TEST_F(DeviceTextTest, EveryInputUpTo128AndTheButtonsBeyondAreCounted) {
         p.buttons = c.buttons;
         p.axes = c.axes;
         p.hat = c.hat;
-        winsim::add_hid_device(p.descriptor(), interface_path, 0x045E, 0x0B13, L"Box", nullptr);
+        winsim::add_hid_device(p.descriptor(), interface_path, 0x045E, 0x0B99, L"Box", nullptr);
         discover_and_paint();
         EXPECT_EQ(state.input_count, c.rows);
         const winsim::text_run* states = nullptr;
@@ -221,18 +234,18 @@ TEST_F(DeviceTextTest, ABatteryIsShownOnTheDeviceLineInsteadOfATile) {
         .input(test_support::input_variable)
         .usage_page(0x06).usage(0x20).logical(0, 255).report_size(8).report_count(1).input(test_support::input_variable)
         .end_collection();
-    pad = winsim::add_hid_device(d.data(), interface_path, 0x045E, 0x0B13, L"Pad", nullptr).front();
+    pad = winsim::add_hid_device(d.data(), interface_path, 0x045E, 0x0B99, L"Pad", nullptr).front();
     device_runs runs = discover_and_paint();
     ASSERT_NE(runs.name, nullptr);
-    EXPECT_EQ(runs.text(), "Device: Pad (VID 045E, PID 0B13)\nInputs: 8 (8 buttons, 0 values)");
+    EXPECT_EQ(runs.text(), "Device: Pad (VID 045E, PID 0B99)\nInputs: 8 (8 buttons, 0 values)");
 
     TearDown();
     SetUp();
-    pad = winsim::add_hid_device(d.data(), interface_path, 0x045E, 0x0B13, L"Pad", nullptr).front();
+    pad = winsim::add_hid_device(d.data(), interface_path, 0x045E, 0x0B99, L"Pad", nullptr).front();
     winsim::set_device_input(pad, {0x00, 204});
     runs = discover_and_paint();
     ASSERT_NE(runs.name, nullptr);
-    EXPECT_EQ(runs.name->text, "Device: Pad (VID 045E, PID 0B13) - Battery: 80%");
+    EXPECT_EQ(runs.name->text, "Device: Pad (VID 045E, PID 0B99) - Battery: 80%");
 }
 
 TEST_F(DeviceTextTest, AnXInputPadSaysWhichUserItIs) {

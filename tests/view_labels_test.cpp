@@ -9,8 +9,8 @@
 
 #include "app/controller.h"
 #include "app/frames.h"
+#include "app/main_window.h"
 #include "app/sampling.h"
-#include "app/shell.h"
 #include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
@@ -132,6 +132,50 @@ TEST_F(TileLabelTest, AValueKeepsItsSignAndEveryDigitInsideTheTile) {
         EXPECT_LE(static_cast<int>(std::strlen(c.text)) * (-c.height / 2), run->rect.right - run->rect.left)
             << "the whole number fits its box in the font drawn";
     }
+}
+
+// A pad posing as a DualShock 4 (054c:05c4) with the shape Wine gives a joystick: 13 buttons,
+// X, Y, Z, Rx, Ry, Rz and a hat. Its printed names sit inside the tiles, small, above where a
+// value's text goes; the labels under the tiles stay as they are.
+TEST_F(TileLabelTest, ThePrintedNameSitsInsideTheTileAndTheLabelUnderItStays) {
+    test_support::synthetic_pad pad;
+    pad.buttons = 13;
+    pad.axes = {0x30, 0x31, 0x32, 0x33, 0x34, 0x35};
+    pad.hat = true;
+    winsim::add_hid_device(pad.descriptor(), winsim::hid_interface_path(0x054C, 0x05C4).c_str(), 0x054C, 0x05C4,
+                           L"Wireless Controller");
+    discover_controller(state);
+    fit_main_window(state);
+    paint();
+    const struct {
+        const char* label;
+        const char* printed;
+    } cases[] = {{"BTN1", "Square"}, {"BTN2", "Cross"},  {"BTN10", "Options"}, {"BTN13", "PS"},
+                 {"AXIS48", "LX"},   {"AXIS51", "L2"},   {"AXIS53", "RY"},     {"LEFT", "Left"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int i = test_support::row_index(*state, c.label);
+        ASSERT_GE(i, 0);
+        const view_layout layout = current_view_layout(state);
+        const RECT tile = layout_tile_rect(layout, i);
+        const winsim::text_run* printed = run_inside(RECT{tile.left, tile.top, tile.right, tile.top + 25});
+        ASSERT_NE(printed, nullptr);
+        EXPECT_EQ(printed->text, c.printed);
+        EXPECT_EQ(printed->height, -10);
+        const winsim::text_run* label = run_inside(layout_label_rect(layout, i));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text, c.label);
+    }
+    // An XInput pad's labels already are its printed names: nothing more in its tiles.
+    TearDown();
+    SetUp();
+    winsim::install_xinput("xinput1_4.dll");
+    winsim::set_pad(0, true);
+    discover_controller(state);
+    fit_main_window(state);
+    paint();
+    const RECT tile = layout_tile_rect(current_view_layout(state), 0);
+    EXPECT_EQ(run_inside(RECT{tile.left, tile.top, tile.right, tile.top + 25}), nullptr);
 }
 
 }  // namespace

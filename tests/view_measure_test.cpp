@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "app/controller.h"
+#include "app/frames.h"
+#include "app/main_window.h"
 #include "app/sampling.h"
 #include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "support/work_dir.h"
 #include "view/layout.h"
-#include "app/frames.h"
 #include "view/measure_view.h"
 #include "view/paint_pacing.h"
 #include "winsim/control.h"
@@ -121,7 +121,9 @@ protected:
         const RECT tile = layout_tile_rect(current_view_layout(state), i);
         std::vector<winsim::text_run> out;
         for (const winsim::text_run& run : winsim::frame_texts(state->hwnd)) {
-            if (run.rect.top >= tile.top && run.rect.bottom <= tile.bottom && run.rect.left >= tile.left &&
+            // The lower half holds the value; the upper one the name printed on the pad.
+            const LONG middle = tile.top + (tile.bottom - tile.top) / 2;
+            if (run.rect.top >= middle && run.rect.bottom <= tile.bottom && run.rect.left >= tile.left &&
                 run.rect.right <= tile.right) {
                 out.push_back(run);
             }

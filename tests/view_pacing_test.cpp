@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/frames.h"
+#include "app/main_window.h"
 #include "support/frame_time.h"
 #include "support/input_support.h"
 #include "support/work_dir.h"
-#include "app/frames.h"
 #include "view/frame_clock.h"
 #include "view/layout.h"
 #include "view/paint_pacing.h"
@@ -213,7 +213,7 @@ protected:
 
     // Button 1 down on even reports and up on odd ones: every report changes a tile.
     std::vector<unsigned char> toggling_report(int k) const {
-        return k % 2 == 0 ? pad.report({1}, {0}) : pad.report({}, {0});
+        return k % 2 == 0 ? pad.report({1}, {0x80}) : pad.report({}, {0x80});
     }
 
     // The four buttons count through 1 to 11 in binary: every report changes a tile, and no
@@ -227,7 +227,7 @@ protected:
                 down.push_back(b + 1);
             }
         }
-        return pad.report(down, {0});
+        return pad.report(down, {0x80});
     }
 
     // Lets the program settle: the first frames, then a quiet spell.
@@ -346,8 +346,10 @@ TEST_P(PacingRunTest, AFloodThatOnlyMovesAnAxisIsPaintedOncePerFrameAndShowsTheL
     script_close([&](const monitor_state& s) {
         no_row_active = test_support::active_rows(s).empty();
         const RECT tile = layout_tile_rect(current_view_layout(&s), 4);
+        // The value is in the tile's lower half, under the name printed on the pad.
+        const LONG middle = tile.top + (tile.bottom - tile.top) / 2;
         for (const winsim::text_run& run : winsim::frame_texts(s.hwnd)) {
-            if (run.rect.top >= tile.top && run.rect.bottom <= tile.bottom && run.rect.left >= tile.left &&
+            if (run.rect.top >= middle && run.rect.bottom <= tile.bottom && run.rect.left >= tile.left &&
                 run.rect.right <= tile.right) {
                 axis_text = run.text;
             }

@@ -1,6 +1,10 @@
 // The selection prompt the main view shows while the mapping window waits for tiles.
 #include "support/view_paint_fixture.h"
 
+#include "input/pad_names.h"
+#include "view/display_list.h"
+#include "view/frame_build.h"
+
 namespace {
 
 using namespace test_support;
@@ -86,6 +90,56 @@ TEST_F(SelectionPromptTest, NoPanelWhileTheWindowIsNotMeantToBeShown) {
     state.mapping.selecting = 0;
     paint();
     expect_tile(0, white);
+}
+
+// Where the controller's row names the tiles, the prompt says the printed names beside the labels.
+TEST(SelectionPromptNames, ThePrintedNamesFollowTheLabels) {
+    input_entry rows[3] = {};
+    const char* labels[3] = {"BTN1", "BTN2", "BTN3"};
+    for (int i = 0; i < 3; ++i) std::snprintf(rows[i].name, sizeof(rows[i].name), "%s", labels[i]);
+    pad_layout pad{};
+    pad.kind = pad_layout_kind::row;
+    std::snprintf(pad.long_names[0], pad_long_name_size, "Square");
+    std::snprintf(pad.long_names[1], pad_long_name_size, "Cross");
+    mapping_state mapping{};
+    mapping.selecting = 1;
+    mapping.pending_operation = mapping_type::swap;
+    view_model m{};
+    m.inputs = rows;
+    m.rows = 3;
+    m.input_state_text = "000";
+    m.pad = &pad;
+    const device_identity identity{};
+    m.identity = &identity;
+    m.device_name = "";
+    m.mapping = &mapping;
+    m.mapping_window_shown = 1;
+    m.overlay_known = 1;
+    m.overlay_width = 300;
+    m.overlay_height = 100;
+    m.layout = compute_view_layout(3, 96);
+    const struct {
+        int source, target;
+        pad_layout_kind kind;
+        const char* prompt;
+    } cases[] = {
+        {1, -1, pad_layout_kind::row, "Source: BTN2 (Cross)\nSelect target to swap with"},
+        {1, 0, pad_layout_kind::row, "Mapping: BTN2 (Cross) -> BTN1 (Square)"},
+        {2, 1, pad_layout_kind::row, "Mapping: BTN3 -> BTN2 (Cross)"},
+        // Names of a device without a row are DirectInput's: the labels say as much.
+        {1, 0, pad_layout_kind::none, "Mapping: BTN2 -> BTN1"},
+    };
+    auto* frame = new display_list;
+    for (const auto& c : cases) {
+        pad.kind = c.kind;
+        mapping.selected_source = c.source;
+        mapping.selected_target = c.target;
+        build_frame(m, frame);
+        char text[256];
+        item_text(*frame, slot_overlay_prompt, text, sizeof(text));
+        EXPECT_STREQ(text, c.prompt);
+    }
+    delete frame;
 }
 
 }  // namespace

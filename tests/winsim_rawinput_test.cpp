@@ -453,11 +453,6 @@ TEST_F(RawInputTest, AListingDelayAnnouncesFirstAndListsLater) {
     UINT count = 7;
     ASSERT_EQ(GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)), 0u);
     EXPECT_EQ(count, 0u);
-    RID_DEVICE_INFO info{};
-    info.cbSize = sizeof(info);
-    UINT size = sizeof(info);
-    EXPECT_EQ(GetRawInputDeviceInfoA(stick, RIDI_DEVICEINFO, &info, &size), failed);
-    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
     winsim::send_report(stick, {0x01, 0x00});
     EXPECT_EQ(winsim::pending_raw_packets(), 0u) << "an unlisted device sends nothing yet";
 
@@ -468,6 +463,20 @@ TEST_F(RawInputTest, AListingDelayAnnouncesFirstAndListsLater) {
     ASSERT_EQ(GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)), 0u);
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(info_of(stick).hid.usUsage, 0x04);
+}
+
+TEST_F(RawInputTest, UnderAListingDelayAskingAboutAnAnnouncedDeviceListsItAtOnce) {
+    HWND hwnd = make_window();
+    ASSERT_TRUE(register_for(hwnd, 0x04));
+    winsim::set_listing_delay(2000);
+    HANDLE first = winsim::add_hid_device(pad_descriptor(0x04), "first stick").at(0);
+    HANDLE second = winsim::add_hid_device(pad_descriptor(0x04), "second stick").at(0);
+    winsim::advance(10);
+    EXPECT_EQ(info_of(second).hid.usUsage, 0x04) << "the question rereads the list";
+    UINT count = 0;
+    ASSERT_EQ(GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)), 0u);
+    EXPECT_EQ(count, 2u) << "and the list holds every device announced";
+    EXPECT_EQ(info_of(first).hid.usUsage, 0x04);
 }
 
 // ---- Delivery ---------------------------------------------------------------------------------

@@ -178,4 +178,66 @@ TEST_F(XInputTest, AStateSetForLaterArrivesWhenTheClockGetsThere) {
     FreeLibrary(module);
 }
 
+// The further entry points, as documented: capabilities, battery, and the unnamed ordinal 100
+// whose state alone carries the Guide button.
+TEST_F(XInputTest, TheFurtherEntryPointsOnlyWhereInstalledAndAsDocumented) {
+    typedef DWORD (*caps_fn)(DWORD, DWORD, XINPUT_CAPABILITIES*);
+    typedef DWORD (*battery_fn)(DWORD, BYTE, XINPUT_BATTERY_INFORMATION*);
+    winsim::install_xinput("xinput1_4.dll");
+    HMODULE module = LoadLibraryA("xinput1_4.dll");
+    EXPECT_EQ(GetProcAddress(module, "XInputGetCapabilities"), nullptr);
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(100)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    winsim::install_xinput_extras("xinput1_4.dll", true, true, true);
+    const auto caps = bind<caps_fn>(module, "XInputGetCapabilities");
+    const auto battery = bind<battery_fn>(module, "XInputGetBatteryInformation");
+    const auto state_ex =
+        reinterpret_cast<get_state_fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, MAKEINTRESOURCEA(100))));
+    ASSERT_NE(caps, nullptr);
+    ASSERT_NE(battery, nullptr);
+    ASSERT_NE(state_ex, nullptr);
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(101)), nullptr);
+
+    XINPUT_CAPABILITIES c{};
+    EXPECT_EQ(caps(0, XINPUT_FLAG_GAMEPAD, &c), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    XINPUT_BATTERY_INFORMATION b{0x7F, 0x7F};
+    EXPECT_EQ(battery(0, BATTERY_DEVTYPE_GAMEPAD, &b), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(b.BatteryType, 0x00) << "no pad: its battery reads disconnected";
+    XINPUT_GAMEPAD guide{};
+    guide.wButtons = 0x0400 | XINPUT_GAMEPAD_B;
+    winsim::set_pad(0, true, guide);
+    winsim::set_pad_capabilities(0, 0x02, 0x0002);
+    winsim::set_pad_battery(0, ERROR_SUCCESS, 0x03, 0x01);
+    EXPECT_EQ(caps(0, 0x4, &c), static_cast<DWORD>(ERROR_BAD_ARGUMENTS)) << "only XINPUT_FLAG_GAMEPAD is a flag";
+    ASSERT_EQ(caps(0, XINPUT_FLAG_GAMEPAD, &c), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(c.Type, XINPUT_DEVTYPE_GAMEPAD);
+    EXPECT_EQ(c.SubType, 0x02);
+    EXPECT_EQ(c.Flags, 0x0002);
+    ASSERT_EQ(battery(0, BATTERY_DEVTYPE_GAMEPAD, &b), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(b.BatteryType, 0x03);
+    EXPECT_EQ(b.BatteryLevel, 0x01);
+    winsim::set_pad_battery(0, ERROR_NOT_SUPPORTED, 0, 0);
+    EXPECT_EQ(battery(0, BATTERY_DEVTYPE_GAMEPAD, &b), static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << "as Wine answers";
+    XINPUT_STATE plain{};
+    XINPUT_STATE ex{};
+    ASSERT_EQ(bind<get_state_fn>(module, "XInputGetState")(0, &plain), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(state_ex(0, &ex), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(plain.Gamepad.wButtons, XINPUT_GAMEPAD_B);
+    EXPECT_EQ(ex.Gamepad.wButtons, 0x0400 | XINPUT_GAMEPAD_B);
+    EXPECT_EQ(plain.dwPacketNumber, ex.dwPacketNumber);
+    FreeLibrary(module);
+}
+
+TEST_F(XInputTest, TheExesPathIsCutToItsBufferAsWindowsCutsIt) {
+    winsim::set_exe_path("C:\\Games\\vantorel.exe");
+    char out[64];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, out, sizeof(out)), 21u);
+    EXPECT_STREQ(out, "C:\\Games\\vantorel.exe");
+    char small[8];
+    SetLastError(0);
+    EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof(small)), 8u);
+    EXPECT_STREQ(small, "C:\\Game");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
 }  // namespace

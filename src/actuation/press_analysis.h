@@ -1,6 +1,7 @@
 // What the stamps of a test's counted presses say about how they were made: how many, the
 // busiest second, the gaps between them and how even those were. Plain functions over a
-// sequence of performance-counter stamps, so that tables of sequences can test them.
+// sequence of performance-counter stamps, so that tables of sequences can test them; and the
+// running test's log of them, stamped on the counter.
 #pragma once
 
 #include <cstddef>
@@ -60,3 +61,20 @@ press_analysis analyse_presses(const int64_t* stamps, uint32_t count, int64_t fr
 void format_press_analysis(char* out, size_t size, const press_analysis& analysis);
 // The same figures as the view shows them under the last result, two lines.
 void format_press_figures(char* out, size_t size, const press_analysis& analysis);
+
+// The stamps of the running test's counted presses and what the last test's stamps showed.
+// Measurements for the view, never stored.
+struct press_log {
+    press_stamps presses;
+    press_analysis last_analysis;
+    uint8_t last_analysis_valid;  // shown under the last result until the next test starts
+};
+
+// A test starts: no stamps yet, and the last test's figures go.
+void begin_press_log(press_log* log);
+// A counted press, stamped with the performance counter now: it counts for the best second,
+// and past the ring's room the oldest stamps give way.
+void stamp_press(press_log* log);
+// The test has ended after `test_count` presses, against the controller's report rate (0:
+// unknown). Logs the figures and keeps them for the view.
+void close_press_log(press_log* log, int32_t test_count, int32_t report_hz);

@@ -1,10 +1,27 @@
-// What the program knows of top_scores.bin beyond the table itself: whether the file it found
-// at start-up could be read, and the results that have not reached the file since.
+// top_scores.bin: reading and replacing it, and what the program knows of it beyond the table
+// itself: whether the file it found at start-up could be read, and the results that have not
+// reached the file since.
 #pragma once
 
 #include <cstdint>
 
 #include "actuation/score_table.h"
+
+enum class score_file_read {
+    missing,  // no file: the table is the default one, ten rows of 13 stamped now
+    // A file that is there but could not be opened (another program holds it without sharing,
+    // a directory of that name, a transient error): the table is the default one too, but the
+    // file's rows may still be there to keep.
+    unreadable,
+    partial,  // a short file, taken as far as it goes over a zeroed table
+    whole,
+};
+
+// Reads top_scores.bin from the working directory into `table`.
+score_file_read read_score_file(score_table* table);
+// Replaces top_scores.bin with `table` in one move; any failure leaves the old file as it was,
+// and a read-only file is left alone.
+void write_score_file(const score_table& table);
 
 // Only this many results can matter to a ten-row table, however many are kept from the file.
 constexpr int max_unsaved_results = 10;

@@ -125,8 +125,16 @@ void draw_stick_plot(HDC dc, const analysis_state& a, int k, const RECT& r, cons
     if (s.have_position) dot(dc, f.px(s.x), f.py(s.y), scale_to_dpi(7, dpi), p.live.get());
 }
 
+// The bits of a range of `levels` values: 65536 is 16-bit.
+int bits_for(int64_t levels) {
+    int bits = 0;
+    while (bits < 62 && (int64_t{1} << bits) < levels) ++bits;
+    return bits;
+}
+
 void draw_stick_text(HDC dc, const analysis_state& a, int k, const RECT& r, UINT dpi) {
-    const stick_figures f = figure_stick(a.sticks[k]);
+    const stick_track& track = a.sticks[k];
+    const stick_figures f = figure_stick(track);
     const int line = scale_to_dpi(18, dpi);
     char s[160];
     RECT at = r;
@@ -136,20 +144,28 @@ void draw_stick_text(HDC dc, const analysis_state& a, int k, const RECT& r, UINT
         at.top += line;
         at.bottom += line;
     };
-    std::snprintf(s, sizeof(s), "%s / %s", a.stick_names[k][0], a.stick_names[k][1]);
+    std::snprintf(s, sizeof(s), "%s%s%s", a.stick_names[k][0], a.stick_names[k][1][0] != '\0' ? " / " : "",
+                  a.stick_names[k][1]);
+    next(s);
+    if (track.have_position) {
+        std::snprintf(s, sizeof(s), "Now: x %.1f%%, y %.1f%%", tidy_percent(track.x * 100.0),
+                      tidy_percent(track.y * 100.0));
+    } else {
+        std::snprintf(s, sizeof(s), "Now: not reported yet");
+    }
     next(s);
     if (f.rest_known) {
         std::snprintf(s, sizeof(s), "Rest: x %.1f%%, y %.1f%%, wander %.1f%%", tidy_percent(f.rest_x_percent),
                       tidy_percent(f.rest_y_percent), f.wander_percent);
     } else {
-        std::snprintf(s, sizeof(s), "Rest: let go of the stick for a moment");
+        std::snprintf(s, sizeof(s), "Rest: not measured yet (move it, let go)");
     }
     next(s);
     if (f.outline.sectors_reached > 0) {
         std::snprintf(s, sizeof(s), "Circularity error: %.1f%% over %d of %d sectors", f.outline.circularity_percent,
                       f.outline.sectors_reached, outline_sectors);
     } else {
-        std::snprintf(s, sizeof(s), "Circularity error: no sector reached yet");
+        std::snprintf(s, sizeof(s), "Circularity error: not measured yet");
     }
     next(s);
     const int missing = outline_sectors - f.outline.sectors_reached;
@@ -162,13 +178,17 @@ void draw_stick_text(HDC dc, const analysis_state& a, int k, const RECT& r, UINT
     if (f.rest_known) {
         std::snprintf(s, sizeof(s), "Dead zone needed: %.1f%%", f.deadzone_percent);
     } else {
-        std::snprintf(s, sizeof(s), "Dead zone needed: not known yet");
+        std::snprintf(s, sizeof(s), "Dead zone needed: not measured yet");
     }
     next(s);
-    if (f.step > 0) {
+    const int64_t levels = a.stick_levels[k];
+    if (f.step > 0 && levels > 1) {
+        std::snprintf(s, sizeof(s), "Smallest step: %d of %lld (%d-bit)", static_cast<int>(f.step),
+                      static_cast<long long>(levels), bits_for(levels));
+    } else if (f.step > 0) {
         std::snprintf(s, sizeof(s), "Smallest step: %d", static_cast<int>(f.step));
     } else {
-        std::snprintf(s, sizeof(s), "Smallest step: not seen yet");
+        std::snprintf(s, sizeof(s), "Smallest step: not measured yet");
     }
     next(s);
 }
@@ -195,13 +215,17 @@ void draw_value(HDC dc, const analysis_state& a, int k, const analysis_layout& l
     const int mark = bar_x(bar, v.rest);
     fill(dc, RECT{mark, bar.top - scale_to_dpi(3, dpi), mark + scale_to_dpi(1, dpi), bar.bottom + 1}, p.black.get());
     char s[128];
-    if (f.seen) {
-        std::snprintf(s, sizeof(s), "min %d%s, max %d%s, raw %d", static_cast<int>(f.min), f.low_end ? " (end)" : "",
-                      static_cast<int>(f.max), f.high_end ? " (end)" : "", static_cast<int>(v.raw));
-    } else {
-        std::snprintf(s, sizeof(s), "not reported yet");
+    if (!f.seen) {
+        text(dc, "not reported yet", l.value_text[k]);
+        return;
     }
+    // In % of the travel, as the bar shows it: a trigger's raw value alone says little.
+    const double travel = std::isfinite(v.position) ? v.position * 100.0 : 0.0;
+    std::snprintf(s, sizeof(s), "raw %d (%.0f%%)", static_cast<int>(v.raw), travel);
     text(dc, s, l.value_text[k]);
+    std::snprintf(s, sizeof(s), "min %d%s, max %d%s", static_cast<int>(f.min), f.low_end ? " (end)" : "",
+                  static_cast<int>(f.max), f.high_end ? " (end)" : "");
+    text(dc, s, l.value_range[k]);
 }
 
 void draw_histogram(HDC dc, const interval_figures& f, const RECT& r, const brushes& p, UINT dpi) {
@@ -232,18 +256,22 @@ void draw_histogram(HDC dc, const interval_figures& f, const RECT& r, const brus
 }
 
 void draw_timing_text(HDC dc, const char* which, const interval_figures& f, const RECT& r, UINT dpi) {
-    char s[3][160];
+    char s[4][160];
     if (f.intervals == 0) {
         std::snprintf(s[0], sizeof(s[0]), "%s: no intervals yet", which);
-        s[1][0] = s[2][0] = '\0';
+        s[1][0] = s[2][0] = s[3][0] = '\0';
     } else {
         std::snprintf(s[0], sizeof(s[0]), "%s: median %.2f ms", which, f.median_ms);
-        std::snprintf(s[1], sizeof(s[1]), "1%% %.2f ms, 99%% %.2f ms, longest %.2f ms", f.p1_ms, f.p99_ms, f.max_ms);
-        std::snprintf(s[2], sizeof(s[2]), "Hiccups (over twice the median): %d of %lu", static_cast<int>(f.hiccups),
+        std::snprintf(s[1], sizeof(s[1]), "1%%: %.2f ms, 99%%: %.2f ms", f.p1_ms, f.p99_ms);
+        std::snprintf(s[2], sizeof(s[2]), "Longest: %.2f ms", f.max_ms);
+        // A hiccup is an interval over twice the median.
+        std::snprintf(s[3], sizeof(s[3]), "Hiccups: %d of %lu reports", static_cast<int>(f.hiccups),
                       static_cast<unsigned long>(f.intervals));
     }
     const int line = scale_to_dpi(18, dpi);
-    for (int k = 0; k < 3; ++k) text(dc, s[k], RECT{r.left, r.top + k * line, r.right, r.top + (k + 1) * line});
+    for (int k = 0; k < 4; ++k) {
+        if (s[k][0] != '\0') text(dc, s[k], RECT{r.left, r.top + k * line, r.right, r.top + (k + 1) * line});
+    }
 }
 
 // The picture's bitmap and font for the window as it is now: kept while its size and DPI stay.
@@ -252,8 +280,7 @@ bool canvas_for(analysis_window_state* w, LONG width, LONG height) {
     if (back_buffer_fits(c.buffer, width, height) && c.font_dpi == w->dpi) return true;
     release_analysis_canvas(w);
     if (!remake_back_buffer(&c.buffer, w->hwnd, width, height)) return false;
-    c.font = CreateFontW(scale_to_dpi(-14, w->dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+    c.font = create_analysis_font(w->dpi);
     c.font_dpi = w->dpi;
     return true;
 }
@@ -278,6 +305,11 @@ void controller_line(char* out, size_t size, const analysis_state& a, const char
 
 }  // namespace
 
+HFONT create_analysis_font(UINT dpi) {
+    return CreateFontW(scale_to_dpi(-14, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, L"Arial");
+}
+
 namespace {
 
 // The whole picture into `dc`; every brush and the font's selection end with it.
@@ -289,10 +321,12 @@ void draw_picture(HDC dc, HFONT font, const analysis_state& a, const analysis_fr
     SetTextColor(dc, palette::black);
     fill(dc, client, p.face.get());
 
-    const analysis_layout l = compute_analysis_layout(a.stick_count, a.value_count, dpi);
+    const analysis_layout l = compute_analysis_layout(a.stick_count, a.value_count, dpi, client.right, client.bottom);
     char status[512];
     controller_line(status, sizeof(status), a, t.device_line);
-    text(dc, status, l.status);
+    // A long device name goes on to a second line rather than past the window's edge.
+    RECT status_rect = l.status;
+    DrawTextA(dc, status, -1, &status_rect, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX);
     for (int k = 0; k < l.stick_count; ++k) {
         draw_stick_plot(dc, a, k, l.stick_plot[k], p, t, dpi);
         draw_stick_text(dc, a, k, l.stick_text[k], dpi);
@@ -313,7 +347,16 @@ void draw_picture(HDC dc, HFONT font, const analysis_state& a, const analysis_fr
     draw_histogram(dc, t.changed_reports, l.timing_plot[1], p, dpi);
     draw_timing_text(dc, "All reports", t.all_reports, l.timing_text[0], dpi);
     draw_timing_text(dc, "Changed reports", t.changed_reports, l.timing_text[1], dpi);
+    // What a window too short for the whole picture leaves under its buttons is not shown in
+    // part between them.
+    if (l.client_height > client.bottom) fill(dc, l.bottom_band, p.face.get());
     if (!a.rumble_capable) text(dc, "Rumble: not available for HID controllers", l.rumble_note);
+    if (a.rumble_capable && t.guide_line != nullptr) {
+        // Between the motor buttons and Save Report.
+        const int gap = scale_to_dpi(10, dpi);
+        text(dc, t.guide_line,
+             RECT{l.rumble_button[2].right + gap, l.rumble_note.top, l.save_button.left - gap, l.rumble_note.bottom});
+    }
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file_replace.h"
-
 const char analysis_report_file[] = "vantorel-report.txt";
 
 namespace {
@@ -62,8 +60,8 @@ void format_stick_line(char* out, size_t size, const char* x_name, const char* y
     } else {
         std::snprintf(step, sizeof(step), "step=n/a");
     }
-    std::snprintf(out, size, "stick %s/%s: %s %s sectors=%d/%d %s %s", x_name, y_name, rest, round,
-                  static_cast<int>(f.outline.sectors_reached), outline_sectors, deadzone, step);
+    std::snprintf(out, size, "stick %s%s%s: %s %s sectors=%d/%d %s %s", x_name, y_name[0] != '\0' ? "/" : "", y_name,
+                  rest, round, static_cast<int>(f.outline.sectors_reached), outline_sectors, deadzone, step);
 }
 
 void format_value_line(char* out, size_t size, const char* name, const value_figures& f) {
@@ -83,6 +81,7 @@ size_t format_analysis_report(char* out, size_t size, const analysis_report& r) 
     char line[512];
     std::snprintf(line, sizeof(line), "device: %s", r.device_line ? r.device_line : "");
     append_line(out, size, &used, line);
+    if (r.layout_lines != nullptr) append_line(out, size, &used, r.layout_lines);
     format_timing_line(line, sizeof(line), "all", r.all_reports);
     append_line(out, size, &used, line);
     format_timing_line(line, sizeof(line), "changed", r.changed_reports);
@@ -101,6 +100,6 @@ size_t format_analysis_report(char* out, size_t size, const analysis_report& r) 
     return used;
 }
 
-bool save_analysis_report(const char* text, size_t length) {
+file_replace_result save_analysis_report(const char* text, size_t length) {
     return replace_file_whole(report_temp_file, analysis_report_file, text, length);
 }

@@ -6,11 +6,13 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/report_timing.h"
+#include "platform/file_replace.h"
 
 extern const char analysis_report_file[];
 
 struct analysis_report {
     const char* device_line;
+    const char* layout_lines;  // the controller's layout and its inputs' printed names; null: none
     interval_figures all_reports;
     interval_figures changed_reports;
     const char* press_line;  // the last test's press analysis, or null before any test
@@ -28,5 +30,6 @@ void format_stick_line(char* out, size_t size, const char* x_name, const char* y
 void format_value_line(char* out, size_t size, const char* name, const value_figures& f);
 // The whole report; returns its length (at most size - 1, always terminated).
 size_t format_analysis_report(char* out, size_t size, const analysis_report& report);
-// Replaces the report file with `text`; false, and the old file as it was, on any failure.
-bool save_analysis_report(const char* text, size_t length);
+// Replaces the report file with `text`; on any failure, a read-only file among them, the old
+// file stays as it was.
+file_replace_result save_analysis_report(const char* text, size_t length);

@@ -21,8 +21,11 @@ void analysis_pair(analysis_state* a, const analysis_row* rows, const int32_t* r
         s.y_row = p.stick_y[k];
         s.y_up = p.stick_y_up[k];
         reset_stick(&s);
-        copy_name(a->stick_names[k][0], rows[s.x_row].name);
-        copy_name(a->stick_names[k][1], rows[s.y_row].name);
+        const char* stick = stick_name_of_roles(rows[s.x_row].role, rows[s.y_row].role);
+        // A stick the controller's row names is named once, as the pad calls it.
+        copy_name(a->stick_names[k][0], stick != nullptr ? stick : rows[s.x_row].name);
+        copy_name(a->stick_names[k][1], stick != nullptr ? "" : rows[s.y_row].name);
+        a->stick_levels[k] = static_cast<int64_t>(range_max[s.x_row]) - range_min[s.x_row] + 1;
     }
     a->value_count = p.value_count;
     for (int k = 0; k < p.value_count; ++k) {
@@ -56,7 +59,7 @@ bool analysis_observe(analysis_state* a, const analysis_reading* readings, int c
     for (int k = 0; k < a->value_count; ++k) {
         value_track& v = a->values[k];
         if (v.row >= count) continue;
-        // The rows learn where a value rests from where it spends its time: the mark follows.
+        // The rows learn where a value rests from where it comes back to: the mark follows.
         if (readings[v.row].rest != v.rest) {
             v.rest = readings[v.row].rest;
             moved = true;

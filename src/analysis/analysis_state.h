@@ -29,6 +29,7 @@ struct analysis_state {
     value_track values[analysis_max_rows];
     char value_names[analysis_max_rows][analysis_name_size];
     uint8_t rumble_capable;  // the controller in use is an XInput pad
+    int64_t stick_levels[analysis_max_sticks];  // the raw values a stick's rows can take
 };
 
 enum analysis_controller_note : uint8_t {

@@ -8,6 +8,7 @@
 #include "analysis/analysis_state.h"
 #include "analysis/report_timing.h"
 #include "platform/back_buffer.h"
+#include "platform/control_font.h"
 #include "platform/win32.h"
 
 extern const char analysis_class_name[];
@@ -18,6 +19,7 @@ constexpr int analysis_id_low_motor = 2011;
 constexpr int analysis_id_high_motor = 2012;
 constexpr int analysis_id_both_motors = 2013;
 constexpr int analysis_id_save = 2020;
+constexpr int analysis_id_save_status = 2030;  // a STATIC, so that screen readers read it
 constexpr UINT_PTR analysis_rumble_timer_id = 2;
 // The text and histograms at most this many times a second; the stick plots follow every frame.
 constexpr int analysis_statistics_per_second = 10;
@@ -44,6 +46,8 @@ struct analysis_window_state {
     uint8_t shown;
     UINT dpi;  // the window's own
     analysis_canvas canvas;
+    control_font controls_font;
+    LONG min_client_width;  // where no text is cut, measured at `dpi`; 0 until measured
 };
 
 struct analysis_window_class {
@@ -52,10 +56,17 @@ struct analysis_window_class {
     HICON small_icon;
 };
 
-// The window, hidden, beside the main window's frame at the window's own DPI, sized for the
-// layout of `figures`, with `param` as its creation parameter. False when it cannot be made.
+// The window, hidden, beside the main window's frame and the mapping window's (where it is or
+// would open) at the window's own DPI, sized for the layout of `figures`, with `param` as its
+// creation parameter. False when it cannot be made.
 bool create_analysis_window(analysis_window_state* window, const analysis_state& figures,
-                            const analysis_window_class& cls, HWND main_window, UINT main_dpi, void* param);
+                            const analysis_window_class& cls, HWND main_window, UINT main_dpi,
+                            const RECT& mapping_frame, void* param);
+// The controller changed what the window shows (its sticks and values): the window's height
+// follows, on the work area; its place and width stay.
+void refit_analysis_window(const analysis_window_state& window, const analysis_state& figures);
+// The line under the buttons: what the last Save Report did.
+void show_save_status(const analysis_window_state& window, const char* text);
 // The controls that go with what is shown: a Reset for each stick, the motors for an XInput pad.
 void place_analysis_controls(const analysis_window_state& window, const analysis_state& figures);
 // Shows or hides the window; `shown` follows.
@@ -72,6 +83,7 @@ void analysis_min_track_size(const analysis_window_state& window, MINMAXINFO* in
 // What the picture says besides the figures of the record.
 struct analysis_frame_text {
     const char* device_line;
+    const char* guide_line;  // an XInput pad's Guide button, beside the motor buttons; null: none
     interval_figures all_reports;
     interval_figures changed_reports;
     int64_t now;  // performance counter, for the trail's fading
@@ -81,6 +93,8 @@ struct analysis_frame_text {
     uint64_t reports_written;
     uint64_t changes_written;
 };
+// The picture's font at a DPI; the caller deletes it.
+HFONT create_analysis_font(UINT dpi);
 // The picture of the figures as they stand, into the kept bitmap; the figures are only read.
 // False when nothing was drawn (no client area, no bitmap to be had): a picture drawn before
 // is kept as it was.

@@ -27,7 +27,59 @@ void add_value(analysis_pairing* p, int row) {
     if (p->value_count < analysis_max_rows) p->value_rows[p->value_count++] = row;
 }
 
+// The sticks the rows' roles name; false when no row has a stick role.
+bool pair_by_roles(const analysis_row* rows, int count, analysis_pairing* p) {
+    int role_row[role_right_y + 1];
+    for (int& r : role_row) r = -1;
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t role = rows[i].role;
+        if (role < role_left_x || role > role_right_y || !rows[i].is_value || rows[i].is_hat) continue;
+        if (role_row[role] < 0) role_row[role] = i;
+        any = true;
+    }
+    if (!any) return false;
+    bool in_stick[analysis_max_rows] = {};
+    const int pairs[2][2] = {{role_left_x, role_left_y}, {role_right_x, role_right_y}};
+    for (const auto& pair : pairs) {
+        const int x = role_row[pair[0]];
+        const int y = role_row[pair[1]];
+        if (x < 0 || y < 0) continue;
+        p->stick_x[p->stick_count] = x;
+        p->stick_y[p->stick_count] = y;
+        p->stick_y_up[p->stick_count] = 0;
+        ++p->stick_count;
+        in_stick[x] = in_stick[y] = true;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (rows[i].is_value && !rows[i].is_hat && !in_stick[i]) add_value(p, i);
+    }
+    return true;
+}
+
 }  // namespace
+
+uint8_t layout_role_of(const pad_layout& layout, int index) {
+    if (layout.kind != pad_layout_kind::row) return role_none;
+    for (int k = 0; k < 4; ++k) {
+        if (layout.stick_rows[k] == index) return static_cast<uint8_t>(role_left_x + k);
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (layout.trigger_rows[k] == index) return static_cast<uint8_t>(role_left_trigger + k);
+    }
+    return role_none;
+}
+
+const char* layout_name_of(const pad_layout& layout, int index, const char* label) {
+    if (layout.kind != pad_layout_kind::row) return label;
+    return pad_name_or(layout, index, label);
+}
+
+const char* stick_name_of_roles(uint8_t x_role, uint8_t y_role) {
+    if (x_role == role_left_x && y_role == role_left_y) return "Left Stick";
+    if (x_role == role_right_x && y_role == role_right_y) return "Right Stick";
+    return nullptr;
+}
 
 bool rests_near_centre(float rest) {
     const float off = rest > 0.5f ? rest - 0.5f : 0.5f - rest;
@@ -52,6 +104,7 @@ analysis_pairing pair_rows(const analysis_row* rows, int count, bool xinput) {
         return p;
     }
 
+    if (pair_by_roles(rows, count, &p)) return p;
     bool in_stick[analysis_max_rows] = {};
     for (const auto& pair : hid_pairs) {
         const int x = find_axis(rows, count, pair[0]);

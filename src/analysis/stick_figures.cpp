@@ -98,7 +98,10 @@ stick_figures figure_stick(const stick_track& s) {
     f.outline = figure_outline(s.outline);
     f.step = s.min_step;
     const rest_sums& r = s.rest;
-    if (r.samples == 0) return f;
+    // Values that never changed say nothing of a rest: an XInput pad reads 0 before its stick
+    // was ever touched, and a device may report a placeholder until its first move. The
+    // samples are kept all the same, and count once the stick has moved.
+    if (r.samples == 0 || s.min_step == 0) return f;
     f.rest_known = 1;
     const double n = r.samples;
     const double mx = r.x / n;

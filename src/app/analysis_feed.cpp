@@ -2,13 +2,14 @@
 
 #include "analysis/analysis_window.h"
 #include "app/analysis_rumble.h"
+#include "app/controller_names.h"
 #include "app/frames.h"
 #include "input/hid_rules.h"
 #include "input/xinput_rows.h"
 #include "platform/counter_clock.h"
 #include "view/device_text.h"
+#include "view/frame_draw.h"
 #include "view/paint_pacing.h"
-#include "view/present.h"
 
 namespace {
 
@@ -44,19 +45,26 @@ void pair_controller_rows(monitor_state* state) {
     const bool xinput = state->input_source == input_source::xinput;
     for (int i = 0; i < n; ++i) {
         const input_entry& e = state->inputs[i];
-        rows[i] = analysis_row{e.name,
+        rows[i] = analysis_row{layout_name_of(state->pad, i, e.name),
                                static_cast<uint8_t>(e.kind == input_kind::value ? 1 : 0),
                                static_cast<uint8_t>(!xinput && e.usage_page == hid_page_generic_desktop &&
                                                     e.code == hid_usage_hat_switch),
                                e.usage_page,
                                e.code,
                                e.rest,
-                               e.rest_known};
+                               e.rest_known,
+                               layout_role_of(state->pad, i)};
         range_min[i] = range_max[i] = 0;
         if (e.kind == input_kind::value) row_range(state, i, &range_min[i], &range_max[i]);
     }
+    const int sticks_before = state->analysis.stick_count;
+    const int values_before = state->analysis.value_count;
     analysis_pair(&state->analysis, rows, range_min, range_max, n, xinput,
                   xinput && state->xinput_set_state != nullptr);
+    // Another controller's sticks and values make another height.
+    if (state->analysis.stick_count != sticks_before || state->analysis.value_count != values_before) {
+        refit_analysis_window(state->analysis_window, state->analysis);
+    }
     place_analysis_controls(state->analysis_window, state->analysis);
 }
 
@@ -72,7 +80,9 @@ void follow_analysed_controller(monitor_state* state) {
     session.controller_token = token;
     if (changed) stop_analysis_rumble(state);
     if (state->controller.removed || rows_in_use(state) == 0) {
+        const bool had_figures = a.stick_count > 0 || a.value_count > 0;
         analysis_forget_controller(&a, state->controller.removed ? analysis_controller_gone : analysis_no_controller);
+        if (had_figures) refit_analysis_window(state->analysis_window, a);
         place_analysis_controls(state->analysis_window, a);
         return;
     }
@@ -119,6 +129,7 @@ void draw_analysis_now(monitor_state* state) {
     analysis_device_line(state, device, sizeof(device));
     analysis_frame_text t = {};
     t.device_line = device;
+    t.guide_line = guide_state_text(state);
     t.now = now;
     t.frequency = frequency;
     t.reports_written = state->report_rate.reports.written;
@@ -175,9 +186,17 @@ void analysis_after_input(monitor_state* state) {
 void analysis_frame(monitor_state* state) {
     const analysis_window_state& w = state->analysis_window;
     if (!w.shown || w.hwnd == nullptr) return;
+    // Nothing is drawn before the schedule's next place: the Guide button's read and the rest
+    // waits for it too, once a frame however many reports come.
+    paint_pacer& pacer = state->analysis_session.pacer;
+    const uint64_t now_us = counter_now_us();
+    paint_pacer due = pacer;
+    pacer_mark(&due);
+    if (!pacer_may_paint_now(&due, now_us)) return;
     const int64_t now = counter_ticks();
     const int64_t frequency = counter_frequency();
     follow_analysed_controller(state);
+    if (note_xinput_guide(state)) state->analysis.figures_changed = 1;
     analysis_settle(&state->analysis, now, frequency);
     const report_rate_state& rate = state->report_rate;
     if (!analysis_picture_stale(w, state->analysis, rate.reports.written, rate.distinct.written, now, frequency)) {
@@ -189,10 +208,6 @@ void analysis_frame(monitor_state* state) {
         analysis_plots_signature(state->analysis) == w.canvas.plots_drawn) {
         return;
     }
-    paint_pacer& pacer = state->analysis_session.pacer;
-    pacer_mark(&pacer);
-    const uint64_t now_us = counter_now_us();
-    if (!pacer_may_paint_now(&pacer, now_us)) return;
     pacer_painted(&pacer, now_us);
     if (whole) {
         draw_analysis_now(state);

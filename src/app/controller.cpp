@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/mappings.h"
+#include "app/controller_names.h"
+#include "app/sampling.h"
 #include "input/device_identity.h"
 #include "input/device_list.h"
 #include "input/hid_rows.h"
@@ -21,6 +22,7 @@ void take_xinput_user(monitor_state* state, int32_t user) {
     state->xinput_poll = xinput_poll_clock{};
     snprintf(state->device_name, sizeof(state->device_name), "%s", "XInput Controller");
     state->input_count = build_xinput_rows(state->inputs);
+    read_xinput_pad_info(state->xinput_extras, static_cast<DWORD>(user), &state->controller.xinput_pad);
 }
 
 bool take_xinput_pad(monitor_state* state) {
@@ -100,21 +102,22 @@ bool take_chosen_controller(monitor_state* state) {
 }  // namespace
 
 void load_xinput(monitor_state* state) {
-    // A library already held would otherwise be lost with its handle.
-    free_xinput_library(state->xinput_module);
+    state->xinput_user = 0;
+    // Bound once for the whole run: the entry points never change, and an XInput library runs
+    // threads of its own (Wine's polls its HID devices) that may still be inside it when it
+    // would be freed, so it is never freed. The process's end unmaps it after those threads stop.
+    if (state->xinput_module != nullptr) return;
     const xinput_library library = load_xinput_library();
     state->xinput_module = library.module;
     state->xinput_get_state = library.get_state;
     state->xinput_set_state = library.set_state;
-    state->xinput_user = 0;
+    state->xinput_extras = load_xinput_extras(library.module);
 }
 
 void release_controller(monitor_state* state) {
     free_preparsed(&state->preparsed_data);
-    free_xinput_library(state->xinput_module);
-    state->xinput_module = nullptr;
-    state->xinput_get_state = nullptr;
-    state->xinput_set_state = nullptr;
+    // The next controller's reports, or this one's after a replug, are read afresh.
+    forget_decoded(&state->last_decoded);
 }
 
 void discover_controller(monitor_state* state) {
@@ -128,15 +131,16 @@ void discover_controller(monitor_state* state) {
     if (!take_chosen_controller(state) && !take_xinput_pad(state)) take_hid_controller(state);
     if (state->input_source == input_source::hid) {
         read_device_identity(state->device_name, &state->controller.identity);
-        // Where each value sits now is the first guess of where it rests.
+        // Where each value sits now is where it was found at start-up, which begins its rest.
         HANDLE file = open_hid_device(state->device_name);
         if (file != INVALID_HANDLE_VALUE) {
-            read_current_input(file, state->preparsed_data, state->hid_caps, state->inputs, rows_in_use(state),
+            take_current_input(file, state->preparsed_data, state->hid_caps, state->inputs, rows_in_use(state),
                                &state->controller.battery);
             CloseHandle(file);
         }
     }
 
+    name_controller_inputs(state);
     show_row_states(state);
     state->start_button_rect = current_view_layout(state).start_button;
 }

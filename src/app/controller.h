@@ -5,12 +5,14 @@
 #include "app/monitor_state.h"
 
 void discover_controller(monitor_state* state);
-// Binds an XInput library to the record (a library already held is freed first).
+// Binds an XInput library to the record unless one is bound already; it stays bound until the
+// process ends (it is never freed, see the definition).
 void load_xinput(monitor_state* state);
-// Releases what discovery acquired (the preparsed block, the XInput library and its entry
-// points) and clears those fields; safe to repeat.
+// Releases what discovery acquired for the controller (the preparsed block) and forgets the
+// report sampling read last; safe to repeat.
+// The XInput library and its entry points stay.
 void release_controller(monitor_state* state);
-// Discovery once more, after releasing what the last one held (preparsed block, XInput library,
-// the controller's handle and name). The window, the mapping table and the analysis (whose
-// motors must stop while the pad's library can still be asked) are the caller's.
+// Discovery once more, after releasing what the last one held (preparsed block, the
+// controller's handle and name). The window, the mapping table and the analysis (whose motors
+// must stop before another controller is taken) are the caller's.
 void rediscover_controller(monitor_state* state);

@@ -1,19 +1,50 @@
 #include "app/controller_analysis.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "actuation/press_analysis.h"
 #include "analysis/analysis_report.h"
 #include "analysis/analysis_window.h"
+#include "app/controller_names.h"
 #include "app/frames.h"
-#include "app/program_icon.h"
+#include "app/main_window_create.h"
+#include "mapping/mapping_controls.h"
 #include "platform/counter_clock.h"
 #include "platform/diag.h"
 
 namespace {
 
 constexpr WPARAM key_a = 0x41;
-constexpr size_t report_text_size = 16384;
+constexpr size_t report_text_size = 32768;
 
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+
+// What the user is told of a failed save, from what the runtime and the system said last.
+const char* save_failure_reason(int err, DWORD error) {
+    if (err == ENOSPC || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return "the disk is full";
+    if (err == EACCES || err == EPERM || err == EROFS || error == ERROR_ACCESS_DENIED ||
+        error == ERROR_SHARING_VIOLATION) {
+        return "the file is read-only or in use";
+    }
+    return "the file could not be written";
+}
+
+// The answer on the screen as well as on stdout: a user who started the program from its icon
+// never sees stdout.
+void show_save_outcome(monitor_state* state, bool saved, const char* reason) {
+    char line[160];
+    if (saved) {
+        SYSTEMTIME now = {};
+        GetLocalTime(&now);
+        std::snprintf(line, sizeof(line), "Report saved: %s (%02u:%02u:%02u)", analysis_report_file,
+                      static_cast<unsigned>(now.wHour), static_cast<unsigned>(now.wMinute),
+                      static_cast<unsigned>(now.wSecond));
+    } else {
+        std::snprintf(line, sizeof(line), "Report not saved: %s", reason);
+    }
+    show_save_status(state->analysis_window, line);
+}
 
 void save_report(monitor_state* state) {
     const int64_t now = counter_ticks();
@@ -23,6 +54,8 @@ void save_report(monitor_state* state) {
     char press[256];
     analysis_report r = {};
     r.device_line = device;
+    char layout[pad_report_lines_size];
+    r.layout_lines = format_controller_layout_lines(state, layout, sizeof(layout));
     if (state->press_log.last_analysis_valid) {
         format_press_analysis(press, sizeof(press), state->press_log.last_analysis);
         r.press_line = press;
@@ -32,13 +65,28 @@ void save_report(monitor_state* state) {
     char* text = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, report_text_size));
     if (text == nullptr) {
         diag_line("Failed to save report: %s\n", analysis_report_file);
+        show_save_outcome(state, false, "not enough memory");
         return;
     }
     const size_t length = format_analysis_report(text, report_text_size, r);
-    if (save_analysis_report(text, length)) {
+    errno = 0;
+    SetLastError(0);
+    const file_replace_result result = save_analysis_report(text, length);
+    const int saved_errno = errno;
+    const DWORD saved_error = GetLastError();
+    switch (result) {
+    case file_replace_result::replaced:
         diag_line("Report saved: %s\n", analysis_report_file);
-    } else {
+        show_save_outcome(state, true, nullptr);
+        break;
+    case file_replace_result::read_only:
+        diag_line("Failed to save report: %s (read-only)\n", analysis_report_file);
+        show_save_outcome(state, false, "the file is read-only");
+        break;
+    case file_replace_result::failed:
         diag_line("Failed to save report: %s\n", analysis_report_file);
+        show_save_outcome(state, false, save_failure_reason(saved_errno, saved_error));
+        break;
     }
     HeapFree(GetProcessHeap(), 0, text);
 }
@@ -90,7 +138,12 @@ void toggle_analysis_window(monitor_state* state) {
         follow_analysed_controller(state);
         const program_icons icons = load_program_icons(GetModuleHandleA(nullptr));
         const analysis_window_class cls = {analysis_window_proc, icons.icon, icons.small_icon};
-        if (!create_analysis_window(&w, state->analysis, cls, state->hwnd, state->window.dpi, state)) return;
+        // Beside the mapping window too, where it is or would open, so that neither hides the other.
+        RECT mapping = {};
+        if (state->mapping_hwnd == nullptr || !GetWindowRect(state->mapping_hwnd, &mapping)) {
+            mapping = mapping_frame_beside(state->hwnd, state->window.dpi);
+        }
+        if (!create_analysis_window(&w, state->analysis, cls, state->hwnd, state->window.dpi, mapping, state)) return;
     }
     show_analysis_window(&w, true);
     follow_analysed_controller(state);
@@ -134,6 +187,10 @@ LRESULT CALLBACK analysis_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM
         return 1;
     case WM_PAINT:
         return on_paint(state, hwnd);
+    case WM_SIZE:
+        // The buttons keep to the right edge and, in a short window, to the bottom.
+        place_analysis_controls(w, state->analysis);
+        return 0;
     case WM_GETMINMAXINFO:
         if (lparam != 0) analysis_min_track_size(w, reinterpret_cast<MINMAXINFO*>(lparam));
         return 0;

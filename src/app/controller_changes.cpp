@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "app/actuation_run.h"
 #include "app/controller.h"
 #include "app/controller_analysis.h"
 #include "app/controller_choice.h"
-#include "app/mappings.h"
-#include "app/shell.h"
-#include "app/test_run.h"
+#include "app/main_window.h"
+#include "app/sampling.h"
 #include "input/hid_rules.h"
 #include "input/hotplug.h"
 #include "input/report_rate.h"
@@ -72,7 +72,10 @@ controller_change rediscover_and_compare(monitor_state* state) {
     std::memcpy(was_rows_table, state->inputs, sizeof(was_rows_table));
     rediscover_controller(state);
     if (!same_controller(was, state) && !chosen_controller_returned(state)) return controller_change::new_controller;
-    carry_swapped_codes(was_rows_table, was_rows, state->inputs, rows_in_use(state));
+    // Rows built otherwise took no codes, so none of the listed swaps is in them.
+    if (!carry_swapped_codes(was_rows_table, was_rows, state->inputs, rows_in_use(state))) {
+        forget_swaps(&state->mapping);
+    }
     return controller_change::same_controller;
 }
 
@@ -137,7 +140,7 @@ controller_change handle_device_change(monitor_state* state, WPARAM change, HAND
         result = controller_change::removed;
     }
     const uint32_t now = GetTickCount();
-    note_device_change(&state->hotplug, change, wants_controller(state), now);
+    note_device_change(&state->hotplug, change, device, wants_controller(state), now);
     const controller_change looked =
         act_on(state, look_at_devices(&state->hotplug, facts_of(state), false, now), false);
     if (looked != controller_change::none) result = looked;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/monitor_state.h"
+#include "input/controller_list.h"
 
 // After start-up's discovery: the list, the menu and the first "Controller:" line.
 void begin_controller_choice(monitor_state* state);
@@ -31,3 +32,16 @@ void keep_mappings_of_removed(monitor_state* state);
 void take_changed_controller(monitor_state* state);
 // Frees what the choice holds (the kept mappings; the menu goes with the window). Safe to repeat.
 void release_controller_choice(monitor_state* state);
+
+// The main window's "Controller" menu: one item per connected controller, a check mark on the
+// one in use.
+// The first command id; entry i of the list is first + i.
+constexpr UINT controller_command_first = 4001;
+
+// A menu bar holding the empty "Controller" menu, for CreateWindowExW; *popup gets that menu.
+// Null when either cannot be made (the window then has no menu bar).
+HMENU create_controller_menu_bar(HMENU* popup);
+// Fills the menu afresh from the list, the entry `in_use` checked (none for -1).
+void fill_controller_menu(HMENU popup, const controller_list& list, int in_use);
+// The list entry a WM_COMMAND from the menu names, or -1.
+int controller_of_command(WPARAM wparam, const controller_list& list);

@@ -1,7 +1,7 @@
 #include "app/frames.h"
 
+#include "app/actuation_run.h"
 #include "app/sampling.h"
-#include "app/test_run.h"
 #include "input/report_rate.h"
 #include "platform/counter_clock.h"
 #include "view/frame_build.h"
@@ -112,6 +112,8 @@ void take_device_fields(const monitor_state& s, view_model* m) {
     m->xinput_user = s.xinput_user;
     m->device_name = s.device_name;
     m->identity = &s.controller.identity;
+    m->pad = &s.pad;
+    m->xinput_pad = &s.controller.xinput_pad;
     // Only a HID controller has a battery gauge or buttons left off of its own.
     const bool hid = s.input_source == input_source::hid;
     m->battery_percent = hid && s.controller.battery.present ? s.controller.battery.percent : -1;
@@ -144,6 +146,7 @@ view_model model_of(const monitor_state& s, const RECT& area, const report_rate_
     m.smoothed_rate = s.smoothed_rate;
     m.best_rate = s.best_rate;
     m.presses = &s.press_log;
+    m.scores_unsaved = s.score_file.unread != 0 && s.score_file.unsaved_count > 0;
     m.xinput_state_known = s.controller.xinput_state_known;
     m.reports_seen = s.report_rate.reports.written > 0;
     m.rate = rate;

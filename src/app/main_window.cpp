@@ -1,15 +1,15 @@
-#include "app/shell.h"
+#include "app/main_window.h"
 
+#include <cctype>
+
+#include "app/actuation_run.h"
 #include "app/controller.h"
 #include "app/controller_analysis.h"
 #include "app/controller_changes.h"
 #include "app/controller_choice.h"
 #include "app/frames.h"
-#include "app/key_burst.h"
 #include "app/mapping_window.h"
-#include "app/rest_timer.h"
 #include "app/sampling.h"
-#include "app/test_run.h"
 #include "app/view_scroll.h"
 #include "input/hid_rules.h"
 #include "platform/dpi.h"
@@ -21,6 +21,39 @@ namespace {
 constexpr WPARAM key_m = 0x4D;
 constexpr WPARAM key_a = 0x41;
 
+// Key presses that waited in the queue while the program was held up.
+bool is_message_of_key(const MSG& msg, WPARAM vk) {
+    switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        return msg.wParam == vk;
+    case WM_CHAR:
+        // TranslateMessage's character for a letter key, in either case.
+        return std::toupper(static_cast<int>(msg.wParam & 0xFF)) == static_cast<int>(vk);
+    default:
+        return false;
+    }
+}
+
+// Takes, from the front of hwnd's queue, the key-downs of `vk` that follow one another (their
+// key-ups and characters with them) and returns how many key-downs it took. It stops at the
+// first message of anything else, so the order of everything else is kept.
+int take_queued_key_presses(HWND hwnd, WPARAM vk) {
+    int presses = 0;
+    MSG next;
+    while (PeekMessageW(&next, hwnd, 0, 0, PM_NOREMOVE) && is_message_of_key(next, vk)) {
+        const UINT message = next.message;
+        // The first message of that kind for the window is the one just looked at.
+        if (!PeekMessageW(&next, hwnd, message, message, PM_REMOVE)) {
+            break;
+        }
+        if (message == WM_KEYDOWN) {
+            ++presses;
+        }
+    }
+    return presses;
+}
+
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) {
@@ -28,8 +61,6 @@ LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) 
     end_test_on_time(state);
     // A removed controller has nothing to read (an absent XInput pad is slow to ask).
     const bool changed = !state->controller.removed && sample_input(state, reinterpret_cast<HRAWINPUT>(lparam));
-    // The report moved a value, or brought one back to its rest.
-    schedule_rest_timer(state);
     analysis_after_input(state);
     if (changed) note_view_changed(state);
     paint_if_due(state);
@@ -92,8 +123,6 @@ void on_dpi_changed(monitor_state* state, UINT dpi, const RECT& suggested) {
 void on_controller_switched(monitor_state* state, bool switched) {
     if (!switched) return;
     analysis_follow_controller(state);
-    // The rests to wait for are the new rows'.
-    schedule_rest_timer(state);
     repaint_whole_view(state);
     mark_view_dirty(state);
     paint_view_now(state);
@@ -118,8 +147,9 @@ void register_raw_input(monitor_state* state) {
 }
 
 void release_resources(monitor_state* state) {
-    // The motors stop before the pad's library goes.
+    // The motors stop before the program ends: a pad left running would go on rumbling.
     release_analysis(state);
+    release_mapping_window(state);
     release_view_resources(state);
     if (state->font != nullptr) {
         DeleteObject(state->font);
@@ -127,6 +157,7 @@ void release_resources(monitor_state* state) {
     }
     release_controller(state);
     release_controller_choice(state);
+    free_user_pad_rows(&state->pad_rows);
 }
 
 LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -163,16 +194,6 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
         return 0;
     }
     case WM_TIMER:
-        if (wparam == rest_timer_id) {
-            end_test_on_time(state);
-            if (on_rest_timer(state)) {
-                note_view_changed(state);
-                // After a quiet spell the change shows at once, as a report's does.
-                paint_if_due(state);
-                keep_frame_timer(state);
-            }
-            return 0;
-        }
         if (wparam == frame_timer_id) {
             // Before the poll, as before a report: a press first seen 5000 ms or more after
             // the start comes after the test.

@@ -1,7 +1,7 @@
 #include "app/main_window_create.h"
 
-#include "app/program_icon.h"
-#include "app/shell.h"
+#include "app/main_window.h"
+#include "app/resource_ids.h"
 #include "platform/dpi.h"
 #include "view/layout.h"
 #include "view/paint_tools.h"
@@ -10,8 +10,21 @@ namespace {
 
 const wchar_t class_name[] = L"VantorelClass";
 const wchar_t window_title[] = L"Vantorel";
+// Frames are copied straight onto the window: a child window there stays its own.
+constexpr DWORD main_style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 }  // namespace
+
+program_icons load_program_icons(HINSTANCE instance) {
+    program_icons icons = {};
+    // The icon resource holds 16, 32, 48 and 256 px; the system picks the nearest to each size.
+    icons.icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VANTOREL), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
+    icons.small_icon =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VANTOREL), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    return icons;
+}
 
 bool register_main_window_class(HINSTANCE instance) {
     WNDCLASSEXW wc = {};
@@ -34,8 +47,8 @@ HWND create_main_window(monitor_state* state, HINSTANCE instance, HMENU menu_bar
     const view_layout smallest = compute_view_layout(0, base_dpi);
     // The menu bar lies in the frame: the window is that much taller, the client area the same.
     RECT frame = {0, 0, smallest.client_width, smallest.client_height};
-    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, menu_bar != nullptr, 0);
-    HWND hwnd = CreateWindowExW(0, class_name, window_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+    AdjustWindowRectEx(&frame, main_style, menu_bar != nullptr, 0);
+    HWND hwnd = CreateWindowExW(0, class_name, window_title, main_style, CW_USEDEFAULT, CW_USEDEFAULT,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, menu_bar, instance, state);
     if (hwnd == nullptr) {
         return nullptr;

@@ -1,14 +1,17 @@
 #include "app/mapping_window.h"
 
 #include "app/frames.h"
-#include "app/mappings.h"
-#include "app/program_icon.h"
-#include "mapping/mapping_window.h"
+#include "app/main_window_create.h"
+#include "app/sampling.h"
+#include "mapping/mapping_table.h"
+#include "mapping/mapping_controls.h"
 #include "platform/dpi.h"
 
 namespace {
 
 constexpr DWORD selection_pause_ms = 500;
+// A message number the program never posts.
+constexpr UINT frame_flush_probe = WM_APP + 0x3F00;
 
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
 
@@ -20,6 +23,7 @@ void show_indicator(monitor_state* state) {
 
 void start_selection(monitor_state* state, mapping_type operation) {
     SetWindowTextA(state->mapping_hwnd, begin_selection(&state->mapping, operation));
+    show_selection_hint(state->mapping_hwnd, state->mapping);
     // The clicks that follow go to the main view's tiles.
     SetFocus(state->hwnd);
     // The prompt panel and the highlights belong to the view now.
@@ -37,6 +41,27 @@ int tile_at(const monitor_state* state, POINT pt) {
     return -1;
 }
 
+// The selected line of the list goes: a duplicate row leaves the table, a swap is undone.
+void remove_selected_mapping(monitor_state* state) {
+    const int line = selected_mapping_line(state->mapping_hwnd);
+    if (!remove_mapping(&state->mapping, state->inputs, rows_in_use(state), line,
+                        state->input_source != input_source::xinput)) {
+        return;
+    }
+    show_mapping_list(state->mapping_hwnd, state->mapping);
+    // The tiles read otherwise now.
+    mark_view_dirty(state);
+}
+
+// Wine puts what was drawn into a window on the screen from its message functions, and from
+// them only once the thread has been busy a while: a frame drawn and then held by Sleep would
+// reach the screen after the pause. Looking for a message that never comes hands it over
+// (on Windows the frame is on the screen already and this costs nothing).
+void let_the_frame_reach_the_screen() {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, frame_flush_probe, frame_flush_probe, PM_NOREMOVE);
+}
+
 }  // namespace
 
 void create_mapping_window(monitor_state* state) {
@@ -46,6 +71,9 @@ void create_mapping_window(monitor_state* state) {
     if (state->mapping_hwnd == nullptr) {
         return;
     }
+    set_mapping_font(&state->mapping_font, state->mapping_hwnd, window_dpi(state->mapping_hwnd));
+    // Mappings kept from before the window first showed (another controller's, restored).
+    show_mapping_list(state->mapping_hwnd, state->mapping);
     ShowWindow(state->mapping_hwnd, SW_SHOW);
     UpdateWindow(state->mapping_hwnd);
 }
@@ -95,6 +123,9 @@ LRESULT CALLBACK mapping_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
         case mapping_id_swap:
             start_selection(state, mapping_type::swap);
             break;
+        case mapping_id_remove:
+            remove_selected_mapping(state);
+            break;
         default:
             break;
         }
@@ -107,6 +138,7 @@ LRESULT CALLBACK mapping_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
         }
         move_to_suggested_frame(hwnd, *suggested);
         place_mapping_controls(hwnd, HIWORD(wparam));
+        if (state != nullptr) set_mapping_font(&state->mapping_font, hwnd, HIWORD(wparam));
         return 0;
     }
     case WM_CTLCOLORSTATIC: {
@@ -132,6 +164,7 @@ void handle_mapping_click(monitor_state* state, UINT, WPARAM, LPARAM lparam) {
         return;
     case selection_step::source_chosen:
         SetWindowTextA(state->mapping_hwnd, "Select target button");
+        show_selection_hint(state->mapping_hwnd, m);
         mark_view_dirty(state);
         return;
     case selection_step::target_chosen:
@@ -140,6 +173,7 @@ void handle_mapping_click(monitor_state* state, UINT, WPARAM, LPARAM lparam) {
 
     // Show the chosen pair before the operation changes what the tiles read.
     paint_view_now(state);
+    let_the_frame_reach_the_screen();
     Sleep(selection_pause_ms);
 
     switch (m.pending_operation) {
@@ -149,6 +183,7 @@ void handle_mapping_click(monitor_state* state, UINT, WPARAM, LPARAM lparam) {
         break;
     case mapping_type::swap:
         swap_input_codes(state, m.selected_source, m.selected_target);
+        note_swap(&m, state->inputs, m.selected_source, m.selected_target);
         break;
     default:
         break;
@@ -156,12 +191,9 @@ void handle_mapping_click(monitor_state* state, UINT, WPARAM, LPARAM lparam) {
 
     end_selection(&m);
     SetWindowTextA(state->mapping_hwnd, mapping_title);
+    show_selection_hint(state->mapping_hwnd, m);
+    show_mapping_list(state->mapping_hwnd, m);
     mark_view_dirty(state);
-}
-
-void clear_mappings(monitor_state* state) {
-    init_mapping(&state->mapping);
-    show_mapping_table(state);
 }
 
 void show_mapping_table(monitor_state* state) {
@@ -169,5 +201,9 @@ void show_mapping_table(monitor_state* state) {
         return;
     }
     SetWindowTextA(state->mapping_hwnd, mapping_title);
+    show_selection_hint(state->mapping_hwnd, state->mapping);
+    show_mapping_list(state->mapping_hwnd, state->mapping);
     show_indicator(state);
 }
+
+void release_mapping_window(monitor_state* state) { release_mapping_font(&state->mapping_font, state->mapping_hwnd); }

@@ -7,8 +7,8 @@ void create_mapping_window(monitor_state* state);
 void show_mapping_window(monitor_state* state);
 LRESULT CALLBACK mapping_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 void handle_mapping_click(monitor_state* state, UINT msg, WPARAM wparam, LPARAM lparam);
-// Empties the mapping table and ends a selection under way; the window, if any, shows it.
-void clear_mappings(monitor_state* state);
 // The table was replaced (another controller's came back): the window, if any, shows it, with
 // no selection under way.
 void show_mapping_table(monitor_state* state);
+// Teardown: the controls' font goes (the window itself goes with the program).
+void release_mapping_window(monitor_state* state);

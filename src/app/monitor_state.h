@@ -6,25 +6,69 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "actuation/press_log.h"
+#include "actuation/press_analysis.h"
 #include "actuation/score_file.h"
 #include "actuation/score_table.h"
 #include "analysis/analysis_state.h"
 #include "analysis/analysis_window.h"
-#include "app/analysis_session.h"
-#include "app/choice_state.h"
-#include "app/window_metrics.h"
 #include "input/controller_list.h"
 #include "input/controller_status.h"
+#include "input/hid_reports.h"
 #include "input/hotplug.h"
 #include "input/input_table.h"
+#include "input/pad_db.h"
+#include "input/pad_names.h"
 #include "input/report_rate.h"
 #include "input/xinput_binding.h"
-#include "input/xinput_poll.h"
+#include "input/xinput_rows.h"
 #include "mapping/mapping_state.h"
+#include "platform/control_font.h"
 #include "platform/win32.h"
 #include "view/layout.h"
 #include "view/view_frame.h"
+
+struct kept_mappings;
+
+// Which controller the user chose, kept by identity so that it outlives a replug, with the menu
+// that shows the choice and the mappings each controller left behind. Written by app/ (start-up,
+// a switch, a controller taken after a device change).
+struct controller_choice {
+    // The controller chosen last (by the start-up, the user or a controller that came while none
+    // was in use); it stays while that controller is away, and discovery prefers it.
+    controller_id chosen;
+    // The controller a device change brought is the chosen one back (under a new path too).
+    uint8_t returned;
+    HMENU menu;  // the main window's "Controller" menu; destroyed with the window
+    // The mappings of controllers not in use, a heap block made at the first switch; null
+    // before then, or when it could not be made (a switch then starts with an empty table).
+    kept_mappings* kept;
+};
+
+// The main window's measures that the view is drawn at: its DPI, the view's height at that
+// DPI, and how far the window is scrolled into it. Written by app/ (start-up, WM_DPICHANGED,
+// fitting the window and scrolling).
+struct window_metrics {
+    // Every size and font of the view is its 96-DPI figure scaled to this.
+    UINT dpi;
+    // The view's height at that DPI and how far it is scrolled (0 while the window holds it all);
+    // wheel_remainder keeps the part of a wheel notch that fine-grained wheels send.
+    LONG view_height;
+    int32_t view_scroll_y;
+    int32_t wheel_remainder;
+};
+
+// What the application keeps of the analysis beside the analysis's own record: who its figures
+// are of, which motors it set running, and when its window's pictures are drawn.
+struct analysis_session {
+    // The controller the figures are of; 0 before the window first showed.
+    uint64_t controller_token;
+    // Which rows rest near their centre, as the rows last said: when that moves, the rows are
+    // paired again.
+    uint64_t rest_signature;
+    uint8_t rumble_motors;  // rumble_low | rumble_high, running now
+    // The window's pictures on the main view's schedule, whichever message draws them.
+    paint_pacer pacer;
+};
 
 struct monitor_state {
     HWND hwnd;
@@ -64,6 +108,7 @@ struct monitor_state {
     ::controller_list controllers;          // input/: every connected controller it can read
     controller_choice choice;               // app/: the one chosen, its menu, the mappings kept
     report_rate_state report_rate;          // input/: the controller's report stamps
+    decoded_report last_decoded;            // input/: the HID report last read into the rows
     ::press_log press_log;                  // actuation/: the test's press stamps and their figures
     ::score_file_state score_file;          // actuation/: whether top_scores.bin was read, results it owes
     window_metrics window;                  // app/: DPI, view height, scroll
@@ -71,6 +116,10 @@ struct monitor_state {
     ::analysis_state analysis;              // analysis/: the analysis's figures
     analysis_window_state analysis_window;  // analysis/: its window, DPI and picture
     ::analysis_session analysis_session;    // app/: whose figures they are, the motors running
+    control_font mapping_font;              // app/: the mapping window's controls at its DPI
+    ::user_pad_rows pad_rows;               // input/: the user's own controller database rows
+    pad_layout pad;                         // input/: the controller's printed names, its row and face
+    ::xinput_extras xinput_extras;          // input/: the XInput library's further entry points
 };
 static_assert(max_inputs <= analysis_max_rows, "the analysis pairs every row");
 

@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include "app/mappings.h"
-#include "app/test_run.h"
+#include "app/actuation_run.h"
 #include "input/hid_reports.h"
 #include "input/report_rate.h"
-#include "input/xinput_poll.h"
 #include "input/xinput_rows.h"
 #include "platform/counter_clock.h"
 
@@ -49,13 +47,21 @@ bool sample_hid_event(monitor_state* state, unsigned char* packet, UINT size, UI
     bool changed = false;
     const int rows = rows_in_use(state);
     unsigned char* report = event.reports;
+    // Mappings rewrite rows after each report, so with them on every report is read whole.
+    const bool rows_as_read = !state->mapping.mappings_enabled || state->mapping.mapping_count == 0;
+    if (!rows_as_read) forget_decoded(&state->last_decoded);
     for (DWORD k = 0; k < event.count; ++k, report += event.size_hid) {
-        row_changes changes;
-        changes.count = 0;
-        changed = decode_hid_report(state->preparsed_data, report, event.size_hid, state->inputs, rows,
-                                    &state->controller.battery, GetTickCount(), &changes) ||
-                  changed;
-        let_test_see(state, changes);
+        // A repeat of the report read last changes no row; the time it stood for reaches the
+        // rests with the next report or the rest timer, as time with no report does.
+        if (!same_as_decoded(state->last_decoded, report, event.size_hid)) {
+            row_changes changes;
+            changes.count = 0;
+            changed = decode_hid_report(state->preparsed_data, report, event.size_hid, state->inputs, rows,
+                                        &state->controller.battery, GetTickCount(), &changes) ||
+                      changed;
+            if (rows_as_read) keep_decoded(&state->last_decoded, report, event.size_hid);
+            let_test_see(state, changes);
+        }
         changed = apply_mappings(state) || changed;
     }
     *decoded = event.count;
@@ -165,4 +171,27 @@ bool xinput_pad_needs_frame_ticks(const monitor_state* state) {
 
 bool xinput_pad_needs_rest_ticks(const monitor_state* state) {
     return pad_in_use(state) && !xinput_raw_input_trusted(&state->xinput_poll);
+}
+
+bool apply_mappings(monitor_state* state) {
+    const bool changed = map_rows(state->mapping, state->inputs, rows_in_use(state));
+    show_row_states(state);
+    return changed;
+}
+
+void show_row_states(monitor_state* state) {
+    const int rows = rows_in_use(state);
+    for (int i = 0; i < rows; ++i) state->input_state_text[i] = state->inputs[i].state != 0 ? '1' : '0';
+    state->input_state_text[rows] = '\0';
+}
+
+void append_duplicate_mapping(monitor_state* state, int32_t source, int32_t target) {
+    add_duplicate_mapping(&state->mapping, state->inputs, source, target);
+}
+
+void swap_input_codes(monitor_state* state, int32_t a, int32_t b) {
+    // A swap on an XInput pad changes nothing a user sees: only the codes go.
+    swap_row_codes(state->inputs, a, b, state->input_source != input_source::xinput);
+    // The rows read their controls anew: the next report is read even if it repeats the last.
+    forget_decoded(&state->last_decoded);
 }

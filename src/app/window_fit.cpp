@@ -1,4 +1,4 @@
-#include "app/shell.h"
+#include "app/main_window.h"
 #include "app/view_scroll.h"
 #include "platform/dpi.h"
 #include "view/layout.h"

@@ -1,12 +1,11 @@
 #include <cstdlib>
 
+#include "app/actuation_run.h"
 #include "app/controller.h"
 #include "app/controller_choice.h"
-#include "app/controller_menu.h"
 #include "app/frames.h"
+#include "app/main_window.h"
 #include "app/main_window_create.h"
-#include "app/scores.h"
-#include "app/shell.h"
 #include "mapping/mapping_table.h"
 #include "platform/diag.h"
 
@@ -36,6 +35,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_cmd) {
     }
 
     register_raw_input(state);
+    load_user_pad_rows(&state->pad_rows);
     discover_controller(state);
     fit_main_window(state);
     begin_controller_choice(state);

@@ -179,12 +179,17 @@ void format_controller_name(::input_source source, int32_t xinput_user, bool ide
 
 void format_controller_label(const controller_entry& entry, char* out, size_t size) {
     if (size == 0) return;
-    char plain[controller_name_size + 64];
+    char plain[controller_name_size + pad_row_name_size + 64];
     const char* twice = "";
     if (entry.same_as_other) {
         twice = entry.id.source == input_source::xinput ? " [also listed as HID]" : " [also listed as XInput]";
     }
-    std::snprintf(plain, sizeof(plain), "%.*s%s%s", controller_name_size - 1, entry.name, twice,
+    char layout[pad_row_name_size + 4] = "";
+    // What kind of pad it is, where its name does not say so already.
+    if (entry.layout[0] != '\0' && std::strstr(entry.name, entry.layout) == nullptr) {
+        std::snprintf(layout, sizeof(layout), " - %s", entry.layout);
+    }
+    std::snprintf(plain, sizeof(plain), "%.*s%s%s%s", controller_name_size - 1, entry.name, layout, twice,
                   entry.looks_virtual ? " [virtual?]" : "");
     size_t n = 0;
     for (const char* p = plain; *p != '\0'; ++p) {

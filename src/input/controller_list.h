@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "input/input_table.h"
+#include "input/pad_db.h"
 #include "platform/win32.h"
 
 // Four XInput users and a dozen HID collections: more than anyone plugs in at once.
@@ -24,12 +25,12 @@ struct controller_id {
 
 struct controller_entry {
     controller_id id;
-    HANDLE device;  // HID: the raw-input handle it has now; null for XInput
     // What a HID device says of itself; identity_known only when it gave its product string.
     uint8_t identity_known;
     uint16_t vendor_id;
     uint16_t product_id;
     char name[controller_name_size];  // as the device line names it
+    char layout[pad_row_name_size];   // the controller database's name for it; "" for none
     // Likely the same controller as another entry: an XInput pad and the HID side of an XInput
     // pad are both listed when both answer.
     uint8_t same_as_other;

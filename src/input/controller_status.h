@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "input/hid_battery.h"
+#include "input/hid_rules.h"
 #include "input/input_table.h"
+#include "input/xinput_binding.h"
 
 // Read once at discovery. The manufacturer is empty when the device has none; the rest is
 // valid only while `known`.
@@ -15,6 +16,8 @@ struct device_identity {
     uint16_t vendor_id;
     uint16_t product_id;
     uint8_t known;
+    // The IDs alone were read (a device without a product string still has them).
+    uint8_t ids_known;
 };
 
 struct controller_status {
@@ -28,6 +31,8 @@ struct controller_status {
     // theirs), and its battery, which the device line shows instead of a tile.
     int32_t buttons_not_shown;
     battery_gauge battery;
+    // An XInput pad's subtype, flags, battery and Guide button, as far as its library tells.
+    xinput_pad_info xinput_pad;
 };
 
 // A controller is about to be chosen: nothing is known of it yet (whether one went away is kept).
@@ -37,6 +42,7 @@ inline void begin_controller_status(controller_status* c) {
     c->buttons_not_shown = 0;
     c->battery = battery_gauge{};
     c->battery.percent = -1;
+    c->xinput_pad = xinput_pad_info{};
 }
 // Whether the pad has answered since the controller was chosen (or since it last failed to).
 inline void note_xinput_answer(controller_status* c, bool known) { c->xinput_state_known = known ? 1 : 0; }

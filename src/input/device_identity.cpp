@@ -54,6 +54,11 @@ void read_device_identity(const char* path_text, device_identity* identity) {
     product[hid_string_chars - 1] = 0;
     manufacturer[hid_string_chars - 1] = 0;
 
+    if (have_ids) {
+        identity->vendor_id = attributes.VendorID;
+        identity->product_id = attributes.ProductID;
+        identity->ids_known = 1;
+    }
     if (!have_ids || !have_product) return;
     if (!narrow_string(product, identity->product, sizeof(identity->product))) return;
     if (!have_manufacturer || !narrow_string(manufacturer, identity->manufacturer, sizeof(identity->manufacturer))) {

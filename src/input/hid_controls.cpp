@@ -22,25 +22,29 @@ bool same_array(const input_entry& a, const input_entry& b) {
 bool read_hid_controls(PHIDP_PREPARSED_DATA preparsed, unsigned char* report, ULONG length, hid_controls* c) {
     c->heap = nullptr;
     c->list = nullptr;
-    c->count = hid_controls_stack_room;
+    c->count = 0;
     c->array_row = nullptr;
     c->array_ok = false;
-    PCHAR bytes = reinterpret_cast<PCHAR>(report);
-    NTSTATUS status = HidP_GetData(HidP_Input, c->stack, &c->count, preparsed, bytes, length);
+    // The list is sized before the report is read: asking with too little room first would make
+    // the platform walk every field of a long report twice, at every report.
+    const ULONG room = HidP_MaxDataListLength(HidP_Input, preparsed);
     HIDP_DATA* out = c->stack;
-    if (status == HIDP_STATUS_BUFFER_TOO_SMALL && c->count > hid_controls_stack_room) {
-        const ULONG needed = c->count;
-        c->heap = static_cast<HIDP_DATA*>(HeapAlloc(GetProcessHeap(), 0, sizeof(HIDP_DATA) * needed));
+    if (room > hid_controls_stack_room) {
+        c->heap = static_cast<HIDP_DATA*>(HeapAlloc(GetProcessHeap(), 0, sizeof(HIDP_DATA) * room));
         if (c->heap == nullptr) return false;
-        c->count = needed;
-        status = HidP_GetData(HidP_Input, c->heap, &c->count, preparsed, bytes, length);
         out = c->heap;
-        if (c->count > needed) c->count = needed;
     }
+    c->count = room > hid_controls_stack_room ? room : hid_controls_stack_room;
+    const ULONG given = c->count;
+    PCHAR bytes = reinterpret_cast<PCHAR>(report);
+    const NTSTATUS status = HidP_GetData(HidP_Input, out, &c->count, preparsed, bytes, length);
+    if (c->count > given) c->count = given;
     // A report of another ID than the collection's (a vendor report beside it), or one whose
     // controls did not all come back, changes nothing: half a list would darken held buttons.
     if (status != HIDP_STATUS_SUCCESS) return false;
-    std::sort(out, out + c->count, [](const HIDP_DATA& a, const HIDP_DATA& b) { return a.DataIndex < b.DataIndex; });
+    // The platform lists controls in data index order; sorting is only for one that does not.
+    const auto by_index = [](const HIDP_DATA& a, const HIDP_DATA& b) { return a.DataIndex < b.DataIndex; };
+    if (!std::is_sorted(out, out + c->count, by_index)) std::sort(out, out + c->count, by_index);
     c->list = out;
     return true;
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "input/hid_battery.h"
+#include "input/hid_rules.h"
 #include "input/input_table.h"
 #include "platform/win32.h"
 

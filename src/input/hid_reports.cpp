@@ -12,6 +12,19 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 
 
 }  // namespace
 
+bool same_as_decoded(const decoded_report& last, const unsigned char* report, uint32_t length) {
+    return last.length != 0 && last.length == length && std::memcmp(last.bytes, report, length) == 0;
+}
+
+void keep_decoded(decoded_report* last, const unsigned char* report, uint32_t length) {
+    last->length = 0;
+    if (length == 0 || length > sizeof(last->bytes)) return;
+    std::memcpy(last->bytes, report, length);
+    last->length = length;
+}
+
+void forget_decoded(decoded_report* last) { last->length = 0; }
+
 bool hid_event_of(unsigned char* packet, UINT size, UINT read, HANDLE device, hid_event* out) {
     if (read != size || !raw_hid_reports_fit(size, 0, 0)) return false;
     // The block is only as long as the platform said, which may be shorter than RAWINPUT.
@@ -65,38 +78,18 @@ bool decode_hid_report(PHIDP_PREPARSED_DATA preparsed, unsigned char* report, UL
                    !same_bits(previous_position, row.position) || !same_bits(previous_rest, row.rest) ||
                    previous_rest_known != row.rest_known;
     }
+    // A value first seen in this report may be told apart by its pair's other axis.
+    for (int i = 0; i < count; ++i) {
+        input_entry& row = rows[i];
+        if (row.kind != input_kind::value || row.report_id != id) continue;
+        const int32_t previous = row.state;
+        if (!hid_pair_first_rest(rows, count, i)) continue;
+        note_row_change(changes, i, previous, row.state);
+        changed = true;
+    }
     const int32_t charge = battery->percent;
     take_battery_charge(battery, controls, id);
     changed |= charge != battery->percent;
     release_hid_controls(&controls);
     return changed;
-}
-
-bool settle_hid_rests(input_entry* rows, int count, uint32_t now, row_changes* changes) {
-    bool changed = false;
-    for (int i = 0; i < count; ++i) {
-        input_entry& row = rows[i];
-        if (row.kind != input_kind::value || !row.dwell.known || !hid_row_learns_rest(row)) continue;
-        const int32_t previous = row.state;
-        const float rest_before = row.rest;
-        const int32_t n = hid_value_settle(&row, now);
-        // The tile marks where its value rests, so a rest that moves is a change too.
-        changed |= !same_bits(row.rest, rest_before);
-        if (n == previous) continue;
-        row.state = n;
-        note_row_change(changes, i, previous, n);
-        changed = true;
-    }
-    return changed;
-}
-
-uint32_t next_hid_rest_change(const input_entry* rows, int count, uint32_t now) {
-    uint32_t soonest = rest_never;
-    for (int i = 0; i < count; ++i) {
-        const input_entry& row = rows[i];
-        if (row.kind != input_kind::value || !row.dwell.known || !hid_row_learns_rest(row)) continue;
-        const uint32_t due = rest_due_in(&row.dwell, now);
-        if (due < soonest) soonest = due;
-    }
-    return soonest;
 }

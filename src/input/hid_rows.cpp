@@ -42,14 +42,28 @@ NTSTATUS get_value_caps(HIDP_REPORT_TYPE t, HIDP_VALUE_CAPS* c, PUSHORT n, PHIDP
     return HidP_GetValueCaps(t, c, n, d);
 }
 
-bool is_hat_cap(const HIDP_VALUE_CAPS& cap) {
-    return cap.UsagePage == hid_page_generic_desktop && cap.Range.UsageMin == hid_usage_hat_switch;
-}
+// HID 1.11, Unit: the system in the low nibble (4: English Rotation), the rotation's exponent
+// in the next; degrees are 0x14, and some hats declare other exponents of the same system.
+bool unit_in_degrees(ULONG units) { return (units & 0x0F) == 0x04 && (units & 0xF0) != 0 && (units >> 8) == 0; }
 
-// Sticks and hats live on Generic Desktop; many pads put their triggers and pedals on
+// Sticks and hats live on Generic Desktop, and a HOTAS throttle's mini-stick or a
+// point-of-view control on Game Controls; many pads put their triggers and pedals on
 // Simulation Controls. Any other page's value is not one a player moves.
 bool is_row_value(const HIDP_VALUE_CAPS& cap) {
-    return cap.UsagePage == hid_page_generic_desktop || cap.UsagePage == hid_page_simulation;
+    return cap.UsagePage == hid_page_generic_desktop || cap.UsagePage == hid_page_simulation ||
+           cap.UsagePage == hid_page_game_controls;
+}
+
+// A hat switch, or another value declared the way a hat is: four or eight steps, a null state
+// for the centre and a unit of degrees (a Dial or a point of view used as a hat). A usage value
+// array of such fields is read through its own usage, so it stays what it is declared as.
+bool is_hat_cap(const HIDP_VALUE_CAPS& cap) {
+    if (cap.UsagePage == hid_page_generic_desktop && cap.Range.UsageMin == hid_usage_hat_switch) return true;
+    if (cap.UsagePage != hid_page_generic_desktop && cap.UsagePage != hid_page_game_controls) return false;
+    if (!cap.HasNull || !unit_in_degrees(cap.Units) || (!cap.IsRange && cap.ReportCount > 1)) return false;
+    const hid_field_range r = hid_range_of(cap.LogicalMin, cap.LogicalMax, cap.BitSize);
+    const int64_t steps = r.max - r.min + 1;
+    return steps == 4 || steps == 8;
 }
 
 bool consumer_usage_wanted(int32_t first, int32_t last, int32_t usage) {
@@ -57,17 +71,33 @@ bool consumer_usage_wanted(int32_t first, int32_t last, int32_t usage) {
     return last - first < consumer_wide_range || consumer_usage_name(static_cast<uint16_t>(usage)) != nullptr;
 }
 
-// How many earlier rows among `rows` read the same page and usage as a row of this kind, plus
-// one. A hat counts its hats (its UP rows).
-int ordinal_among(const input_entry* rows, int count, input_kind kind, int32_t page, int32_t usage) {
+// Where a row's control sits in the reports: its data index, and its field within a usage
+// value array. Windows lists one main item's capabilities last usage first, so this, not the
+// list's order, says which copy of a usage comes first.
+uint32_t report_place(const input_entry& row) { return static_cast<uint32_t>(row.data_index) << 16 | row.array_field; }
+
+// How many rows of the table read the same page and usage as row i, of its kind, before it in
+// the reports, plus one. A hat's rows count the hats that come first (their rows of the same
+// direction).
+int ordinal_in_reports(const input_entry* rows, int count, int i) {
+    const input_entry& row = rows[i];
     int n = 1;
-    for (int i = 0; i < count; ++i) {
-        const input_entry& r = rows[i];
-        if (r.kind != kind || r.usage_page != page || r.code != usage) continue;
-        if (kind == input_kind::value && usage == hid_usage_hat_switch && r.direction != hat_up) continue;
-        ++n;
+    for (int k = 0; k < count; ++k) {
+        const input_entry& r = rows[k];
+        if (k == i || r.kind != row.kind || r.usage_page != row.usage_page || r.code != row.code) continue;
+        if (r.direction != row.direction) continue;
+        if (report_place(r) < report_place(row) || (report_place(r) == report_place(row) && k < i)) ++n;
     }
     return n;
+}
+
+// Every HID row's label, once all of them are built.
+void name_rows(input_entry* rows, int count) {
+    for (int i = 0; i < count; ++i) {
+        input_entry& e = rows[i];
+        format_hid_row_name(e.name, sizeof(e.name), static_cast<uint16_t>(e.usage_page), static_cast<uint16_t>(e.code),
+                            e.kind == input_kind::button, e.direction, ordinal_in_reports(rows, count, i));
+    }
 }
 
 // The fields a value capability stands for: more than one for a usage value array (one usage
@@ -111,7 +141,6 @@ int count_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed) {
 // counted them; the battery is kept apart.
 void add_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed, input_entry* table, int32_t* count,
                     battery_gauge* battery) {
-    const int first_value = *count;
     int added = 0;
     for (USHORT c = 0; c < listed; ++c) {
         const HIDP_VALUE_CAPS& cap = caps[c];
@@ -129,15 +158,14 @@ void add_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed, input_entry* tab
             // let a later single-row value use the room that is left.
             if (rows == 0 || added + rows > max_inputs || *count + rows > max_inputs) continue;
             const bool hat = rows == 4;
-            // Each field of an array is one more copy of its usage.
-            const int ordinal = ordinal_among(table + first_value, added, input_kind::value, cap.UsagePage, usage);
             for (int32_t dir = 0; dir < rows; ++dir) {
                 input_entry& e = table[(*count)++];
                 ++added;
                 e.kind = input_kind::value;
-                e.code = usage;
+                // A value declared as a hat reads as one wherever it is declared.
+                e.code = hat ? hid_usage_hat_switch : usage;
                 e.direction = hat ? dir : -1;
-                e.usage_page = cap.UsagePage;
+                e.usage_page = hat ? hid_page_generic_desktop : cap.UsagePage;
                 e.logical_min = cap.LogicalMin;
                 e.logical_max = cap.LogicalMax;
                 e.bit_size = cap.BitSize;
@@ -146,8 +174,6 @@ void add_value_rows(const HIDP_VALUE_CAPS* caps, USHORT listed, input_entry* tab
                 e.link_collection = cap.LinkCollection;
                 e.array_fields = static_cast<uint16_t>(fields > 1 ? fields : 0);
                 e.array_field = static_cast<uint16_t>(field);
-                format_hid_row_name(e.name, sizeof(e.name), cap.UsagePage, static_cast<uint16_t>(usage), false,
-                                    e.direction, ordinal);
             }
         }
     }
@@ -176,7 +202,6 @@ void add_button_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& hid_caps, 
                     continue;
                 }
                 input_entry& e = table[*count];
-                const int ordinal = ordinal_among(table, *count, input_kind::button, page, usage);
                 ++*count;
                 e.kind = input_kind::button;
                 e.code = usage;
@@ -185,7 +210,6 @@ void add_button_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& hid_caps, 
                 e.report_id = cap.ReportID;
                 const int32_t index = cap.IsRange ? cap.Range.DataIndexMin + (usage - first) : cap.NotRange.DataIndex;
                 e.data_index = static_cast<uint16_t>(index);
-                format_hid_row_name(e.name, sizeof(e.name), page, static_cast<uint16_t>(usage), true, -1, ordinal);
             }
         }
     }
@@ -193,6 +217,16 @@ void add_button_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& hid_caps, 
 }
 
 }  // namespace
+
+void free_hid_caps(void* caps) { heap_free(caps); }
+
+HIDP_BUTTON_CAPS* fetch_button_caps(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, USHORT* listed) {
+    return fetch_caps<HIDP_BUTTON_CAPS>(caps.NumberInputButtonCaps, get_button_caps, preparsed, listed);
+}
+
+HIDP_VALUE_CAPS* fetch_value_caps(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, USHORT* listed) {
+    return fetch_caps<HIDP_VALUE_CAPS>(caps.NumberInputValueCaps, get_value_caps, preparsed, listed);
+}
 
 void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows, int32_t* count,
                     int32_t* buttons_not_shown, battery_gauge* battery) {
@@ -207,9 +241,10 @@ void build_hid_rows(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input
                     buttons_not_shown);
     add_value_rows(values, values_listed, rows, count, battery);
     heap_free(values);
+    name_rows(rows, *count);
 }
 
-void read_current_input(HANDLE file, PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows,
+void take_current_input(HANDLE file, PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps, input_entry* rows,
                         int count, battery_gauge* battery) {
     const ULONG length = caps.InputReportByteLength;
     if (length == 0 || preparsed == nullptr || count <= 0) return;
@@ -238,8 +273,13 @@ void read_current_input(HANDLE file, PHIDP_PREPARSED_DATA preparsed, const HIDP_
                 input_entry& row = rows[i];
                 if (row.kind != input_kind::value || row.report_id != id || !hid_row_learns_rest(row)) continue;
                 uint32_t raw = 0;
-                // Where the value sits now is the first guess of its rest: its state stays dark.
-                if (hid_row_raw_value(preparsed, row, report, length, &controls, &raw)) hid_value_state(&row, raw, now);
+                // Where the value sits now begins its rest; a stick found pushed is lit at once.
+                if (hid_row_raw_value(preparsed, row, report, length, &controls, &raw)) {
+                    row.state = hid_value_state(&row, raw, now);
+                }
+            }
+            for (int i = 0; i < count; ++i) {
+                if (rows[i].kind == input_kind::value && rows[i].report_id == id) hid_pair_first_rest(rows, count, i);
             }
             take_battery_charge(battery, controls, static_cast<UCHAR>(id));
         }

@@ -68,9 +68,26 @@ bool is_reserved_usage(const input_entry& row) {
            (row.code == hid_usage_reserved_20 || row.code == hid_usage_reserved_21);
 }
 
-int32_t travel_state(const input_entry& row) {
-    const float travel = row.position > row.rest ? row.position - row.rest : row.rest - row.position;
-    return travel > hid_value_travel ? 1 : 0;
+// The other axis of a pair a stick or a pair of triggers is made of, on its page.
+int32_t pair_usage(int32_t page, int32_t usage) {
+    if (page == hid_page_simulation) {
+        if (usage == 0xC4) return 0xC5;  // Accelerator, Brake
+        if (usage == 0xC5) return 0xC4;
+        return 0;
+    }
+    if (page != hid_page_generic_desktop) return 0;
+    switch (usage) {
+    case 0x32:
+        return 0x35;  // Z, Rz
+    case 0x35:
+        return 0x32;
+    case 0x33:
+        return 0x34;  // Rx, Ry
+    case 0x34:
+        return 0x33;
+    default:
+        return 0;
+    }
 }
 
 }  // namespace
@@ -87,6 +104,7 @@ int32_t hid_value_state(input_entry* row, uint32_t raw, uint32_t now) {
     row->raw_value = static_cast<int32_t>(v);
     row->position = 0.0f;
     if (is_hat(*row)) {
+        // A value outside the range is the null state: centred, never one of the directions.
         if (r.max > r.min && v >= r.min && v <= r.max) row->position = place_in(r, v);
         return hat_direction_active(v, r.min, r.max, row->direction) ? 1 : 0;
     }
@@ -97,15 +115,44 @@ int32_t hid_value_state(input_entry* row, uint32_t raw, uint32_t now) {
     if (v < r.min) v = r.min;
     if (v > r.max) v = r.max;
     row->position = place_in(r, v);
-    rest_move(&row->dwell, row->position, now);
-    row->rest = rest_position(&row->dwell);
+    const rest_kind kind = rest_kind_of(static_cast<uint16_t>(row->usage_page), static_cast<uint16_t>(row->code));
+    const bool away = rest_observe(&row->spring, kind, row->position, now);
+    row->rest = rest_shown(row->spring, row->position);
     row->rest_known = 1;
-    return travel_state(*row);
+    return away ? 1 : 0;
 }
 
-int32_t hid_value_settle(input_entry* row, uint32_t now) {
-    if (!row->dwell.known || !hid_row_learns_rest(*row)) return row->state;
-    rest_accrue(&row->dwell, now);
-    row->rest = rest_position(&row->dwell);
-    return travel_state(*row);
+bool hid_pair_first_rest(input_entry* rows, int count, int i) {
+    input_entry& row = rows[i];
+    rest_return& s = row.spring;
+    if (!s.first) return false;
+    s.first = 0;
+    const int32_t partner = pair_usage(row.usage_page, row.code);
+    // Only a value first seen at an end says nothing of itself.
+    if (partner == 0 || !s.settled || s.kind != rest_end) return false;
+    for (int k = 0; k < count; ++k) {
+        const input_entry& p = rows[k];
+        if (k == i || p.kind != input_kind::value || p.usage_page != row.usage_page || p.code != partner) continue;
+        if (p.report_id != row.report_id || !p.spring.known || !p.spring.settled) continue;
+        if (p.spring.kind == rest_centred && !p.spring.nominal) {
+            rest_take_centre(&s);
+        } else if (p.spring.kind == rest_end && s.rest > 0.5f && p.spring.rest < 0.5f) {
+            rest_take_held(&s);
+        } else {
+            return false;
+        }
+        row.rest = rest_shown(s, row.position);
+        row.state = rest_away(s, row.position) ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
+int32_t battery_percent_of(const battery_gauge& gauge, uint32_t raw) {
+    const hid_field_range r = hid_range_of(gauge.logical_min, gauge.logical_max, gauge.bit_size);
+    if (r.max <= r.min) return -1;
+    int64_t v = hid_field_value(r, raw);
+    if (v < r.min) v = r.min;
+    if (v > r.max) v = r.max;
+    return static_cast<int32_t>((v - r.min) * 100 / (r.max - r.min));
 }

@@ -11,7 +11,8 @@
 // HID Usage Tables 1.3: the pages and usages the program reads. Raw Input and the HidP_
 // routines take them as USAGE.
 constexpr USAGE hid_page_generic_desktop = 0x01;
-constexpr USAGE hid_page_simulation = 0x02;  // Accelerator, Brake, Throttle, Rudder, Steering
+constexpr USAGE hid_page_simulation = 0x02;     // Accelerator, Brake, Throttle, Rudder, Steering
+constexpr USAGE hid_page_game_controls = 0x05;  // a throttle's mini-stick, a point of view
 constexpr USAGE hid_page_button = 0x09;
 constexpr USAGE hid_usage_joystick = 0x04;
 constexpr USAGE hid_usage_gamepad = 0x05;
@@ -22,9 +23,6 @@ constexpr USAGE hid_usage_reserved_20 = 0x20;
 constexpr USAGE hid_usage_reserved_21 = 0x21;
 // The old rule for a value whose range says nothing (empty or inverted): past an 8-bit centre.
 constexpr uint32_t hid_axis_threshold = 128;
-// How far from its rest a value must move to count: about the XInput stick dead zone
-// (7849 / 32767 of half travel) and trigger threshold (30 / 255), so both paths agree.
-constexpr float hid_value_travel = 0.12f;
 
 // A value capability's range as its report field holds it. HID items are signed, so Windows
 // gives a 16-bit axis declared 0..65535 with a two-byte maximum as LogicalMax -1; cut to the
@@ -48,16 +46,17 @@ enum hat_direction : int32_t { hat_up = 0, hat_right = 1, hat_down = 2, hat_left
 bool hat_direction_active(int64_t value, int64_t min, int64_t max, int32_t direction);
 
 // A HID value row's new state (0 or 1) from the raw value the report holds for it, reported at
-// tick `now` (ms). Keeps the value and its place in the range on the row, and counts where the
-// row spends its time: the rest is where it has spent the most (the first value it sees is
-// the first guess).
+// tick `now` (ms). Keeps the value and its place in the range on the row, and learns where the
+// row rests from where it comes back to and stops (the first value it sees begins it).
 int32_t hid_value_state(input_entry* row, uint32_t raw, uint32_t now);
-// Whether the row's rest is learned from its time (not a hat, not 0x20/0x21, a range that
-// says something).
+// Whether the row's rest is learned (not a hat, not 0x20/0x21, a range that says something).
 bool hid_row_learns_rest(const input_entry& row);
-// The time up to `now` counted at the row's last position, with no report: the rest may have
-// come to where the row sits. The row's new state (0 or 1); it only ever darkens a row.
-int32_t hid_value_settle(input_entry* row, uint32_t now);
+// After the report that gave rows their first positions, for a row first seen at an end: if
+// its pair's other axis (Z and Rz, Rx and Ry) was first seen centred, it is a stick pushed, not
+// a trigger at rest; if it is at the top while its pair's other trigger (those two, or
+// Accelerator and Brake) is at the bottom, it is the one held, and rests where it stops once
+// let go. Returns whether row i's state or rest changed; its state is set anew.
+bool hid_pair_first_rest(input_entry* rows, int count, int i);
 
 // What a row reads: its code and, for a HID row, the capability it is read through, with what
 // its reports showed of where it rests. A swap exchanges this between two rows; a controller
@@ -81,7 +80,7 @@ inline void exchange_row_reading(input_entry* a, input_entry* b, bool with_capab
     exchange(a->array_field, b->array_field);
     exchange(a->rest, b->rest);
     exchange(a->rest_known, b->rest_known);
-    exchange(a->dwell, b->dwell);
+    exchange(a->spring, b->spring);
 }
 
 // The capability a row reads through, taken from another row (its rest is learned anew).
@@ -131,3 +130,22 @@ inline bool raw_hid_reports_fit(size_t bytes_read, DWORD size_hid, DWORD count) 
     const uint64_t reports = static_cast<uint64_t>(size_hid) * static_cast<uint64_t>(count);
     return reports <= bytes_read - raw_hid_reports_offset;
 }
+
+// A controller's Battery Strength (Generic Device Controls page 0x06, usage 0x20), which the
+// device line shows instead of a tile: it is nothing a player moves.
+constexpr uint16_t hid_page_generic_device = 0x06;
+constexpr uint16_t hid_usage_battery_strength = 0x20;
+
+struct battery_gauge {
+    uint8_t present;  // the device has one; the rest describes its capability
+    uint8_t report_id;
+    uint16_t data_index;
+    int32_t logical_min;  // as Windows reports it
+    int32_t logical_max;
+    int32_t bit_size;
+    int32_t percent;  // -1 until a report or the device's answer carried it
+};
+
+// The charge in whole percent (0..100) of a raw field, over the capability's range; -1 when
+// the range says nothing.
+int32_t battery_percent_of(const battery_gauge& gauge, uint32_t raw);

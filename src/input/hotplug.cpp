@@ -12,9 +12,10 @@ constexpr DWORD probe_interval_ms = 250;
 
 }  // namespace
 
-void note_device_change(hotplug_state* hotplug, WPARAM change, bool wants_controller, uint32_t now) {
+void note_device_change(hotplug_state* hotplug, WPARAM change, HANDLE device, bool wants_controller, uint32_t now) {
     // One that arrives while a controller is in use changes nothing, now or later.
     if (change == GIDC_ARRIVAL && wants_controller) hotplug->arrival_pending = 1;
+    if (change == GIDC_ARRIVAL) hotplug->arrived = device;
     hotplug->change_pending = 1;
     hotplug->change_tick = now;
 }
@@ -30,6 +31,7 @@ bool hotplug_look_due(const hotplug_state* hotplug, uint32_t now, bool* last_loo
 void end_hotplug_looks(hotplug_state* hotplug) {
     hotplug->change_pending = 0;
     hotplug->arrival_pending = 0;
+    hotplug->arrived = nullptr;
 }
 
 void controller_taken(hotplug_state* hotplug) { hotplug->arrival_pending = 0; }
@@ -45,6 +47,9 @@ hotplug_finding look_at_devices(hotplug_state* hotplug, const controller_facts& 
     // A controller that was there all along is not taken when the one in use goes: only one
     // that arrives while none is in use.
     if (!hotplug->arrival_pending || !facts.wants_controller) return hotplug_finding::nothing;
+    // Wine rereads a process's device list at most every 2 s, but at once when asked about a
+    // device the list does not hold: asked about the one that came, the list below has it.
+    if (hotplug->arrived != nullptr) is_hid_controller(hotplug->arrived);
     const bool pad = first_answering_xinput_user(facts.get_state) >= 0;
     int xinput_interfaces = 0;
     const int listed = count_listed_controllers(&xinput_interfaces);

@@ -16,6 +16,7 @@ struct hotplug_state {
     uint8_t arrival_pending;
     uint32_t change_tick;
     uint32_t probe_tick;
+    HANDLE arrived;  // the device of the last arrival notice, asked about at each look
 };
 
 // What the looks need to know of the controller in use.
@@ -32,8 +33,8 @@ enum class hotplug_finding {
     controller_seen,  // a controller to be taken arrived while none was in use
 };
 
-// WM_INPUT_DEVICE_CHANGE at `now`: the looks that follow are due from here on.
-void note_device_change(hotplug_state* hotplug, WPARAM change, bool wants_controller, uint32_t now);
+// WM_INPUT_DEVICE_CHANGE for `device` at `now`: the looks that follow are due from here on.
+void note_device_change(hotplug_state* hotplug, WPARAM change, HANDLE device, bool wants_controller, uint32_t now);
 // The frame timer's share: whether a look is due at `now`, and whether it is the last one
 // (the change has settled; the looks end with it).
 bool hotplug_look_due(const hotplug_state* hotplug, uint32_t now, bool* last_look);

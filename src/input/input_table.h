@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "input/rest_dwell.h"
+#include "input/rest_return.h"
 
 enum class input_kind : int32_t {
     button = 0,  // a two-state input: a button, or one XInput D-pad direction
@@ -52,9 +52,9 @@ struct input_entry {
     // SHORT or BYTE value), and its place in the logical range, 0..1.
     int32_t raw_value;
     float position;
-    // Where a HID value row has spent its time since discovery, which says where it rests
-    // (values other than hats and usages 0x20/0x21 only).
-    rest_dwell dwell;
+    // Where a HID value row comes back to and stops, which says where it rests (values other
+    // than hats and usages 0x20/0x21 only).
+    rest_return spring;
 };
 
 // The rows of a table that hold data: its count, kept within the table.

@@ -19,18 +19,23 @@ int64_t newest_stamp(const stamp_ring& ring) {
     return ring.written == 0 ? INT64_MIN : ring.stamps[(ring.written - 1) & ring_mask];
 }
 
-bool same_as_last(const report_rate_state* rate, const unsigned char* report, uint32_t length) {
+// The tail's hash is taken once a report: a long report's bytes are walked once, not twice.
+uint64_t tail_hash_of(const unsigned char* report, uint32_t length) {
+    return length > report_keep_bytes ? report_tail_hash(report + report_keep_bytes, length - report_keep_bytes) : 0;
+}
+
+bool same_as_last(const report_rate_state* rate, const unsigned char* report, uint32_t length, uint64_t tail_hash) {
     if (length != rate->last_length) return false;
     const uint32_t kept = length < report_keep_bytes ? length : report_keep_bytes;
     if (std::memcmp(rate->last_report, report, kept) != 0) return false;
-    return length <= report_keep_bytes || report_tail_hash(report + kept, length - kept) == rate->last_tail_hash;
+    return tail_hash == rate->last_tail_hash;
 }
 
-void keep_as_last(report_rate_state* rate, const unsigned char* report, uint32_t length) {
+void keep_as_last(report_rate_state* rate, const unsigned char* report, uint32_t length, uint64_t tail_hash) {
     const uint32_t kept = length < report_keep_bytes ? length : report_keep_bytes;
     std::memcpy(rate->last_report, report, kept);
     rate->last_length = length;
-    rate->last_tail_hash = length > report_keep_bytes ? report_tail_hash(report + kept, length - kept) : 0;
+    rate->last_tail_hash = tail_hash;
 }
 
 }  // namespace
@@ -103,9 +108,18 @@ int32_t limiting_report_hz(const report_rate_summary& summary) {
 }
 
 uint64_t report_tail_hash(const unsigned char* bytes, uint32_t length) {
-    // FNV-1a: a few cycles a byte, and any one changed byte changes the hash.
+    // FNV-1a over eight bytes at a step, then the bytes left: a report of kilobytes costs a
+    // cycle or so a word, and any one changed byte still changes the hash (each step is a
+    // bijection of the hash so far for a given word).
     uint64_t hash = 14695981039346656037ull;
-    for (uint32_t i = 0; i < length; ++i) {
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        hash ^= word;
+        hash *= 1099511628211ull;
+    }
+    for (; i < length; ++i) {
         hash ^= bytes[i];
         hash *= 1099511628211ull;
     }
@@ -119,9 +133,10 @@ void count_hid_reports(report_rate_state* rate, const unsigned char* reports, DW
     const int64_t now = counter_ticks();
     for (DWORD k = 0; k < count; ++k, reports += size) {
         push_stamp(&rate->reports, now);
-        if (!same_as_last(rate, reports, size)) {
+        const uint64_t tail_hash = tail_hash_of(reports, size);
+        if (!same_as_last(rate, reports, size, tail_hash)) {
             push_stamp(&rate->distinct, now);
-            keep_as_last(rate, reports, size);
+            keep_as_last(rate, reports, size, tail_hash);
         }
     }
 }

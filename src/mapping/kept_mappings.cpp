@@ -38,6 +38,8 @@ void keep_mappings(kept_mappings* store, const controller_id& id, const mapping_
     std::memcpy(set.mappings, mapping.mappings, sizeof(set.mappings));
     set.mapping_count = mapping.mapping_count;
     set.mappings_enabled = mapping.mappings_enabled;
+    std::memcpy(set.swaps, mapping.swaps, sizeof(set.swaps));
+    set.swap_count = mapping.swap_count;
     set.row_count = clamp_rows(row_count);
     std::memcpy(set.rows, rows, sizeof(input_entry) * static_cast<size_t>(set.row_count));
     set.last_use = ++store->uses;
@@ -52,6 +54,10 @@ bool restore_mappings(const kept_mappings& store, const controller_id& id, mappi
     std::memcpy(mapping->mappings, set.mappings, sizeof(mapping->mappings));
     mapping->mapping_count = set.mapping_count;
     mapping->mappings_enabled = set.mappings_enabled;
-    carry_swapped_codes(set.rows, set.row_count, rows, clamp_rows(row_count));
+    // The swaps live in the rows' codes: listed only where the rows took them.
+    if (carry_swapped_codes(set.rows, set.row_count, rows, clamp_rows(row_count))) {
+        std::memcpy(mapping->swaps, set.swaps, sizeof(mapping->swaps));
+        mapping->swap_count = set.swap_count;
+    }
     return true;
 }

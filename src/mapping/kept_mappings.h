@@ -14,6 +14,8 @@ struct kept_mapping_set {
     mapping_entry mappings[max_mappings];
     int32_t mapping_count;
     uint8_t mappings_enabled;
+    mapping_swap swaps[max_mappings];  // the list of them; the swaps are in the rows' codes
+    int32_t swap_count;
     // The rows as they were left: their codes carry the swaps.
     input_entry rows[max_inputs];
     int32_t row_count;

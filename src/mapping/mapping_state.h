@@ -22,6 +22,13 @@ struct mapping_entry {
 
 constexpr uint32_t mapping_flag_invert = 0x1;
 
+// A swap made, kept to be listed and undone: the swap itself lives in the rows' codes.
+struct mapping_swap {
+    int32_t a;
+    int32_t b;
+    char name[input_name_size];  // "a <-> b"
+};
+
 struct mapping_state {
     mapping_entry mappings[max_mappings];
     int32_t mapping_count;
@@ -30,4 +37,6 @@ struct mapping_state {
     mapping_type pending_operation;  // 0 before any selection
     int32_t selected_source;         // -1 for none
     int32_t selected_target;         // -1 for none
+    mapping_swap swaps[max_mappings];
+    int32_t swap_count;
 };

@@ -18,4 +18,18 @@ void swap_row_codes(input_entry* rows, int32_t a, int32_t b, bool with_capabilit
 // A swap lives in the rows' codes, which a fresh discovery builds anew: onto the same rows (the
 // same count, and each row of the same kind and name) it is carried over from `was`, so that
 // each tile reads what it read before. Different rows take nothing.
-void carry_swapped_codes(const input_entry* was, int was_count, input_entry* rows, int count);
+// True when the rows were the same and took the codes.
+bool carry_swapped_codes(const input_entry* was, int was_count, input_entry* rows, int count);
+
+// The swaps as a list. A swap of a pair already swapped puts them back: its entry goes.
+void note_swap(mapping_state* mapping, const input_entry* rows, int32_t a, int32_t b);
+// The rows were built anew: no swap is in their codes any more.
+void forget_swaps(mapping_state* mapping);
+
+constexpr int mapping_line_size = 2 * input_name_size + 16;
+// The mappings in force, one line each ("BTN1 -> BTN3 (duplicate)", then "BTN2 <-> BTN4 (swap)"),
+// at most `max`; returns how many.
+int mapping_lines(const mapping_state& mapping, char (*lines)[mapping_line_size], int max);
+// Removes the mapping of line `index` of mapping_lines: a duplicate row leaves the table, a swap
+// is undone on the rows (`with_capability` as for swap_row_codes). False when there is no such line.
+bool remove_mapping(mapping_state* mapping, input_entry* rows, int row_count, int index, bool with_capability);

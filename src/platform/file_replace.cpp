@@ -4,10 +4,16 @@
 
 #include "platform/win32.h"
 
-bool replace_file_whole(const char* temp_path, const char* path, const void* data, size_t size) {
+file_replace_result replace_file_whole(const char* temp_path, const char* path, const void* data, size_t size) {
+    // A read-only file is the user's "keep this": Windows refuses to replace it, but Wine's
+    // rename does, and the file would come back writable.
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return file_replace_result::read_only;
+    }
     FILE* file = std::fopen(temp_path, "wb");
     if (file == nullptr) {
-        return false;
+        return file_replace_result::failed;
     }
     bool written = size == 0 || std::fwrite(data, size, 1, file) == 1;
     written = std::fflush(file) == 0 && written;
@@ -18,7 +24,7 @@ bool replace_file_whole(const char* temp_path, const char* path, const void* dat
     written = std::fclose(file) == 0 && written;
     if (!written || !MoveFileExA(temp_path, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileA(temp_path);
-        return false;
+        return file_replace_result::failed;
     }
-    return true;
+    return file_replace_result::replaced;
 }

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 
+enum class file_replace_result { replaced, read_only, failed };
+
 // Writes `size` bytes to `temp_path`, commits them to the disk and moves them over `path`.
-// On any failure the temporary file is removed, `path` is left as it was, and false returned.
-bool replace_file_whole(const char* temp_path, const char* path, const void* data, size_t size);
+// A read-only `path` is left alone and nothing is written. On any failure the temporary file
+// is removed and `path` is left as it was.
+file_replace_result replace_file_whole(const char* temp_path, const char* path, const void* data, size_t size);

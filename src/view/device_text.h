@@ -12,5 +12,6 @@
 void format_device_name_line(const view_model& model, char* out, size_t size);
 // "Inputs: N (B buttons, V values)": every row, then the rows of each kind; for a device with
 // more than the table holds, "Inputs: N (B buttons, V values; D buttons not shown)" with the
-// device's own numbers.
+// device's own numbers; " - Layout: <row name> (<face>)" follows for a HID device whose row
+// the controller database has.
 void format_device_counts_line(const view_model& model, char* out, size_t size);

@@ -9,8 +9,9 @@
 #include "input/input_table.h"
 #include "platform/win32.h"
 
-// Places for each input row: its tile, its label, and what a value row shows over the tile.
-constexpr int slots_per_row = 5;
+// Places for each input row: its tile, its label, what a value row shows over the tile, and
+// the name printed on the controller for it.
+constexpr int slots_per_row = 6;
 
 // The places, in the order a whole frame draws them.
 enum view_slot : int {
@@ -23,6 +24,7 @@ enum view_slot : int {
     slot_live_count,
     slot_last_result,
     slot_press_figures,  // the last test's press analysis, under its result line
+    slot_scores_note,    // under those: the results are not in top_scores.bin
     slot_button,
     slot_button_caption,
     slot_armed_prompt,
@@ -42,6 +44,7 @@ constexpr int label_slot(int row) { return tile_slot(row) + 1; }
 constexpr int value_text_slot(int row) { return tile_slot(row) + 2; }
 constexpr int value_bar_slot(int row) { return tile_slot(row) + 3; }
 constexpr int rest_mark_slot(int row) { return tile_slot(row) + 4; }
+constexpr int printed_name_slot(int row) { return tile_slot(row) + 5; }
 
 enum class item_kind : uint8_t {
     none = 0,  // nothing at this place in this frame

@@ -7,7 +7,6 @@
 #include "view/device_text.h"
 #include "view/layout.h"
 #include "view/measure_view.h"
-#include "view/test_panel.h"
 
 namespace {
 
@@ -43,6 +42,20 @@ void copy_name(char (&out)[input_name_size], const input_entry& row) {
     std::snprintf(out, sizeof(out), "%.*s", input_name_size - 1, row.name);
 }
 
+// A row's label in a prompt, with the name printed on the pad where its row in the database
+// gives one: "BTN2 (Cross)".
+void prompt_name(const view_model& model, int index, char (&out)[input_name_size + pad_long_name_size + 3]) {
+    char label[input_name_size];
+    copy_name(label, model.inputs[index]);
+    const bool printed =
+        model.pad != nullptr && model.pad->kind == pad_layout_kind::row && pad_long_name(*model.pad, index)[0] != '\0';
+    if (printed) {
+        std::snprintf(out, sizeof(out), "%s (%s)", label, pad_long_name(*model.pad, index));
+    } else {
+        std::snprintf(out, sizeof(out), "%s", label);
+    }
+}
+
 void put_splash(const view_model& model, display_list* frame) {
     // A font that could not be made leaves the one selected before it in use.
     HFONT title = model.splash_title_font != nullptr ? model.splash_title_font : model.font;
@@ -63,10 +76,10 @@ void build_frame(const view_model& model, display_list* frame) {
     clear_display_list(frame);
     if (model.rows > 0) {
         for (int i = 0; i < model.rows; ++i) {
-            paint_input_tile(model, frame, i);
+            put_input_tile(model, frame, i);
         }
-        paint_test_panel(model, frame);
-        paint_device_info(model, frame);
+        put_actuation_panel(model, frame);
+        put_device_info(model, frame);
         put_rate_line(model, frame);
         char states[max_inputs + 2];
         if (model.rows > state_text_line_chars) {
@@ -80,11 +93,11 @@ void build_frame(const view_model& model, display_list* frame) {
         put_splash(model, frame);
     }
     if (model.mapping_window_shown) {
-        paint_selection_overlay(model, frame);
+        put_selection_overlay(model, frame);
     }
 }
 
-void paint_input_tile(const view_model& model, display_list* frame, int index) {
+void put_input_tile(const view_model& model, display_list* frame, int index) {
     if (index < 0 || index >= model.rows) {
         return;
     }
@@ -99,9 +112,10 @@ void paint_input_tile(const view_model& model, display_list* frame, int index) {
                     DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, palette::black, font,
                     model.small_label_font, nullptr);
     put_tile_value(model, frame, index, tile, font);
+    put_printed_name(model, frame, index, tile);
 }
 
-void paint_device_info(const view_model& model, display_list* frame) {
+void put_device_info(const view_model& model, display_list* frame) {
     // Names and paths are shown as they are: an "&" is a character here, never a mnemonic.
     // DrawText puts an ellipsis only on a text's last line, so each line is a text of its own
     // and ends in an ellipsis inside the rectangle when it is too long.
@@ -113,7 +127,7 @@ void paint_device_info(const view_model& model, display_list* frame) {
     put_text(frame, slot_device_counts, model.layout.device_counts, line, format, palette::black, model.font);
 }
 
-void paint_selection_overlay(const view_model& model, display_list* frame) {
+void put_selection_overlay(const view_model& model, display_list* frame) {
     const mapping_state& mapping = *model.mapping;
     if (!mapping.selecting || !model.overlay_known) {
         return;
@@ -129,13 +143,13 @@ void paint_selection_overlay(const view_model& model, display_list* frame) {
     if (source < 0 || source >= model.rows) {
         return;
     }
-    char source_name[input_name_size];
-    copy_name(source_name, model.inputs[source]);
-    char prompt[128];
+    char source_name[input_name_size + pad_long_name_size + 3];
+    prompt_name(model, source, source_name);
+    char prompt[192];
     const int target = mapping.selected_target;
     if (target >= 0 && target < model.rows) {
-        char target_name[input_name_size];
-        copy_name(target_name, model.inputs[target]);
+        char target_name[input_name_size + pad_long_name_size + 3];
+        prompt_name(model, target, target_name);
         std::snprintf(prompt, sizeof(prompt), "Mapping: %s -> %s", source_name, target_name);
     } else if (mapping.pending_operation == mapping_type::duplicate) {
         std::snprintf(prompt, sizeof(prompt), "Source: %s\nSelect target to duplicate to", source_name);

@@ -98,6 +98,8 @@ view_layout layout_at_96(int rows) {
     l.countdown = countdown_rect;
     l.live_count = live_count_rect;
 
+    // The margin's own line: the window needs no more for it.
+    l.scores_note = rect(text_left, l.analysis.bottom, text_right, l.analysis.bottom + line_height);
     const LONG needed = l.analysis.bottom + bottom_margin;
     l.client_height = needed > min_client_height ? needed : min_client_height;
     l.dpi = base_dpi;
@@ -122,7 +124,7 @@ RECT label_at_96(int index) {
 }  // namespace
 
 // The list below names every rectangle of the layout; one added to it must be scaled there too.
-static_assert(sizeof(view_layout) == 5 * sizeof(LONG) + 13 * sizeof(RECT), "every rectangle of view_layout is scaled");
+static_assert(sizeof(view_layout) == 5 * sizeof(LONG) + 14 * sizeof(RECT), "every rectangle of view_layout is scaled");
 
 view_layout compute_view_layout(int rows, UINT dpi) {
     view_layout l = layout_at_96(rows);
@@ -132,7 +134,7 @@ view_layout compute_view_layout(int rows, UINT dpi) {
     l.client_height = scale_to_dpi(l.client_height, dpi);
     for (RECT* r :
          {&l.state_text, &l.device_text, &l.device_counts, &l.rate_line, &l.start_button, &l.last_result, &l.analysis,
-          &l.top_rate, &l.meter_frame, &l.rate_text, &l.armed_prompt, &l.countdown, &l.live_count}) {
+          &l.scores_note, &l.top_rate, &l.meter_frame, &l.rate_text, &l.armed_prompt, &l.countdown, &l.live_count}) {
         *r = scale_rect_to_dpi(*r, dpi);
     }
     return l;

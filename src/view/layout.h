@@ -23,6 +23,7 @@ struct view_layout {
     RECT start_button;
     RECT last_result;  // 50 px under the button's top
     RECT analysis;     // one or two text lines under the last result line (press analysis)
+    RECT scores_note;  // one line under those, in the bottom margin: scores that were not saved
     RECT top_rate, meter_frame, rate_text, armed_prompt, countdown, live_count;
 };
 

@@ -16,6 +16,9 @@ constexpr int bar_height = 3;
 constexpr int mark_height = 6;
 constexpr int value_text_top = 26;
 constexpr int value_text_above_bottom = 6;
+// The printed name over the upper part of the tile, above where a value's text starts.
+constexpr int printed_name_top = 3;
+constexpr int printed_name_bottom = 24;
 
 }  // namespace
 
@@ -54,6 +57,20 @@ void put_tile_value(const view_model& model, display_list* frame, int index, con
     const value_bar bar = value_bar_for(tile, row.position, row.rest, dpi);
     if (bar.fill.right > bar.fill.left) put_fill(frame, value_bar_slot(index), bar.fill, palette::value_bar, false);
     put_fill(frame, rest_mark_slot(index), bar.mark, palette::black, false);
+}
+
+void put_printed_name(const view_model& model, display_list* frame, int index, const RECT& tile) {
+    // An XInput pad's labels already are its printed names.
+    if (model.pad == nullptr || model.pad->kind == pad_layout_kind::xinput) return;
+    const char* name = pad_short_name(*model.pad, index);
+    if (name[0] == '\0') return;
+    const UINT dpi = model.layout.dpi;
+    HFONT font = model.small_label_font != nullptr ? model.small_label_font : model.font;
+    put_fitted_text(frame, printed_name_slot(index),
+                    RECT{tile.left + 1, tile.top + scale_to_dpi(printed_name_top, dpi), tile.right - 1,
+                         tile.top + scale_to_dpi(printed_name_bottom, dpi)},
+                    name, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, palette::black, font,
+                    model.tiny_label_font, nullptr);
 }
 
 value_bar value_bar_for(const RECT& tile, float position, float rest, UINT dpi) {

@@ -15,6 +15,9 @@ enum class tile_value { none, value_only, value_and_bar };
 tile_value tile_value_shown(const view_model& model, int index);
 // Puts it inside the tile, in `font` (the label's).
 void put_tile_value(const view_model& model, display_list* frame, int index, const RECT& tile, HFONT font);
+// The short name printed on the controller for row `index`, small, in the tile's upper part
+// (nothing for a row without one, or an XInput pad, whose labels are those names).
+void put_printed_name(const view_model& model, display_list* frame, int index, const RECT& tile);
 
 // The bar along a value tile's bottom edge, inside its frame, 3 pixels at 96 DPI: filled from
 // the left up to the value's place in its range, with a 1-pixel mark at the row's rest that

@@ -24,6 +24,5 @@ void pacer_painted(paint_pacer* pacer, uint64_t now_us) {
     }
     pacer->dirty = 0;
     pacer->painted = 1;
-    pacer->last_paint_us = now_us;
     pacer->slot_us = slot;
 }

@@ -18,10 +18,9 @@ constexpr uint64_t frame_min_gap_us = 14000;
 constexpr uint64_t frame_period_us = 15625;
 
 struct paint_pacer {
-    uint8_t dirty;           // a change waits to be painted
-    uint8_t painted;         // a frame has been painted since start-up
-    uint64_t last_paint_us;  // when the last frame was drawn
-    // The last frame's place in the schedule: at or after last_paint_us, and at most
+    uint8_t dirty;    // a change waits to be painted
+    uint8_t painted;  // a frame has been painted since start-up
+    // The last frame's place in the schedule: at or after the moment it was drawn, and at most
     // frame_period_us - frame_min_gap_us after it.
     uint64_t slot_us;
 };

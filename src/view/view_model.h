@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
-#include "actuation/press_log.h"
+#include "actuation/press_analysis.h"
 #include "input/controller_status.h"
 #include "input/input_table.h"
+#include "input/pad_names.h"
 #include "input/report_rate.h"
 #include "mapping/mapping_state.h"
 #include "platform/win32.h"
@@ -37,11 +38,14 @@ struct view_model {
     float smoothed_rate;
     float best_rate;
     const press_log* presses;
+    uint8_t scores_unsaved;  // results are kept in memory only: top_scores.bin could not be read
 
     ::input_source input_source;
     int32_t xinput_user;
     const char* device_name;
     const device_identity* identity;
+    const pad_layout* pad;  // the rows' printed names and the controller's layout; null: none
+    const xinput_pad_info* xinput_pad;  // what an XInput pad says of itself; null: nothing
     int32_t battery_percent;    // -1: no battery, or its charge not known yet
     int32_t buttons_not_shown;  // the device's buttons that have no tile
     uint8_t controller_removed;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/frames.h"
-#include "app/mappings.h"
-#include "app/shell.h"
+#include "app/main_window.h"
+#include "app/sampling.h"
 #include "e2e_support.h"
 #include "mapping/mapping_table.h"
 #include "view/frame_clock.h"

@@ -29,6 +29,10 @@ for f in "$VANTOREL_EXE" "$E2E_TOOLS/vdriver.exe" "$VJOY_SO"; do
     if ! [ -e "$f" ]; then echo "missing $f" >&2; exit 2; fi
 done
 
+# The virtual pad's device line: what Wine's XInputGetCapabilities says of it
+# follows its name (its battery Wine does not answer).
+XINPUT_LINE="XInput Controller (user 0), Gamepad, force feedback"
+
 CURRENT_TEST=""
 selected() { [ -z "$ONLY" ] || [[ ",$ONLY," == *",$1,"* ]]; }
 
@@ -250,11 +254,11 @@ test_hid_joystick() {
     services_stop
 }
 
-# Where a stick rests is learned from where it spends its time, not from its
-# first report: X pushed full left is the very first report the joystick sends
-# after the program started. Wine answers the program's request for the current
-# report at start-up (HidD_GetInputReport) with the stick centred, so the push
-# lights X at once; centred it is dark, and either end lights it again.
+# A stick is sprung to its centre: X pushed full left is the very first report
+# the joystick sends after the program started, and it stays lit for as long as
+# it is held. Wine answers the program's request for the current report at
+# start-up (HidD_GetInputReport) with the stick centred; centred it is dark, and
+# either end lights it again.
 test_rest_first_report() {
     begin rest-first-report
     services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
@@ -263,6 +267,8 @@ test_rest_first_report() {
     expect_tiles "at rest every tile white" $n "$(pattern $n)"
     pad "axis 0 0 -32768"
     expect_tiles "X pushed full left as the very first report lights AXIS48" $n "$(pattern $n 12)"
+    sleep 5
+    expect_tiles_now "held five seconds as the first thing, still lit" $n "$(pattern $n 12)"
     pad "axis 0 0 0"
     expect_tiles_within 2 "X centred is dark within 2 s" $n "$(pattern $n)"
     pad "axis 0 0 -32768"
@@ -276,6 +282,64 @@ test_rest_first_report() {
     expect_tiles "three quiet seconds later it is still dark" $n "$(pattern $n)"
     app_close
     check_eq "stdout names the controller, nothing more" "Controller: $(pad_device_line)" "$(test_stdout)"
+    services_stop
+}
+
+# expect_tiles_now DESCRIPTION N PATTERN: the tiles show PATTERN at this look,
+# without waiting for them to come to it.
+expect_tiles_now() {
+    local seen
+    seen=$(tiles "$2")
+    if [ "$seen" = "$3" ]; then pass "$1"; else fail "$1: expected $3, got $seen"; fi
+}
+
+# hold_stick ROW AXIS END SECONDS: pushes the axis to END, looks at the tiles at
+# 0.3 s, 1.2 s, 3 s and 6 s of holding while those come before SECONDS, and just
+# before it, lets go at SECONDS and looks how soon the tile is dark. The joystick
+# reports only changes, so nothing arrives while the stick is held.
+hold_stick() {
+    local row=$1 axis=$2 end=$3 secs=$4 n=18 start at t
+    pad "axis 0 $axis $end"
+    start=$(date +%s%N)
+    for at in 0.3 1.2 3 6 "$(awk -v s="$secs" 'BEGIN { print s - 0.2 }')"; do
+        if [ "$(awk -v a="$at" -v s="$secs" 'BEGIN { print (a < s - 0.1 || a == s - 0.2) }')" != 1 ]; then continue; fi
+        t=$(awk -v a="$at" -v s="$start" -v n="$(date +%s%N)" 'BEGIN { w = a - (n - s) / 1e9; print (w > 0 ? w : 0) }')
+        sleep "$t"
+        expect_tiles_now "AXIS$((48 + axis)) held at $end for ${at} s of ${secs} s is lit" $n "$(pattern $n "$row")"
+    done
+    t=$(awk -v s="$secs" -v st="$start" -v n="$(date +%s%N)" 'BEGIN { w = s - (n - st) / 1e9; print (w > 0 ? w : 0) }')
+    sleep "$t"
+    pad "axis 0 $axis 0"
+    local let_go seen
+    let_go=$(date +%s%N)
+    seen=$(tiles $n)
+    while [ "$seen" != "$(pattern $n)" ] && [ $(($(date +%s%N) - let_go)) -lt 2000000000 ]; do seen=$(tiles $n); done
+    if [ "$seen" = "$(pattern $n)" ]; then
+        pass "let go after ${secs} s, dark at the driver's first look ($((($(date +%s%N) - let_go) / 1000000)) ms after the report)"
+    else
+        fail "let go after ${secs} s: still $seen 2 s later"
+    fi
+}
+
+# A stick held anywhere, for any time, after any time at rest, stays lit until
+# it is let go, and is dark as soon as it is. The centred stick rests 300 ms
+# after start-up, then is held left 3 s; rests 300 ms, is held up 10 s; rests
+# 2 s and is held right 3 s.
+test_rest_held() {
+    begin rest-held
+    services_start joystick:12:2:1 || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/rest-held" || return
+    local n=18
+    expect_tiles "at rest every tile white" $n "$(pattern $n)"
+    sleep 0.3
+    hold_stick 12 0 -32768 3
+    sleep 0.3
+    hold_stick 13 1 -32768 10
+    sleep 2
+    hold_stick 12 0 32767 3
+    sleep 3
+    expect_tiles_now "three quiet seconds at the centre: dark" $n "$(pattern $n)"
+    app_close
     services_stop
 }
 
@@ -349,7 +413,7 @@ test_xinput_pad() {
     app_start "$E2E_OUT/xinput-pad" || return
     local n=20
     expect_tiles "at rest every tile white" $n "$(pattern $n)"
-    expect_device_text $n "XInput Controller (user 0)" 14 6
+    expect_device_text $n "$XINPUT_LINE" 14 6
     expect_state_text $n "$(state_text $n)"
     driver shot "$APP_HWND" "$SHOTS/xinput.ppm" >/dev/null
     convert "$SHOTS/xinput.ppm" "$SHOTS/xinput.png" 2>/dev/null
@@ -402,8 +466,6 @@ test_analysis() {
     begin analysis
     services_start gamepad || { fail "virtual pad"; return; }
     app_start "$E2E_OUT/analysis" || return
-    local main_info
-    main_info=$(driver info "$APP_HWND")
     # A stick that drifts: at rest it sits 10% right and 6% down (SDL's Y grows downwards,
     # XInput's upwards).
     pad "axis 0 0 3277" "axis 0 1 1966"
@@ -419,21 +481,11 @@ test_analysis() {
     fi
     pass "A opens the Controller Analysis window"
     wait_for "analysis visible" 5 window_visible "$win"
-    # shellcheck disable=SC2086
-    set -- $(value window "$main_info")
-    local ml=$1 mt=$2 mr=$3 mb=$4
-    # shellcheck disable=SC2086
-    set -- $(value window "$(driver info "$win")")
-    # Right of the main window if the 1600-pixel screen has room, else left of it, else below.
-    if [ "$1" = $((mr + 10)) ] && [ "$2" = "$mt" ]; then
-        pass "beside the main window, on its right"
-    elif [ "$3" = $((ml - 10)) ] && [ "$2" = "$mt" ]; then
-        pass "beside the main window, on its left"
-    elif [ "$2" -le $((mb + 10)) ] && [ "$1" = "$ml" ]; then
-        pass "below the main window"
-    else
-        fail "placed beside the main window: main $ml $mt $mr $mb, analysis $*"
-    fi
+    frames_on_screen "the analysis window" "$win"
+    frames_apart "beside the main window, clear of it" "$APP_HWND" "$win"
+    local aw
+    aw=$(value client "$(driver info "$win")")
+    aw=${aw% *}
     local c
     c=$(driver child "$win" 2020)
     check_eq "Save Report button" "Button Save Report 1" "$(value class "$c") $(value text "$c") $(value visible "$c")"
@@ -465,7 +517,7 @@ test_analysis() {
     # outline complete (and below, the device line as the report gives it).
     local fmt=0x820
     check_eq "the left stick's outline complete" 0 \
-        "$(value mismatch "$(driver textmatch "$win" 194 90 630 108 194 90 630 108 $fmt -14 400 000000 "Every sector reached")")"
+        "$(value mismatch "$(driver textmatch "$win" 194 126 $((aw - 10)) 144 194 126 $((aw - 10)) 144 $fmt -14 400 000000 "Every sector reached")")"
     driver bmclick "$win" 2020 >/dev/null
     if wait_for "report saved" 5 grep -q '^Report saved: vantorel-report.txt' "$APP_DIR/stdout.txt"; then
         pass "Save Report says so on stdout"
@@ -480,7 +532,7 @@ test_analysis() {
     device=$(tr -d '\r' <"$report" | sed -n '1s/^device: //p')
     check_true "device line" test "${device#Device: XInput Controller (user 0)}" != "$device"
     check_eq "the window's device line, as the report gives it" 0 \
-        "$(value mismatch "$(driver textmatch "$win" 10 10 630 28 10 10 630 28 $fmt -14 400 000000 "$device")")"
+        "$(value mismatch "$(driver textmatch "$win" 10 10 $((aw - 10)) 46 10 10 $((aw - 10)) 28 0x8810 -14 400 000000 "$device")")"
     check_true "the report's timing lines" grep -q '^reports: all median_ms=[0-9]' "$report"
     check_true "the report's changed-timing line" grep -q '^reports: changed median_ms=[0-9]' "$report"
     check_eq "every sector of the circle reached" "sectors=72/72" "$(printf '%s' "$stick" | grep -o 'sectors=[0-9]*/72')"
@@ -496,6 +548,19 @@ test_analysis() {
     fi
     check_true "the triggers' lines" grep -q '^value Left Trigger: min=0 max=0 rest=0 low_end=yes high_end=no' "$report"
     check_true "no test yet" grep -q '^press: none' "$report"
+    # A report the user made read-only is kept as it is; the program says it was not saved.
+    chmod 444 "$report"
+    cp "$report" "$APP_DIR/report-kept.txt"
+    driver bmclick "$win" 2020 >/dev/null
+    if wait_for "not saved" 5 grep -q '^Failed to save report: vantorel-report.txt (read-only)' "$APP_DIR/stdout.txt"; then
+        pass "a read-only report: stdout says it was not saved"
+    else
+        fail "a read-only report: stdout says it was not saved: $(tr -d '\r' <"$APP_DIR/stdout.txt" | tail -n 2)"
+    fi
+    check_eq "a read-only report stays read-only" 444 "$(stat -c %a "$report")"
+    check_true "a read-only report is unchanged" cmp -s "$report" "$APP_DIR/report-kept.txt"
+    check_true "no temporary file left beside it" test ! -e "$APP_DIR/vantorel-report.txt.tmp"
+    chmod 644 "$report"
 
     # Rumble: each button runs its motor for a second; closing the window and the program's
     # exit stop it.
@@ -971,13 +1036,13 @@ test_hotplug_xinput() {
     plug 0
     expect_tiles_within 10 "plugged in: the splash turns into the 20 XInput tiles" $n "$(pattern $n)"
     e2e_log "plug to tiles: $((($(date +%s%N) - t0) / 1000000)) ms"
-    expect_device_text $n "XInput Controller (user 0)" 14 6
+    expect_device_text $n "$XINPUT_LINE" 14 6
     xpad "A lights A" "$(pattern $n 0)" "button 0 0 1"
     unplug 0
     expect_tiles "pulled out with A held: every tile white" $n "$(pattern $n)"
     expect_device_text $n "XInput Controller (user 0)" 14 6 Disconnected
     plug 0
-    expect_text_within 10 "plugged in again: the line reads Device again" $n "XInput Controller (user 0)"
+    expect_text_within 10 "plugged in again: the line reads Device again" $n "$XINPUT_LINE"
     xpad "A lights A again" "$(pattern $n 0)" "button 0 0 1"
     xpad "A released clears it" "$(pattern $n)" "button 0 0 0"
     app_close
@@ -1000,7 +1065,7 @@ test_choose_controller() {
     joystick=$(pad_device_line)
     app_start "$E2E_OUT/choose-controller" || return
     expect_tiles "the XInput pad first: 20 tiles at rest" 20 "$(pattern 20)"
-    expect_device_text 20 "XInput Controller (user 0)" 14 6
+    expect_device_text 20 "$XINPUT_LINE" 14 6
     check_true "stdout names the start-up choice" wait_for "Controller line" 5 stdout_has "Controller: XInput Controller (user 0)"
     driver key "$APP_HWND" 9 >/dev/null
     expect_tiles_within 5 "Tab: the joystick's 18 tiles" 18 "$(pattern 18)"
@@ -1024,6 +1089,113 @@ test_choose_controller() {
     check_eq "one line for each choice, none for the replug" \
         "Controller: XInput Controller (user 0)|Controller: $joystick" \
         "$(tr -d '\r' <"$APP_DIR/stdout.txt" | paste -sd '|')"
+    services_stop
+}
+
+# Plug cycles of the chosen of two joysticks with the analysis window open: each time the
+# joystick is pulled out and plugged in again, the program must take it back, and never crash.
+# PLUG_CYCLES sets the count (the default fits in about two minutes; 1000 for the long run). Each
+# cycle's time from the plug to the device line reading Device again is logged; one over 2 s is
+# counted, with Wine's own view of the device list at that moment, so that a slow take-back can
+# be told apart: Wine not yet listing the device, or the program not taking a listed one.
+device_line_shown() {
+    local top=$((170 + 80 * (($1 + 7) / 8)))
+    text_shown 20 "$top" 730 $((top + 80)) 20 "$top" 730 $((top + 20)) 0x8820 -16 400 000000 "$2: $3"
+}
+
+test_plug_cycles() {
+    begin plug-cycles
+    local cycles=${PLUG_CYCLES:-20}
+    services_start joystick:12:2:1,joystick:8:2:0 || { fail "two virtual joysticks"; return; }
+    read_pad_identity "$(driver waitdev 4 10000)"
+    app_start "$E2E_OUT/plug-cycles" || return
+    # The 12-button joystick is listed first and taken at start-up; the analysis window opens.
+    wait_for "first joystick taken" 10 device_line_shown 18 Device "$(pad_device_line)"
+    local joystick
+    joystick=$(pad_device_line)
+    driver key "$APP_HWND" A >/dev/null
+    local win
+    win=$(value hwnd "$(driver find VantorelAnalysisClass "Controller Analysis" 10000)")
+    check_true "the analysis window is open for the cycles" test -n "$win"
+    local c slow=0 lost=0 t0 ms times="$E2E_OUT/plug-cycles/cycles.tsv" watch="$E2E_OUT/plug-cycles/devwatch.txt"
+    printf 'cycle\tplug_unix_ms\tplug_to_device_ms\n' >"$times"
+    # A process of its own, running as long as the program, says when each arrival's notice came
+    # and when its raw-input list (as Wine rereads it) first held the device again.
+    driver devwatch $((cycles * 6000 + 20000)) >"$watch" &
+    local watch_pid=$!
+    sleep 1
+    for c in $(seq 1 "$cycles"); do
+        unplug 0 || { lost=$((lost + 1)); break; }
+        if ! wait_for "disconnected, cycle $c" 10 device_line_shown 18 Disconnected "$joystick"; then
+            lost=$((lost + 1))
+            e2e_log "cycle $c: the removal was not shown"
+        fi
+        t0=$(date +%s%N)
+        plug 0 || { lost=$((lost + 1)); break; }
+        if wait_for "taken back, cycle $c" 10 device_line_shown 18 Device "$joystick"; then
+            ms=$((($(date +%s%N) - t0) / 1000000))
+            printf '%s\t%s\t%s\n' "$c" $((t0 / 1000000)) "$ms" >>"$times"
+            if [ "$ms" -gt 2000 ]; then slow=$((slow + 1)); fi
+        else
+            lost=$((lost + 1))
+            e2e_log "cycle $c: not taken back within 10 s; Wine lists $(value count "$(driver devices)") devices"
+        fi
+        if ! kill -0 "$APP_PID" 2>/dev/null; then
+            fail "the program ended during cycle $c (exit $(cat "$APP_DIR/exit_code" 2>/dev/null))"
+            services_stop
+            return
+        fi
+    done
+    e2e_log "plug cycles: $cycles run, $slow taken back after more than 2 s, $lost not taken back; times in $times"
+    kill "$watch_pid" 2>/dev/null
+    # Wine's share, cycle by cycle: from the plug to the arrival's notice, and to the watcher's
+    # list holding the device again; beside them the time until the device line read Device
+    # (which includes this script's own polling, a Wine process a look).
+    local wine_lag
+    wine_lag=$(python3 - "$watch" "$times" "$E2E_OUT/plug-cycles/slow.txt" <<'PY'
+import sys
+watch, times, slow_file = sys.argv[1:4]
+start, last, arrivals, rises = 0, 0, [], []
+for line in open(watch, errors="replace"):
+    f = line.replace("\r", "").split()
+    if not f:
+        continue
+    if f[0] == "start":
+        kv = dict(x.split("=", 1) for x in f[1:])
+        start, last = int(kv["unix_ms"]), int(kv["listed"])
+    elif "change=arrival" in f:
+        arrivals.append(start + int(f[0][2:]))
+    elif len(f) == 2 and f[1].startswith("listed="):
+        n = int(f[1][7:])
+        if n > last:
+            rises.append(start + int(f[0][2:]))
+        last = n
+rows = [l.split("\t") for l in open(times).read().splitlines()[1:] if l]
+def after(events, t):
+    return next((e - t for e in events if e >= t), -1)
+notice, listed, shown, slow = [], [], [], []
+for cycle, plug, ms in rows:
+    n, l, s = after(arrivals, int(plug)), after(rises, int(plug)), int(ms)
+    notice.append(n); listed.append(l); shown.append(s)
+    if s > 2000:
+        slow.append("cycle %s: notice %d ms, listed %d ms, shown %d ms after the plug" % (cycle, n, l, s))
+open(slow_file, "w").write("".join(x + "\n" for x in slow))
+def spread(v):
+    v = sorted(v)
+    return "median %d max %d ms" % (v[len(v) // 2], v[-1]) if v else "none"
+print("%d cycles: plug to Wine's notice %s; to Wine's list holding it %s; to the device line %s;"
+      " %d shown after 2 s, %d with Wine's notice or list later than 2 s"
+      % (len(rows), spread(notice), spread(listed), spread(shown), len(slow),
+         sum(1 for a, b in zip(notice, listed) if a > 2000 or b > 2000)))
+PY
+)
+    e2e_log "Wine's raw-input list after each arrival (a process of its own): $wine_lag"
+    check_eq "every replug taken back, the program still running" 0 "$lost"
+    check_true "the analysis window still open" window_visible "$win"
+    pad "button 0 3 1"
+    expect_tiles "after the cycles BTN4 lights its tile" 18 "$(pattern 18 3)"
+    pad "button 0 3 0"
+    app_close
     services_stop
 }
 
@@ -1101,11 +1273,13 @@ test_hidpi() {
         map_win=$(value window "$(driver info "$map")")
         # shellcheck disable=SC2086
         set -- $main_win $map_win
-        check_eq "mapping window 15 px right of the main window" $(($3 + 15)) "$5"
+        # 15 px right of the main window, moved just enough to stay on the 1600 px screen.
+        local want=$(($3 + 15))
+        [ $((want + 600)) -le 1600 ] || want=1000
+        check_eq "mapping window beside the main window, on the screen" "$want" "$5"
         check_eq "mapping window 600 by 450" "600 450" "$(($7 - $5)) $(($8 - $6))"
         check_eq "mapping window at 144 DPI" 144 "$(value dpi "$(driver dpi "$map")")"
-        # Its controls at their 96-DPI places times 1.5 (the window reaches past the right of
-        # the virtual screen, so their rectangles are read, not their pixels).
+        # Its controls at their 96-DPI places times 1.5.
         local c
         for c in "1005:420 15 444 39" "1006:450 15 570 60" "1001:15 60 585 105" "1002:15 120 293 165" \
             "1003:308 120 585 165"; do
@@ -1161,6 +1335,316 @@ test_hidpi_long() {
     scaled_stop
 }
 
+# --- the windows as the screen shows them ------------------------------------
+
+# controls_on_screen WHAT WIN: every shown control of WIN has its border and its text in the
+# screen's pixels where it stands.
+controls_on_screen() {
+    local out
+    out=$(driver controls "$2")
+    if [ "$(value hidden "$out")" = 0 ] && [ "${out}" != "" ] && [ "$(value checked "$out")" -gt 0 ]; then
+        pass "$1: all $(value checked "$out") controls on the screen"
+    else
+        fail "$1: $(printf '%s\n' "$out" | grep -E 'ok=0|^error' | tr '\n' ';')"
+    fi
+}
+
+# frames_apart WHAT WIN...: no two of the windows share a pixel.
+frames_apart() {
+    local what=$1 a b i j
+    shift
+    local wins=("$@") rects=()
+    for a in "${wins[@]}"; do rects+=("$(value window "$(driver info "$a")")"); done
+    for ((i = 0; i < ${#rects[@]}; i++)); do
+        for ((j = i + 1; j < ${#rects[@]}; j++)); do
+            # shellcheck disable=SC2086
+            set -- ${rects[$i]} ${rects[$j]}
+            if [ "$1" -lt "$7" ] && [ "$5" -lt "$3" ] && [ "$2" -lt "$8" ] && [ "$6" -lt "$4" ]; then
+                fail "$what: ${rects[$i]} and ${rects[$j]} overlap"
+                return
+            fi
+        done
+    done
+    pass "$what: apart (${rects[*]})"
+}
+
+# frames_on_screen WHAT WIN...: each window inside the 1600 by 1200 screen.
+frames_on_screen() {
+    local what=$1 a
+    shift
+    for a in "$@"; do
+        # shellcheck disable=SC2086
+        set -- $(value window "$(driver info "$a")")
+        if [ "$1" -lt 0 ] || [ "$2" -lt 0 ] || [ "$3" -gt 1600 ] || [ "$4" -gt 1200 ]; then
+            fail "$what: $* leaves the screen"
+            return
+        fi
+    done
+    pass "$what: on the screen"
+}
+
+SAVE_TEXT_HEIGHT_96=""
+
+hint_is() { [ "$(value text "$(driver text "$1" 1007)")" = "$2" ]; }
+control_hidden() { [ "$(value visible "$(driver child "$1" "$2")")" = 0 ]; }
+
+# The main, mapping and analysis windows with the virtual pad, at DPI: in each state a user
+# puts them in, every control of the two second windows on the screen; the windows apart
+# where the screen has room for them (at 96 DPI all three, at 144 the two second ones), and
+# all on the screen.
+screens_at() {
+    local dpi=$1 map an out
+    driver key "$APP_HWND" M >/dev/null
+    map=$(value hwnd "$(driver find MappingWindow "Button Mappings" 10000)")
+    driver key "$APP_HWND" A >/dev/null
+    an=$(value hwnd "$(driver find VantorelAnalysisClass "Controller Analysis" 10000)")
+    if [ -z "$map" ] || [ -z "$an" ]; then
+        fail "M and A open the mapping and analysis windows"
+        return
+    fi
+    wait_for "both shown" 5 window_visible "$an"
+    sleep 1
+    frames_on_screen "main, mapping and analysis windows at $dpi DPI" "$APP_HWND" "$map" "$an"
+    if [ "$dpi" = 96 ]; then
+        frames_apart "main, mapping and analysis windows at 96 DPI" "$APP_HWND" "$map" "$an"
+    else
+        frames_apart "mapping and analysis windows at $dpi DPI" "$map" "$an"
+    fi
+    controls_on_screen "idle: mapping window" "$map"
+    controls_on_screen "idle: analysis window" "$an"
+
+    # The stick going round while the screen is read: frame after frame copied in.
+    (
+        local i x y
+        for i in $(seq 0 5 720); do
+            x=$(awk -v a="$i" 'BEGIN { printf "%d", 30000 * cos(a * 3.14159265358979 / 180) }')
+            y=$(awk -v a="$i" 'BEGIN { printf "%d", 30000 * sin(a * 3.14159265358979 / 180) }')
+            pad_nowait "axis 0 0 $x" "axis 0 1 $y"
+            sleep 0.02
+        done
+    ) &
+    local mover=$!
+    sleep 0.5
+    controls_on_screen "input moving: analysis window" "$an"
+    controls_on_screen "input moving: mapping window" "$map"
+    wait "$mover"
+    pad "axis 0 0 0" "axis 0 1 0"
+
+    # A test running: its frames copied in too.
+    local bx=$((400 * dpi / 96)) by=$((570 * dpi / 96))
+    driver click "$APP_HWND" "$bx" "$by" >/dev/null
+    pad "press 0 0 20"
+    if wait_for "test running" 5 grep -q "Test starting" "$APP_DIR/stdout.txt"; then
+        controls_on_screen "test running: analysis window" "$an"
+    else
+        fail "test running: the test starts"
+    fi
+    wait_for "Test complete" 15 grep -q "Test states reset" "$APP_DIR/stdout.txt" || true
+
+    # A selection: the line saying what to click, then the pair on the screen for its pause.
+    driver bmclick "$map" 1002 >/dev/null
+    check_eq "selection: what to do next" "Click the tile to copy from in the main window" \
+        "$(value text "$(driver text "$map" 1007)")"
+    controls_on_screen "selection: mapping window" "$map"
+    # Tiles 5 and 6 lie right of the prompt panel, which covers the view's top-left.
+    local t5x=$(((20 + 5 * 80 + 25) * dpi / 96)) t6x=$(((20 + 6 * 80 + 25) * dpi / 96)) ty=$(((100 + 12) * dpi / 96))
+    driver click "$APP_HWND" "$t5x" "$ty" >/dev/null
+    check_true "selection: the next line once the source is chosen" \
+        wait_for "target hint" 5 hint_is "$map" "Now click the tile to copy it onto"
+    local tiles
+    tiles=$(value tiles "$(driver clicktiles "$APP_HWND" "$t6x" "$ty" 250 8 screen)")
+    check_eq "the chosen pair on the screen during the pause" "GM" "${tiles:5:2}"
+    wait_for "selection ends" 5 title_is "$map" "Button Mappings"
+    controls_on_screen "after the selection: mapping window with its list" "$map"
+    local item
+    item=$(value text "$(driver listitem "$map" 1008 0)")
+    check_true "the list holds the mapping ($item)" test "${item% (duplicate)}" != "$item"
+
+    # Save Report: the answer on the window, where a screen reader reads it.
+    driver bmclick "$an" 2020 >/dev/null
+    if wait_for "report saved" 5 grep -q '^Report saved: vantorel-report.txt' "$APP_DIR/stdout.txt"; then
+        local status
+        status=$(value text "$(driver text "$an" 2030)")
+        check_true "after Save Report the window says so ($status)" \
+            test "${status#Report saved: vantorel-report.txt (}" != "$status"
+    else
+        fail "Save Report"
+    fi
+    sleep 0.3
+    controls_on_screen "after Save Report: analysis window" "$an"
+    out=$(driver controls "$an")
+    local h
+    h=$(printf '%s\n' "$out" | sed -n 's/^control=2020 .* text_height=\([0-9]*\) .*/\1/p')
+    if [ "$dpi" = 96 ]; then
+        SAVE_TEXT_HEIGHT_96=$h
+    elif [ -n "$SAVE_TEXT_HEIGHT_96" ]; then
+        check_true "Save Report's text taller at $dpi DPI ($h px against $SAVE_TEXT_HEIGHT_96)" \
+            [ "${h:-0}" -gt "$SAVE_TEXT_HEIGHT_96" ]
+    fi
+    driver shot "$an" "$SHOTS/analysis-window-$dpi.ppm" screen >/dev/null
+    convert "$SHOTS/analysis-window-$dpi.ppm" "$SHOTS/analysis-window-$dpi.png" 2>/dev/null
+    driver shot "$map" "$SHOTS/mapping-window-$dpi.ppm" screen >/dev/null
+    convert "$SHOTS/mapping-window-$dpi.ppm" "$SHOTS/mapping-window-$dpi.png" 2>/dev/null
+    import -display "$DISPLAY" -window root "$SHOTS/screens-$dpi.png" 2>/dev/null
+
+    # No controller: the window empties and shrinks, its buttons still on the screen.
+    unplug 0
+    check_true "no controller: the motors' buttons go" wait_for "motors hidden" 10 control_hidden "$an" 2011
+    sleep 0.5
+    controls_on_screen "no controller: analysis window" "$an"
+    frames_on_screen "no controller: all on the screen" "$APP_HWND" "$map" "$an"
+}
+
+test_screens() {
+    begin screens
+    services_start gamepad || { fail "virtual pad"; return; }
+    app_start "$E2E_OUT/screens" || return
+    screens_at 96
+    app_close
+    services_stop
+}
+
+test_screens_hidpi() {
+    begin screens-hidpi
+    scaled_start 144 gamepad "$E2E_OUT/screens-hidpi" || return
+    screens_at 144
+    scaled_stop
+}
+
+# --- the pad's inputs named as printed on it ---------------------------------
+
+# printed_shown TILE NAME FILL HEIGHT: tile TILE's upper part shows NAME as the
+# program draws it in that font.
+printed_shown() {
+    local i=$1 l=$((20 + 80 * ($1 % 8))) t=$((100 + 80 * ($1 / 8)))
+    text_shown $((l + 1)) $((t + 3)) $((l + 49)) $((t + 24)) $((l + 1)) $((t + 1)) $((l + 49)) $((t + 25)) \
+        0x8825 "$4" 400 000000 "$2" "$3"
+}
+
+# printed_either TILE NAME FILL: in the small font (Arial -10), or the smallest
+# (-8) for a name the small one cannot fit in the tile.
+printed_either() { printed_shown "$1" "$2" "$3" -10 || printed_shown "$1" "$2" "$3" -8; }
+
+# expect_printed TILE NAME [FILL]: the name printed on the pad, centred in the
+# upper part of tile TILE.
+expect_printed() {
+    local fill=${3:-ffffff}
+    if wait_for "tile $1 reads '$2'" 5 printed_either "$1" "$2" "$fill"; then
+        pass "tile $1 reads '$2'"
+    else
+        fail "tile $1 reads '$2'"
+    fi
+}
+
+# save_report: opens the analysis window with A and clicks Save Report; the
+# report's text, or nothing.
+save_report() {
+    driver key "$APP_HWND" A >/dev/null
+    local win
+    win=$(value hwnd "$(driver find VantorelAnalysisClass "Controller Analysis" 10000)")
+    [ -n "$win" ] || return 1
+    wait_for "analysis visible" 5 window_visible "$win"
+    driver bmclick "$win" 2020 >/dev/null
+    wait_for "report saved" 5 grep -q '^Report saved: vantorel-report.txt' "$APP_DIR/stdout.txt" || return 1
+    tr -d '\r' <"$APP_DIR/vantorel-report.txt"
+}
+
+# expect_report_lines REPORT LINE...: each line is in the report as it stands.
+expect_report_lines() {
+    local report=$1 line
+    shift
+    for line in "$@"; do
+        if printf '%s\n' "$report" | grep -qxF -- "$line"; then pass "report: $line"; else fail "report lacks: $line"; fi
+    done
+}
+
+# As a DualShock 4 (054c:05c4), the shape Wine gives it: BTN1..BTN13 (tiles
+# 0-12), X, Y, Z, Rx, Ry, Rz (13-18), the hat (19-22). The database's row
+# numbers HID button 2 b1, south: Cross.
+test_names_ds4() {
+    begin names-ds4
+    services_start joystick:13:6:1:054c:05c4 || { fail "virtual joystick posing as a DualShock 4"; return; }
+    check_eq "Wine reports the IDs it poses with" "054C 05C4" "$PAD_VID $PAD_PID"
+    app_start "$E2E_OUT/names-ds4" || return
+    local n=23
+    expect_tiles "at rest every tile white" $n "$(pattern $n)"
+    local t
+    for t in 0:Square 1:Cross 2:Circle 3:Triangle 4:L1 5:R1 8:Share 9:Options 10:L3 11:R3 12:PS \
+        13:LX 14:LY 15:RX 16:L2 17:R2 18:RY 19:Up 22:Left; do
+        expect_printed "${t%%:*}" "${t#*:}"
+    done
+    pad "button 0 1 1"
+    expect_tiles "HID button 2 lights BTN2" $n "$(pattern $n 1)"
+    expect_printed 1 Cross ff0000
+    pad "button 0 1 0"
+    expect_text "the device text says the layout" 20 $((170 + 80 * 3 + 20)) 730 $((170 + 80 * 3 + 80)) 20 \
+        $((170 + 80 * 3 + 20)) 730 $((170 + 80 * 3 + 40)) 0x8820 -16 400 000000 \
+        "Inputs: 23 (13 buttons, 10 values) - Layout: PS4 Controller (Sony)"
+    screen_shot "$SHOTS/names-ds4-screen.png"
+    local report
+    report=$(save_report) || fail "the report is saved"
+    printf '%s\n' "$report" | sed 's/^/    report: /' >&2
+    expect_report_lines "$report" "layout: PS4 Controller (030000004c050000c405000000000000) face=Sony" \
+        "input BTN1: Square" "input BTN2: Cross" "input BTN3: Circle" "input BTN4: Triangle" "input BTN5: L1" \
+        "input BTN10: Options" "input BTN13: PS" "input AXIS51: L2" "input AXIS53: Right Stick Y" \
+        "input UP: D-pad Up"
+    check_true "the left stick's line" grep -q '^stick Left Stick: ' <<<"$report"
+    check_true "the right stick's line" grep -q '^stick Right Stick: ' <<<"$report"
+    check_true "L2's line" grep -q '^value L2: ' <<<"$report"
+    check_true "R2's line" grep -q '^value R2: ' <<<"$report"
+    app_close
+    services_stop
+}
+
+# As a Switch Pro Controller (057e:2009): 14 buttons, X, Y, Z, Rx and a hat.
+# The south button is B, the east A.
+test_names_switch_pro() {
+    begin names-switch-pro
+    services_start joystick:14:4:1:057e:2009 || { fail "virtual joystick posing as a Switch Pro Controller"; return; }
+    app_start "$E2E_OUT/names-switch-pro" || return
+    local n=22
+    expect_tiles "at rest every tile white" $n "$(pattern $n)"
+    local t
+    for t in 0:B 1:A 2:Y 3:X 4:L 5:R 6:ZL 7:ZR 8:Minus 9:Plus 12:Home 13:Capture; do
+        expect_printed "${t%%:*}" "${t#*:}"
+    done
+    local report
+    report=$(save_report) || fail "the report is saved"
+    expect_report_lines "$report" "layout: Nintendo Switch Pro Controller (030000007e0500000920000000000000) face=Nintendo" \
+        "input BTN1: B" "input BTN2: A" "input BTN3: Y" "input BTN4: X" "input BTN7: ZL" "input BTN9: Minus" \
+        "input BTN10: Plus" "input BTN13: Home" "input BTN14: Capture"
+    app_close
+    services_stop
+}
+
+# The default joystick has no row: DirectInput's names. A row of the user's in
+# the working directory renames it; the bad rows beside it are counted.
+test_names_user_row() {
+    begin names-user-row
+    services_start joystick:12:6:1 || { fail "virtual joystick"; return; }
+    app_start "$E2E_OUT/names-none" || return
+    local t
+    for t in 0:Button\ 1 11:Button\ 12 12:X\ Axis 14:Z\ Axis 15:X\ Rotation; do
+        expect_printed "${t%%:*}" "${t#*:}"
+    done
+    local report
+    report=$(save_report) || fail "the report is saved"
+    expect_report_lines "$report" "layout: none" "input BTN1: Button 1" "input AXIS48: X Axis"
+    app_close
+    mkdir -p "$E2E_OUT/names-user-row"
+    printf '%s\r\n' "# my stick" \
+        "03000000091200000076000000000000,My Stick,a:b1,b:b0,start:b11,leftx:a2,platform:Windows," \
+        "03000000091200000076000000000000,Bad Row,a:bx," >"$E2E_OUT/names-user-row/gamecontrollerdb.txt"
+    KEEP_DIR=1 app_start "$E2E_OUT/names-user-row" || return
+    for t in 0:B 1:A 11:Start 14:LX 12:X\ Axis; do
+        expect_printed "${t%%:*}" "${t#*:}"
+    done
+    app_close
+    check_true "one stdout line for the user's file" \
+        grep -qx 'Controller database: gamecontrollerdb.txt: 1 row read, 1 skipped' <(test_stdout)
+    services_stop
+}
+
 main() {
     trap e2e_cleanup EXIT
     xvfb_start || exit 1
@@ -1173,6 +1657,7 @@ main() {
     services_stop
     selected hid-joystick && test_hid_joystick
     selected rest-first-report && test_rest_first_report
+    selected rest-held && test_rest_held
     selected two-hats && test_two_hats
     selected xinput-pad && test_xinput_pad
     selected analysis && test_analysis
@@ -1187,9 +1672,15 @@ main() {
     selected hotplug-joystick && test_hotplug_joystick
     selected hotplug-xinput && test_hotplug_xinput
     selected choose-controller && test_choose_controller
+    selected plug-cycles && test_plug_cycles
+    selected screens && test_screens
+    selected names-ds4 && test_names_ds4
+    selected names-switch-pro && test_names_switch_pro
+    selected names-user-row && test_names_user_row
     # Last: they change the prefix's display scale, which the other tests keep at 96 DPI.
     selected hidpi && test_hidpi
     selected hidpi-long && test_hidpi_long
+    selected screens-hidpi && test_screens_hidpi
 
     echo
     if [ "$E2E_FAILED" -gt 0 ]; then

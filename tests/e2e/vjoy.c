@@ -12,7 +12,8 @@
  * writes as text lines to a FIFO.
  *
  * Environment:
- *   VJOY_DEVICES  comma-separated list; "joystick:BUTTONS:AXES:HATS" or "gamepad"
+ *   VJOY_DEVICES  comma-separated list; "joystick:BUTTONS:AXES:HATS[:VID:PID]" (IDs in
+ *                 hex, to pose as a controller the controller database knows) or "gamepad"
  *   VJOY_FIFO     path of the command FIFO (made by the test)
  *   VJOY_STATUS   path of a file that this library appends status lines to
  *   VJOY_DETACHED if set to 1, no device is attached until an attach command
@@ -78,6 +79,7 @@ struct ring {
 struct device {
     int gamepad;
     int buttons, axes, hats;
+    unsigned vendor_id, product_id; /* 0: pid.codes' test IDs */
     struct ring *rings; /* buttons, then axes, then hats */
     SDL_Joystick *joystick;
     /* flood: every button and axis changes at every update until flood_end */
@@ -294,9 +296,10 @@ static int parse_devices(const char *list)
             d->gamepad = 1;
             d->buttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
             d->axes = SDL_CONTROLLER_AXIS_MAX;
-        } else if (sscanf(tok, "joystick:%d:%d:%d", &d->buttons, &d->axes, &d->hats) != 3 || d->buttons < 0 ||
+        } else if (sscanf(tok, "joystick:%d:%d:%d:%x:%x", &d->buttons, &d->axes, &d->hats, &d->vendor_id,
+                          &d->product_id) < 3 || d->buttons < 0 ||
                    d->axes < 0 || d->hats < 0 || d->buttons > MAX_CONTROLS || d->axes > MAX_CONTROLS ||
-                   d->hats > MAX_CONTROLS) {
+                   d->hats > MAX_CONTROLS || d->vendor_id > 0xFFFF || d->product_id > 0xFFFF) {
             status("error bad device %s", tok);
             return 0;
         }
@@ -353,8 +356,8 @@ static void attach_one(int i)
     desc.nbuttons = (Uint16)d->buttons;
     desc.nhats = (Uint16)d->hats;
     /* pid.codes' test vendor, so no driver of Wine's claims the device. */
-    desc.vendor_id = 0x1209;
-    desc.product_id = (Uint16)(0x7600 + i);
+    desc.vendor_id = d->vendor_id ? (Uint16)d->vendor_id : 0x1209;
+    desc.product_id = d->vendor_id ? (Uint16)d->product_id : (Uint16)(0x7600 + i);
     if (d->gamepad) {
         desc.button_mask = (1u << d->buttons) - 1u;
         desc.axis_mask = (1u << d->axes) - 1u;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/sampling.h"
-#include "app/mappings.h"
 #include "winsim/control.h"
 
 namespace test_support {

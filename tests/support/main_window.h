@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
+#include "app/main_window.h"
 #include "app/main_window_create.h"
-#include "app/shell.h"
 #include "winsim/control.h"
 
 namespace test_support {

@@ -57,7 +57,9 @@ protected:
         EXPECT_EQ(winsim::heap_misuses(), 0u);
         EXPECT_EQ(winsim::live_gdi_objects(), gdi_kept);
         EXPECT_TRUE(winsim::gdi_misuses().empty());
-        EXPECT_EQ(winsim::loaded_libraries(), 0);
+        // An XInput library is bound once and kept to the process's end (its threads may run
+        // in it); whatever else was loaded went again.
+        EXPECT_LE(winsim::loaded_libraries(), 1);
         EXPECT_EQ(winsim::live_menus(), 0u) << "the menu goes with the window";
     }
 };

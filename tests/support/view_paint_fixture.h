@@ -12,11 +12,11 @@
 #include <tuple>
 #include <vector>
 
+#include "app/actuation_run.h"
 #include "app/frames.h"
+#include "app/main_window.h"
 #include "app/mapping_window.h"
-#include "app/mappings.h"
-#include "app/shell.h"
-#include "app/test_run.h"
+#include "app/sampling.h"
 #include "input/hid_rules.h"
 #include "input/report_rate.h"
 #include "support/frame_time.h"

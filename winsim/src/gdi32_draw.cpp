@@ -179,6 +179,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     if (p.hollow) return 1;
     int l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
     if (!clip(*s, l, t, r, b)) return 1;
+    const screen_draw on_screen(hdc, RECT{l, t, r, b});
     fill_area(*s, l, t, r, b, p.color);
     cover_texts(*s, RECT{l, t, r, b});
     return 1;
@@ -192,6 +193,7 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     const int l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
     // An empty or inverted rectangle gets no frame at all.
     if (p.hollow || r <= l || b <= t) return 1;
+    const screen_draw on_screen(hdc, RECT{l, t, r, b});
     fill_area(*s, l, t, r, t + 1, p.color);
     fill_area(*s, l, b - 1, r, b, p.color);
     fill_area(*s, l, t, l + 1, b, p.color);
@@ -233,6 +235,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, i
     w = std::min({w, s->width - sx, d->width - dx});
     h = std::min({h, s->height - sy, d->height - dy});
     if (w <= 0 || h <= 0) return TRUE;
+    const screen_draw on_screen(dest, RECT{dx, dy, dx + w, dy + h});
 
     // Blitting a surface onto itself may overlap: copy the source out first.
     // (memcpy throughout: distinct buffers, and the sanitizers' memmove is a slow loop.)
@@ -362,22 +365,33 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     std::string shown;
     RECT extent{0, 0, 0, 0};
     bool any = false;
+    bool cut = false;
     for (size_t index = 0; index < lines.size(); ++index) {
         std::string& line = lines[index];
         // As Windows and Wine do it: only the text's last line gets the ellipsis; a longer
         // line before it is cut at the rectangle's edge like any clipped text.
-        if ((format & DT_END_ELLIPSIS) && index + 1 == lines.size()) end_with_ellipsis(line, box_width, glyph);
+        if ((format & DT_END_ELLIPSIS) && index + 1 == lines.size()) {
+            const size_t before = line.size();
+            end_with_ellipsis(line, box_width, glyph);
+            cut = cut || line.size() != before;
+        }
         const int width = static_cast<int>(line.size()) * glyph;
         int x = rect->left;
         if (format & DT_CENTER) x = rect->left + (box_width - width) / 2;
         if (format & DT_RIGHT) x = rect->right - width;
         const int line_top = y;
         y += lh;
-        if (clip_to_rect && (line_top >= rect->bottom || line_top + lh <= rect->top)) continue;
+        if (clip_to_rect && (line_top >= rect->bottom || line_top + lh <= rect->top)) {
+            cut = cut || !line.empty();
+            continue;
+        }
+        if (clip_to_rect && !line.empty() && (line_top < rect->top || line_top + lh > rect->bottom)) cut = true;
         std::string seen;
         int first_x = 0;
         for (size_t k = 0; k < line.size(); ++k) {
             const int cell = x + static_cast<int>(k) * glyph;
+            // A cell that reaches past the rectangle shows in part: the text is cut.
+            if (clip_to_rect && (cell < rect->left || cell + glyph > rect->right)) cut = true;
             if (clip_to_rect && (cell + glyph <= rect->left || cell >= rect->right)) continue;
             if (seen.empty()) first_x = cell;
             seen.push_back(line[k]);
@@ -406,6 +420,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
         run.height = font.height;
         run.weight = font.weight;
         run.bk_mode = dc->dc.bk_mode;
+        run.cut = cut;
         s->texts.push_back(std::move(run));
     }
     // Vertically placed single lines report the offset of the text's bottom from the top.

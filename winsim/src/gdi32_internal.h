@@ -90,6 +90,32 @@ HDC make_window_dc(HWND hwnd);
 void drop_window_dc(HDC hdc);
 void reset_frames();  // forgets every window's DC and frames (part of reset_gdi32)
 
+// A draw through a window's DC lands on the screen, where the window's shown children are
+// too: held for the length of one draw, it keeps the children's pixels where the window clips
+// them (WS_CLIPCHILDREN) and, where it does not, outside a paint, hands what landed on a child
+// to that child's frame (as on Windows, a frame copied over a control hides it until the
+// control paints again; inside a paint the children are painted after their parent).
+class screen_draw {
+public:
+    screen_draw(HDC dc, const RECT& drawn);  // `drawn`: where the draw lands, in the DC's coordinates
+    ~screen_draw();
+    screen_draw(const screen_draw&) = delete;
+    screen_draw& operator=(const screen_draw&) = delete;
+
+private:
+    struct kept {
+        HWND child;
+        RECT area;     // inside the window's surface
+        POINT origin;  // the child's client corner in the window's client area (controls have no border)
+        std::vector<uint32_t> pixels;
+    };
+    HWND window_ = nullptr;
+    bool clips_ = false;
+    bool painting_ = false;
+    RECT drawn_{};
+    std::vector<kept> kept_;
+};
+
 COLORREF to_monochrome(COLORREF color);
 // Text runs that a fill or a blit paints over completely are no longer visible.
 void cover_texts(surface& s, const RECT& area);

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "hid_parser.h"
+#include "internal.h"
 #include "winsim/hidpi.h"
 
 namespace {
 
 using winsim::hid::block_header;
 using winsim::hid::cap_record;
+
+// Fields HidP_GetData has read since the last reset: the work a caller makes it do.
+uint64_t data_fields_read = 0;
 
 bool open_block(PHIDP_PREPARSED_DATA data, block_header& header) {
     return winsim::hid::read_header(data, header) && header.usable != 0;
@@ -274,12 +278,14 @@ NTSTATUS HidP_GetData(HIDP_REPORT_TYPE ReportType, PHIDP_DATA DataList, PULONG D
             if (!r.is_range && r.report_count > 1) continue;
             const uint32_t fields = static_cast<uint32_t>(r.usage_max - r.usage_min) + 1;
             for (uint32_t f = 0; f < fields && f < r.report_count; ++f) {
+                ++data_fields_read;
                 add(r.data_index_min + f, read_field(report, ReportLength, r.bit_offset + f * r.bit_size, r.bit_size),
                     false);
             }
             continue;
         }
         for (uint32_t f = 0; f < r.report_count; ++f) {
+            ++data_fields_read;
             const uint32_t raw = read_field(report, ReportLength, r.bit_offset + f * r.bit_size, r.bit_size);
             if (r.is_array) {
                 const USAGE usage = array_usage(r, raw);
@@ -301,6 +307,20 @@ NTSTATUS HidP_GetData(HIDP_REPORT_TYPE ReportType, PHIDP_DATA DataList, PULONG D
     std::copy(found.begin(), found.begin() + fitting, DataList);
     *DataLength = static_cast<ULONG>(found.size());
     return found.size() > room ? HIDP_STATUS_BUFFER_TOO_SMALL : HIDP_STATUS_SUCCESS;
+}
+
+ULONG HidP_MaxDataListLength(HIDP_REPORT_TYPE ReportType, PHIDP_PREPARSED_DATA PreparsedData) {
+    block_header header;
+    if (!open_block(PreparsedData, header) || !valid_type(ReportType)) return 0;
+    // One entry per data index HidP_GetData can give: usage value arrays are left out, as there.
+    ULONG most = 0;
+    for (uint32_t i = 0; i < header.cap_count; ++i) {
+        const cap_record r = winsim::hid::read_cap(PreparsedData, i);
+        if (r.report_type != ReportType) continue;
+        if (!r.is_button && !r.is_range && r.report_count > 1) continue;
+        most += static_cast<ULONG>(r.data_index_max - r.data_index_min) + 1;
+    }
+    return most;
 }
 
 NTSTATUS HidP_GetUsageValueArray(HIDP_REPORT_TYPE ReportType, USAGE UsagePage, USHORT LinkCollection, USAGE Usage,
@@ -325,3 +345,10 @@ NTSTATUS HidP_GetUsageValueArray(HIDP_REPORT_TYPE ReportType, USAGE UsagePage, U
     }
     return HIDP_STATUS_SUCCESS;
 }
+
+namespace winsim {
+namespace internal {
+void reset_hidpi() { data_fields_read = 0; }
+}  // namespace internal
+uint64_t hidp_data_fields_read() { return data_fields_read; }
+}  // namespace winsim

@@ -2,6 +2,8 @@
 // Each part keeps its own state in its own .cpp; this header is the only way between them.
 #pragma once
 
+#include <vector>
+
 #include "winsim/control.h"
 
 namespace winsim::internal {
@@ -12,6 +14,7 @@ void reset_user32();
 void reset_gdi32();
 void reset_rawinput();
 void reset_xinput();
+void reset_hidpi();
 
 // gdi32 for user32: the device context of a window's client area (one per window, as with
 // CS_OWNDC), sized to the client area; a paint starts and ends a frame on it.
@@ -26,6 +29,14 @@ void forget_window(HWND hwnd);  // the window was destroyed
 // user32 for raw input: is this a live window?
 bool window_alive(HWND hwnd);
 
+// user32 for gdi32: a window's shown children, each with its rectangle in the window's client
+// coordinates, and whether the window clips them out of its own drawing (WS_CLIPCHILDREN).
+struct child_area {
+    HWND child;
+    RECT rect;
+};
+std::vector<child_area> shown_children(HWND parent, bool* clips);
+
 // raw input for user32: DefWindowProc's WM_INPUT handling releases the packet's data.
 void release_raw_packet(HRAWINPUT raw);
 
@@ -38,6 +49,7 @@ uint64_t fine_ms();
 
 // kernel32 for XInput: a library handle's entry point, if the installed library has it.
 FARPROC xinput_entry(HMODULE module, const char* name);
+FARPROC xinput_ordinal(HMODULE module, uintptr_t ordinal);
 
 // user32 for kernel32: what GetProcAddress finds in user32.dll by name (null when nothing).
 FARPROC user32_entry(const char* name);

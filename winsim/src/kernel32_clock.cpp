@@ -117,3 +117,27 @@ __time64_t _time64(__time64_t* out) {
     if (out) *out = now;
     return now;
 }
+
+void GetLocalTime(LPSYSTEMTIME time) {
+    if (time == nullptr) return;
+    const int64_t now = _time64(nullptr);
+    int64_t days = now >= 0 ? now / 86400 : -((-now + 86399) / 86400);
+    const int64_t seconds = now - days * 86400;
+    *time = SYSTEMTIME{};
+    time->wHour = static_cast<WORD>(seconds / 3600);
+    time->wMinute = static_cast<WORD>(seconds / 60 % 60);
+    time->wSecond = static_cast<WORD>(seconds % 60);
+    time->wDayOfWeek = static_cast<WORD>(((days % 7) + 11) % 7);  // 1 January 1970 was a Thursday
+    // The civil date of a day count (proleptic Gregorian), as in Howard Hinnant's days_from_civil inverse.
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t doe = days - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    time->wYear = static_cast<WORD>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    time->wMonth = static_cast<WORD>(month);
+    time->wDay = static_cast<WORD>(day);
+}

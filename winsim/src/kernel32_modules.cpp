@@ -20,6 +20,9 @@ const char user32_name[] = "user32.dll";
 struct installed_library {
     bool has_get_state = true;
     bool has_set_state = true;
+    bool has_capabilities = false;
+    bool has_battery = false;
+    bool has_state_ex = false;
     int loads = 0;
     int frees = 0;
 };
@@ -32,6 +35,8 @@ struct loaded_library {
 std::map<std::string, installed_library> installed;  // by normalised name
 std::map<HMODULE, loaded_library> loaded;
 uintptr_t next_module = 0;
+// Where the program's exe is, as GetModuleFileNameA gives it; a test may move it.
+std::string exe_path = "C:\\Program Files\\Vantorel\\vantorel.exe";
 
 // Windows matches module names case-insensitively and appends ".dll" to a bare name.
 std::string normalised(const char* name) {
@@ -67,6 +72,14 @@ void install_xinput(const char* dll_name, bool has_get_state, bool has_set_state
     lib.has_set_state = has_set_state;
 }
 
+void install_xinput_extras(const char* dll_name, bool has_capabilities, bool has_battery, bool has_state_ex) {
+    if (!dll_name) return;
+    installed_library& lib = installed[normalised(dll_name)];
+    lib.has_capabilities = has_capabilities;
+    lib.has_battery = has_battery;
+    lib.has_state_ex = has_state_ex;
+}
+
 int library_loads(const char* dll_name) {
     auto it = installed.find(normalised(dll_name ? dll_name : ""));
     return it == installed.end() ? 0 : it->second.loads;
@@ -76,6 +89,8 @@ int library_frees(const char* dll_name) {
     auto it = installed.find(normalised(dll_name ? dll_name : ""));
     return it == installed.end() ? 0 : it->second.frees;
 }
+
+void set_exe_path(const char* path) { exe_path = path ? path : ""; }
 
 int loaded_libraries() {
     int refs = 0;
@@ -94,11 +109,25 @@ FARPROC xinput_entry(HMODULE module, const char* name) {
         return as_farproc(reinterpret_cast<void (*)()>(&xinput_get_state));
     if (lib.has_set_state && std::strcmp(name, "XInputSetState") == 0)
         return as_farproc(reinterpret_cast<void (*)()>(&xinput_set_state));
+    if (lib.has_capabilities && std::strcmp(name, "XInputGetCapabilities") == 0)
+        return as_farproc(reinterpret_cast<void (*)()>(&xinput_get_capabilities));
+    if (lib.has_battery && std::strcmp(name, "XInputGetBatteryInformation") == 0)
+        return as_farproc(reinterpret_cast<void (*)()>(&xinput_get_battery_information));
+    return nullptr;
+}
+
+FARPROC xinput_ordinal(HMODULE module, uintptr_t ordinal) {
+    auto it = loaded.find(module);
+    if (it == loaded.end()) return nullptr;
+    const installed_library& lib = installed[it->second.name];
+    // Ordinal 100: XInputGetStateEx, exported by number only.
+    if (lib.has_state_ex && ordinal == 100) return as_farproc(reinterpret_cast<void (*)()>(&xinput_get_state_ex));
     return nullptr;
 }
 
 void reset_modules() {
     installed.clear();
+    exe_path = "C:\\Program Files\\Vantorel\\vantorel.exe";
     loaded.clear();
     // next_module keeps counting, so a handle kept from an earlier test stays unknown.
 }
@@ -161,10 +190,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    // A value below 0x10000 is an ordinal, not a string; winsim's libraries export by name only.
+    // A value below 0x10000 is an ordinal, not a string.
     if (reinterpret_cast<uintptr_t>(name) < 0x10000) {
-        SetLastError(ERROR_PROC_NOT_FOUND);
-        return nullptr;
+        FARPROC entry = winsim::internal::xinput_ordinal(module, reinterpret_cast<uintptr_t>(name));
+        if (!entry) SetLastError(ERROR_PROC_NOT_FOUND);
+        return entry;
     }
     FARPROC entry = winsim::internal::xinput_entry(module, name);
     if (!entry) SetLastError(ERROR_PROC_NOT_FOUND);
@@ -181,4 +211,25 @@ BOOL FreeLibrary(HMODULE module) {
     ++winsim::installed[it->second.name].frees;
     if (--it->second.refs == 0) winsim::loaded.erase(it);
     return TRUE;
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR out, DWORD size) {
+    if (module != nullptr && module != winsim::own_instance) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    if (out == nullptr || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    const std::string& path = winsim::exe_path;
+    // A buffer too small gets the path cut and terminated, the size returned, and the error set.
+    if (path.size() >= size) {
+        std::memcpy(out, path.data(), size - 1);
+        out[size - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
 }

@@ -23,6 +23,17 @@ DWORD listing_delay_ms = 0;
 
 bool listed(const internal::raw_device& dev) { return internal::fine_ms() >= dev.listed_from; }
 
+// Wine rereads a process's cached list at once when asked about a handle the list does not hold:
+// a question about an announced device not yet listed lists it, and every other one announced.
+void reread_list_for(HANDLE handle) {
+    bool unknown = false;
+    for (const internal::raw_device& dev : devices) unknown = unknown || (dev.handle == handle && !listed(dev));
+    if (!unknown) return;
+    const uint64_t now = internal::fine_ms();
+    for (internal::raw_device& dev : devices)
+        if (!listed(dev)) dev.listed_from = now;
+}
+
 // For the tests' own set-up calls, which may name a device before it is listed.
 internal::raw_device* any_device(HANDLE handle) {
     for (internal::raw_device& dev : devices)
@@ -256,6 +267,7 @@ UINT GetRawInputDeviceList(PRAWINPUTDEVICELIST list, PUINT count, UINT entry_siz
 
 UINT GetRawInputDeviceInfoA(HANDLE device, UINT command, LPVOID data, PUINT size) {
     if (winsim::should_fail(winsim::api::GetRawInputDeviceInfoA)) return winsim::failed;
+    winsim::reread_list_for(device);
     const winsim::internal::raw_device* dev = winsim::internal::find_raw_device(device);
     if (!dev) return winsim::fail_with(ERROR_INVALID_HANDLE);
     if (!size) return winsim::fail_with(ERROR_INVALID_PARAMETER);

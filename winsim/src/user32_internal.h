@@ -57,6 +57,9 @@ struct window {
     bool destroying = false;  // inside DestroyWindow: no second round of it
     bool shown_once = false;  // the first showing sends WM_SIZE and WM_MOVE
     bool button_pressed = false;  // BUTTON: a left press began on it
+    HGDIOBJ font = nullptr;       // a control's WM_SETFONT; null: the system font
+    std::vector<std::string> items;  // LISTBOX: its strings, in order
+    int selected_item = -1;          // LISTBOX: LB_ERR for none
     UINT dpi = USER_DEFAULT_SCREEN_DPI;  // of the monitor it is on; children follow their parent
     scroll_bar vscroll;
 };

@@ -430,6 +430,19 @@ namespace internal {
 
 bool window_alive(HWND hwnd) { return user32::find(hwnd) != nullptr; }
 
+std::vector<child_area> shown_children(HWND parent, bool* clips) {
+    std::vector<child_area> out;
+    const window* p = user32::find(parent);
+    if (clips != nullptr) *clips = p != nullptr && (p->style & WS_CLIPCHILDREN) != 0;
+    if (p == nullptr) return out;
+    for (auto& entry : user32::windows()) {
+        const window& w = entry.second;
+        if (w.destroyed || w.parent != parent || !user32::effectively_visible(&w)) continue;
+        out.push_back(child_area{w.hwnd, w.rect});
+    }
+    return out;
+}
+
 }  // namespace internal
 }  // namespace winsim
 

@@ -8,6 +8,7 @@ void reset() {
     internal::reset_user32();
     internal::reset_rawinput();
     internal::reset_xinput();
+    internal::reset_hidpi();
 }
 
 }  // namespace winsim

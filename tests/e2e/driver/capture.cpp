@@ -40,9 +40,11 @@ char classify(uint32_t p) {
 char classify_tile(const image& img, int i, int dpi) {
     RECT r = tile_rect(i, dpi);
     const int middle = MulDiv(25, dpi, 96);
+    // The band above the name printed on the pad, which the program keeps the tile's fill.
+    const int band = MulDiv(6, dpi, 96);
     if (r.right > img.width || r.bottom > img.height) return '-';
     const uint32_t c = img.at(r.left + 1, r.top + 1);
-    for (int y = r.top + 1; y <= r.top + middle; ++y)
+    for (int y = r.top + 1; y <= r.top + band; ++y)
         for (int x = r.left + 1; x < r.right - 1; ++x)
             if (img.at(x, y) != c) return '?';
     // The frame is one black pixel wide on every side.

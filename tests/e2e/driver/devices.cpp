@@ -226,9 +226,27 @@ int cmd_devwatch(const command_args& args) {
             if (get(user, st) == 0) mask |= 1 << user;
         return mask;
     };
+    // The HID devices this process's raw-input list holds: a long-running process sees the list
+    // as Wine last reread it, as the program does, not as a fresh process does.
+    auto listed_hid = [] {
+        UINT count = 0;
+        if (GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)) != 0 || count == 0) return 0;
+        std::vector<RAWINPUTDEVICELIST> list(count);
+        const UINT got = GetRawInputDeviceList(list.data(), &count, sizeof(RAWINPUTDEVICELIST));
+        int hid = 0;
+        for (UINT i = 0; i < got && got != static_cast<UINT>(-1); ++i)
+            if (list[i].dwType == RIM_TYPEHID) ++hid;
+        return hid;
+    };
     const double start = now_ms();
     int last_pads = pads();
-    std::printf("start pads=%d\n", last_pads);
+    int last_listed = listed_hid();
+    // The wall clock at the start, so that what follows can be set beside another process's times.
+    FILETIME wall;
+    GetSystemTimeAsFileTime(&wall);
+    const unsigned long long since_1601 = (static_cast<unsigned long long>(wall.dwHighDateTime) << 32) | wall.dwLowDateTime;
+    std::printf("start pads=%d listed=%d unix_ms=%llu\n", last_pads, last_listed,
+                since_1601 / 10000ull - 11644473600000ull);
     std::fflush(stdout);
     std::vector<HANDLE> removed;  // watched until the platform forgets them
     auto every_100ms = [&] {
@@ -237,6 +255,12 @@ int cmd_devwatch(const command_args& args) {
             std::printf("t=%.0f pads=%d\n", now_ms() - start, p);
             std::fflush(stdout);
             last_pads = p;
+        }
+        const int listed = listed_hid();
+        if (listed != last_listed) {
+            std::printf("t=%.0f listed=%d\n", now_ms() - start, listed);
+            std::fflush(stdout);
+            last_listed = listed;
         }
         for (size_t i = 0; i < removed.size();) {
             RID_DEVICE_INFO info;

@@ -87,6 +87,7 @@ int cmd_find(const command_args& args);
 int cmd_info(const command_args& args);
 int cmd_child(const command_args& args);
 int cmd_text(const command_args& args);
+int cmd_listitem(const command_args& args);
 int cmd_resize(const command_args& args);
 int cmd_dpi(const command_args& args);
 int cmd_gui(const command_args& args);
@@ -103,6 +104,8 @@ int cmd_shot(const command_args& args);
 int cmd_pixel(const command_args& args);
 int cmd_count(const command_args& args);
 int cmd_dark(const command_args& args);
+// controls.cpp: a window's controls as the screen shows them
+int cmd_controls(const command_args& args);
 int cmd_tiles(const command_args& args);
 // text.cpp: comparing drawn text with text drawn here the same way
 int cmd_textmatch(const command_args& args);

@@ -35,7 +35,7 @@ int cmd_clicktiles(const command_args& args) {
     PostMessageA(hwnd, WM_LBUTTONUP, 0, at);
     Sleep(static_cast<DWORD>(args.num(3)));
     image img;
-    if (!capture_or_report(hwnd, nullptr, img)) return 1;
+    if (!capture_or_report(hwnd, args.str_or_null(5), img)) return 1;
     std::printf("tiles=%s\n", classify_tiles(img, args.num(4), dpi_of(hwnd)).c_str());
     return 0;
 }

@@ -148,3 +148,26 @@ int cmd_ask(const command_args& args) {
     std::printf("result=%llu\n", static_cast<unsigned long long>(result));
     return 0;
 }
+
+int cmd_listitem(const command_args& args) {
+    HWND hwnd = args.hwnd(0);
+    if (!alive(hwnd)) return 1;
+    HWND list = GetDlgItem(hwnd, args.num(1));
+    if (!list) {
+        std::printf("exists=0\n");
+        return 1;
+    }
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    const WPARAM index = static_cast<WPARAM>(args.num(2));
+    // The wide form: the list keeps its strings in UTF-16, and only that form is carried
+    // across processes whole.
+    wchar_t wide[512] = L"";
+    char text[512] = "";
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
+    if (length >= 0 && length < static_cast<LRESULT>(sizeof(wide) / sizeof(wide[0]))) {
+        SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(wide));
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof(text), nullptr, nullptr);
+    }
+    std::printf("count=%ld\ntext=%s\n", static_cast<long>(count), text);
+    return 0;
+}

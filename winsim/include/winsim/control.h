@@ -265,6 +265,7 @@ struct text_run {
     int height;
     int weight;
     int bk_mode;
+    bool cut = false;  // some of the text did not fit: clipped at the rectangle or shortened by DT_END_ELLIPSIS
 };
 // The last frame presented to a window: the pixels of its client area and the text runs drawn
 // into it (directly or through a blit of a memory bitmap), in drawing order. A run painted over
@@ -313,7 +314,9 @@ void refuse_input_reports(HANDLE device);
 void remove_device(HANDLE device);
 // Devices added from now on are announced at once but listed (GetRawInputDeviceList,
 // GetRawInputDeviceInfoA) only `ms` later on winsim's clock, as under Wine, whose cached device
-// list is reread at most every 2 s. 0 (the default after reset) lists them at once.
+// list is reread at most every 2 s, or at once when GetRawInputDeviceInfoA asks about a device
+// it does not hold yet (which then lists every device announced). 0 (the default after reset)
+// lists them at once.
 void set_listing_delay(DWORD ms);
 // Makes GetRawInputDeviceInfoA(device, command, ...) fail (-1) for that device. Size queries (null
 // data) still answer, so the read after the caller has sized its buffer is the one that fails.
@@ -342,6 +345,16 @@ std::vector<RAWINPUTDEVICE> registered_raw_input();
 // ---- XInput ----------------------------------------------------------------------------------
 // Makes a library loadable by that name, with either entry point present or missing.
 void install_xinput(const char* dll_name, bool has_get_state = true, bool has_set_state = true);
+// The exe's path that GetModuleFileNameA gives (by default under C:\\Program Files).
+void set_exe_path(const char* path);
+// The library's further entry points: XInputGetCapabilities, XInputGetBatteryInformation and the
+// unnamed ordinal 100 (XInputGetStateEx, whose state has the Guide button, 0x0400, which
+// XInputGetState leaves out). A library has none of them until a test gives it them.
+void install_xinput_extras(const char* dll_name, bool has_capabilities, bool has_battery, bool has_state_ex);
+// What XInputGetCapabilities (subtype, flags) and XInputGetBatteryInformation (its return
+// value, type and level) answer for a connected pad. By default a wired gamepad.
+void set_pad_capabilities(DWORD user, BYTE subtype, WORD flags);
+void set_pad_battery(DWORD user, DWORD answer, BYTE type, BYTE level);
 void set_pad(DWORD user, bool connected, const XINPUT_GAMEPAD& pad = XINPUT_GAMEPAD{});
 // The connected pad's state as XInputGetState will give it once the clock has moved delay_ms
 // on: XInput and raw input are two roads from the device, and XInput's can be the slower one
@@ -352,6 +365,8 @@ int library_loads(const char* dll_name);  // successful LoadLibraryA calls
 int library_frees(const char* dll_name);  // FreeLibrary calls
 int loaded_libraries();                    // libraries loaded and not freed, all names
 int xinput_get_state_calls();
+// Report fields HidP_GetData has read since the reset: the work reports cost the HID parser.
+uint64_t hidp_data_fields_read();
 int xinput_set_state_calls();
 // What XInputSetState handed a connected pad, in order.
 struct vibration_request {

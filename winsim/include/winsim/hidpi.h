@@ -180,6 +180,9 @@ NTSTATUS HidP_GetUsageValue(HIDP_REPORT_TYPE ReportType, USAGE UsagePage, USHORT
 NTSTATUS HidP_GetData(HIDP_REPORT_TYPE ReportType, PHIDP_DATA DataList, PULONG DataLength,
                       PHIDP_PREPARSED_DATA PreparsedData, PCHAR Report, ULONG ReportLength);
 
+// The most controls HidP_GetData can give for a report of that type: the room a list needs.
+ULONG HidP_MaxDataListLength(HIDP_REPORT_TYPE ReportType, PHIDP_PREPARSED_DATA PreparsedData);
+
 // A usage value array (one usage over ReportCount fields, not a range): every field's raw bits,
 // BitSize each, packed least significant bit first into UsageValue, which must hold
 // ReportCount * BitSize bits. HIDP_STATUS_NOT_VALUE_ARRAY for a usage of one field.

@@ -33,6 +33,10 @@ HMODULE GetModuleHandleW(LPCWSTR name);
 HMODULE LoadLibraryA(LPCSTR name);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
+#define MAX_PATH 260
+// The path of the exe for a null module (winsim's own instance): at most size - 1 characters
+// and the terminator; a path that does not fit is cut, returns size, ERROR_INSUFFICIENT_BUFFER.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR out, DWORD size);
 
 // Files: the program uses stdio for contents; replacing and removing go through these.
 BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
@@ -77,3 +81,16 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int count, LPW
 // The runtime's 64-bit calendar time (seconds since 1970), on winsim's clock.
 typedef int64_t __time64_t;
 __time64_t _time64(__time64_t* out);
+
+// The local date and time of day from the same calendar; winsim's time zone is UTC.
+typedef struct _SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+} SYSTEMTIME, *LPSYSTEMTIME;
+void GetLocalTime(LPSYSTEMTIME time);

@@ -45,3 +45,22 @@ typedef struct _XINPUT_VIBRATION {
     WORD wLeftMotorSpeed;
     WORD wRightMotorSpeed;
 } XINPUT_VIBRATION;
+
+// XInputGetCapabilities' answer: the pad's type, subtype and flags, and which of its controls
+// and motors it has.
+#define XINPUT_DEVTYPE_GAMEPAD 0x01
+#define XINPUT_FLAG_GAMEPAD 0x00000001
+typedef struct _XINPUT_CAPABILITIES {
+    BYTE Type;
+    BYTE SubType;
+    WORD Flags;
+    XINPUT_GAMEPAD Gamepad;
+    XINPUT_VIBRATION Vibration;
+} XINPUT_CAPABILITIES;
+
+// XInputGetBatteryInformation's answer.
+#define BATTERY_DEVTYPE_GAMEPAD 0x00
+typedef struct _XINPUT_BATTERY_INFORMATION {
+    BYTE BatteryType;
+    BYTE BatteryLevel;
+} XINPUT_BATTERY_INFORMATION;
