@@ -165,17 +165,7 @@ LRESULT CALLBACK reader_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
-    tool_window spec = {};
-    spec.class_name = L"PresentingReaderClass";
-    spec.title = L"Presenting reader";
-    spec.proc = reader_proc;
-    spec.style = WS_OVERLAPPEDWINDOW;
-    spec.x = 1250;
-    spec.y = 700;
-    spec.width = 320;
-    spec.height = 200;
-    spec.background = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    HWND hwnd = open_tool_window(spec);
+    HWND hwnd = open_reader_window(L"PresentingReaderClass", L"Presenting reader", reader_proc, 700);
     if (!hwnd) return 1;
     HDC screen = GetDC(hwnd);
     back_dc = CreateCompatibleDC(screen);
