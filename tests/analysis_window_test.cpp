@@ -464,6 +464,30 @@ TEST_F(AnalysisWindowTest, AStickSweptAtAThousandReportsASecondIsPacedAndItsPlot
     EXPECT_EQ(state->analysis.figures_changed, 0);
 }
 
+// A stick whose rows have yet to show their rest is paired again at every report; its window's
+// controls stay where they are, unmoved and unpainted, while the pairing comes out the same.
+TEST_F(AnalysisWindowTest, RowsPairedAgainAsTheyWereLeaveTheControlsAlone) {
+    start_hid();
+    winsim::send_report(device, hid_pad.report({}, {128, 128, 0}));
+    winsim::pump();
+    press_a(state->hwnd);
+    HWND save = GetDlgItem(analysis(), analysis_id_save);
+    ASSERT_NE(save, nullptr);
+    winsim::pump();
+    winsim::clear_message_log();
+    for (int k = 0; k < 50; ++k) {
+        // As a pair still waiting for its rows' rest leaves the figures at each report.
+        state->analysis.waiting_for_rest = 1;
+        follow_analysed_controller(state);
+        winsim::pump();
+    }
+    int repainted = 0;
+    for (const winsim::delivered_message& m : winsim::message_log()) {
+        repainted += m.hwnd == save && (m.msg == WM_PAINT || m.msg == WM_MOVE || m.msg == WM_SIZE) ? 1 : 0;
+    }
+    EXPECT_EQ(repainted, 0);
+}
+
 // Drawing only reads the figures; the step that draws marks their change as shown, so that
 // the next frame draws again only for a new one.
 TEST_F(AnalysisWindowTest, TheStepThatDrawsMarksTheFiguresShown) {
