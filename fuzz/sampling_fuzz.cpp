@@ -6,8 +6,8 @@
 // Arbitrary report descriptors and arbitrary RAWINPUT packets through discovery and
 // sample_input on winsim. The packets mix what winsim itself would deliver for the device with
 // hand-made ones whose dwSize, dwSizeHid and dwCount say anything at all, aimed at the chosen
-// device so that they get past the device check. Inputs may also install XInput libraries and
-// play sequences of pad states (connected or not, late or at once), and let the clock run
+// device so that they get past the device check. Inputs may also install XInput libraries (with
+// what they say of a pad's kind, battery and guide button) and play sequences of pad states (connected or not, late or at once), and let the clock run
 // between events so that the report-rate readout counts, names and forgets rates. Further
 // devices with names, paths, IDs and strings from the input are listed, named, marked and
 // chosen among; mappings are added, swapped, kept and restored along the way. Nothing may
@@ -21,11 +21,15 @@
 #include <vector>
 
 #include "app/controller.h"
+#include "app/controller_names.h"
 #include "app/sampling.h"
 #include "input/controller_scan.h"
+#include "input/device_identity.h"
 #include "input/hid_reports.h"
+#include "input/hid_rows.h"
 #include "input/hotplug.h"
 #include "input/report_rate.h"
+#include "input/xinput_binding.h"
 #include "mapping/kept_mappings.h"
 #include "mapping/mapping_table.h"
 #include "winsim/control.h"
@@ -168,6 +172,21 @@ void add_listed_devices(reader& in, const std::vector<unsigned char>& descriptor
     }
 }
 
+bool find_identity(void* context, const char* path, device_identity* out) {
+    const device_identity* known = find_known_identity(*static_cast<const identity_cache*>(context), path);
+    if (known == nullptr) return false;
+    *out = *known;
+    return true;
+}
+
+bool is_listed(const void* context, const char* path) {
+    const controller_list& list = *static_cast<const controller_list*>(context);
+    for (int k = 0; k < list.count; ++k) {
+        if (std::strcmp(list.entries[k].id.path, path) == 0) return true;
+    }
+    return false;
+}
+
 // The list as the menu shows it, every way round it, and each entry found again by its id.
 void walk_controller_list(const controller_list& list) {
     if (list.count < 0 || list.count > max_controllers) std::abort();
@@ -193,12 +212,18 @@ void change_mappings(monitor_state& st, reader& in, kept_mappings* kept, const c
     const uint8_t what = in.byte();
     const int32_t a = static_cast<int32_t>(in.byte() % 68) - 2;
     const int32_t b = static_cast<int32_t>(in.byte() % 68) - 2;
-    switch (what % 5) {
+    switch (what % 6) {
         case 0:
             append_duplicate_mapping(&st, a, b);
             break;
         case 1:
+            // As the mapping window does: the rows chosen on the tiles swap, and the list notes it.
             swap_input_codes(&st, a, b);
+            if (a >= 0 && b >= 0 && a < st.input_count && b < st.input_count) note_swap(&st.mapping, st.inputs, a, b);
+            break;
+        case 5:
+            // The list's selected line goes, or none (no selection is -1).
+            remove_mapping(&st.mapping, st.inputs, st.input_count, b, st.input_source != input_source::xinput);
             break;
         case 2:
             st.mapping.mappings_enabled = static_cast<uint8_t>(!st.mapping.mappings_enabled);
@@ -211,7 +236,7 @@ void change_mappings(monitor_state& st, reader& in, kept_mappings* kept, const c
             const controller_id id = list.count > 0 && (what & 8) == 0
                                          ? list.entries[static_cast<uint8_t>(a + 2) % list.count].id
                                          : hid_controller_id(path);
-            if (what % 5 == 3) {
+            if (what % 6 == 3) {
                 keep_mappings(kept, id, st.mapping, st.inputs, st.input_count);
             } else {
                 restore_mappings(*kept, id, &st.mapping, st.inputs, st.input_count);
@@ -220,6 +245,26 @@ void change_mappings(monitor_state& st, reader& in, kept_mappings* kept, const c
         }
     }
     if (st.mapping.mapping_count < 0 || st.mapping.mapping_count > max_mappings) std::abort();
+    if (st.mapping.swap_count < 0 || st.mapping.swap_count > max_mappings) std::abort();
+    static char lines[2 * max_mappings][mapping_line_size];
+    const int n = mapping_lines(st.mapping, lines, 2 * max_mappings);
+    if (n < 0 || n > 2 * max_mappings) std::abort();
+    for (int k = 0; k < n; ++k) {
+        if (std::strlen(lines[k]) >= mapping_line_size) std::abort();
+    }
+}
+
+// What the analysis and the device line show of a pad: its kind, battery and guide button.
+void read_pad_texts(monitor_state& st) {
+    note_xinput_guide(&st);
+    char text[256];
+    format_xinput_pad_info(st.controller.xinput_pad, text, sizeof(text));
+    if (std::strlen(text) >= sizeof(text)) std::abort();
+    format_xinput_guide(st.controller.xinput_pad, text, sizeof(text));
+    if (std::strlen(text) >= sizeof(text)) std::abort();
+    static char layout[4096];
+    format_controller_layout_lines(&st, layout, sizeof(layout));
+    if (std::strlen(layout) >= sizeof(layout)) std::abort();
 }
 
 }  // namespace
@@ -252,6 +297,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         winsim::set_pad(0, (flags & 8) == 0, pad_from(in));
+        // What the library says of the pad beside its state: which of those answers it has, and
+        // the pad's kind, flags and battery as any pad may report them.
+        if (flags & 32) {
+            const uint8_t extras = in.byte();
+            for (int k = 0; k < 3; ++k) {
+                if (libraries & (1 << k)) {
+                    winsim::install_xinput_extras(names[k], (extras & 1) == 0, (extras & 2) == 0, (extras & 4) == 0);
+                }
+            }
+            const BYTE subtype = in.byte();
+            const WORD pad_flags = static_cast<WORD>(in.byte() | in.byte() << 8);
+            winsim::set_pad_capabilities(0, subtype, pad_flags);
+            const DWORD answer = (extras & 8) ? ERROR_DEVICE_NOT_CONNECTED : ERROR_SUCCESS;
+            winsim::set_pad_battery(0, answer, in.byte(), in.byte());
+        }
     }
 
     fuzz_state = &st;
@@ -269,6 +329,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Every controller listed, then one of them chosen and taken by discovery again.
         scan_controllers(&list, st.xinput_get_state);
         walk_controller_list(list);
+        // Each device then says who it is, as the device thread asks it: the entries are named
+        // by that, the list is scanned again with what is known, and those no longer listed go.
+        static identity_cache identities;
+        std::memset(&identities, 0, sizeof(identities));
+        const int strangers = in.byte() % (max_known_identities + 4);
+        for (int k = 0; k < strangers; ++k) {
+            char path[24];
+            std::snprintf(path, sizeof(path), "gone %d", k);
+            keep_identity(&identities, path, device_identity{});
+        }
+        for (int k = 0; k < list.count; ++k) {
+            if (list.entries[k].id.source != input_source::hid) continue;
+            char path[device_name_size];
+            std::snprintf(path, sizeof(path), "%s", list.entries[k].id.path);
+            device_identity identity;
+            read_device_identity(path, &identity);
+            keep_identity(&identities, path, identity);
+            fill_in_identity(&list, path, identity, nullptr);
+        }
+        walk_controller_list(list);
+        const identity_lookup lookup = {find_identity, &identities};
+        scan_controllers(&list, st.xinput_get_state, nullptr, lookup);
+        walk_controller_list(list);
+        forget_unlisted_identities(&identities, is_listed, &list);
+        if (identities.count < 0 || identities.count > max_known_identities) std::abort();
         // A look after a device change, as the frame timer makes it.
         hotplug_state hotplug;
         std::memset(&hotplug, 0, sizeof(hotplug));
@@ -325,6 +410,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const uint8_t reports = static_cast<uint8_t>(in.byte() % 9);
                 std::vector<std::vector<unsigned char>> batch;
                 for (uint8_t r = 0; r < reports; ++r) batch.push_back(in.chunk(in.byte() % 64));
+                // The first is also what the device answers when asked for its current report, which
+                // counts only until a report has come.
+                const size_t length = st.hid_caps.InputReportByteLength;
+                if (!batch.empty() && length > 0 && st.report_rate.reports.written == 0) {
+                    std::vector<unsigned char> current(batch[0]);
+                    current.resize(length);
+                    take_current_report(st.preparsed_data, st.inputs, st.input_count, &st.controller.battery,
+                                        current.data(), static_cast<ULONG>(length));
+                }
                 if (device != nullptr) winsim::send_reports(device, batch);
                 break;
             }
@@ -350,6 +444,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     winsim::set_pad(user, (how & 8) == 0, pad);
                 }
                 poll_xinput_pad(&st);
+                read_pad_texts(st);
                 break;
             }
             case 4: {
