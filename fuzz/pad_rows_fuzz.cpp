@@ -268,7 +268,7 @@ void name_device(const user_pad_rows& user, reader& in, uint8_t flags, uint16_t 
     static input_entry device_rows[max_inputs];
     int32_t device_count = 0;
     if (!h.empty() && read_device_caps(h[0], &preparsed, &caps)) {
-        int32_t not_shown = 0;
+        rows_not_shown not_shown{};
         battery_gauge battery{};
         build_hid_rows(preparsed, caps, device_rows, &device_count, &not_shown, &battery);
         static pad_input numbers[max_inputs];
