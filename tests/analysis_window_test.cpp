@@ -78,6 +78,11 @@ protected:
         winsim::advance(test_support::frame_ms);
         winsim::pump();
     }
+    // Long enough for the text and histograms, which are drawn at most ten times a second.
+    void statistics_frame() {
+        winsim::advance(1000 / analysis_statistics_per_second);
+        winsim::pump();
+    }
     void set_left_stick(double x, double y) {
         XINPUT_GAMEPAD pad = right_stick;
         pad.sThumbLX = static_cast<SHORT>(std::lround(x * 32767.0));
@@ -345,7 +350,7 @@ TEST_F(AnalysisWindowTest, AHidControllerPairsItsSticksAndHasNoRumble) {
     press_a(state->hwnd);
     winsim::send_report(device, hid_pad.report({}, {255, 128, 255}));
     winsim::pump();
-    frame();
+    statistics_frame();
     EXPECT_EQ(state->analysis.stick_count, 1);
     EXPECT_EQ(state->analysis.value_count, 1);
     EXPECT_TRUE(shows_text("AXIS48 / AXIS49"));
@@ -408,6 +413,84 @@ TEST_F(AnalysisWindowTest, HiddenItCostsNothingAndShownItDrawsOnceAFrame) {
     EXPECT_TRUE(state->analysis.values[0].seen);
 }
 
+// A stick swept by a report every millisecond: pictures on the main view's schedule whichever
+// message draws them, the whole picture (text, histograms) at most ten times a second, and
+// between those only the plots, each exactly as the whole picture draws it.
+TEST_F(AnalysisWindowTest, AStickSweptAtAThousandReportsASecondIsPacedAndItsPlotsDrawnAlone) {
+    start_hid();
+    winsim::send_report(device, hid_pad.report({}, {128, 128, 0}));
+    winsim::pump();
+    press_a(state->hwnd);
+    const analysis_canvas& canvas = state->analysis_window.canvas;
+    const int frames_before = winsim::frames_presented(analysis());
+    int wholes = 0;
+    int plots_alone = 0;
+    int64_t whole_at = canvas.drawn_at;
+    bool compared = false;
+    for (int ms = 0; ms < 1000; ++ms) {
+        const int frames = winsim::frames_presented(analysis());
+        winsim::send_report(device, hid_pad.report({}, {(ms * 7) % 256, (ms * 3) % 256, 0}));
+        winsim::pump();
+        if (canvas.drawn_at != whole_at) {
+            ++wholes;
+            whole_at = canvas.drawn_at;
+        } else if (winsim::frames_presented(analysis()) != frames) {
+            ++plots_alone;
+            if (!compared) {
+                // The same instant drawn whole: the plot's area must not differ by a pixel.
+                compared = true;
+                const RECT plot = compute_analysis_layout(1, 1, state->analysis_window.dpi).stick_plot[0];
+                std::vector<COLORREF> alone;
+                for (LONG y = plot.top - 4; y < plot.bottom + 4; ++y)
+                    for (LONG x = plot.left - 4; x < plot.right + 4; ++x) alone.push_back(winsim::frame_pixel(analysis(), x, y));
+                draw_analysis_now(state);
+                size_t i = 0;
+                int differing = 0;
+                for (LONG y = plot.top - 4; y < plot.bottom + 4; ++y)
+                    for (LONG x = plot.left - 4; x < plot.right + 4; ++x)
+                        differing += alone[i++] != winsim::frame_pixel(analysis(), x, y);
+                EXPECT_EQ(differing, 0);
+                whole_at = canvas.drawn_at;
+            }
+        }
+        winsim::advance(1);
+    }
+    const int frames = winsim::frames_presented(analysis()) - frames_before;
+    EXPECT_GE(frames, 55);
+    EXPECT_LE(frames, 66);
+    EXPECT_GE(wholes, 8);
+    EXPECT_LE(wholes, 11);
+    EXPECT_GT(plots_alone, 40);
+    EXPECT_TRUE(compared);
+    // At rest again, the last whole picture shows the figures as they stand.
+    for (int k = 0; k < 80; ++k) frame();
+    EXPECT_EQ(state->analysis.figures_changed, 0);
+}
+
+// A stick whose rows have yet to show their rest is paired again at every report; its window's
+// controls stay where they are, unmoved and unpainted, while the pairing comes out the same.
+TEST_F(AnalysisWindowTest, RowsPairedAgainAsTheyWereLeaveTheControlsAlone) {
+    start_hid();
+    winsim::send_report(device, hid_pad.report({}, {128, 128, 0}));
+    winsim::pump();
+    press_a(state->hwnd);
+    HWND save = GetDlgItem(analysis(), analysis_id_save);
+    ASSERT_NE(save, nullptr);
+    winsim::pump();
+    winsim::clear_message_log();
+    for (int k = 0; k < 50; ++k) {
+        // As a pair still waiting for its rows' rest leaves the figures at each report.
+        state->analysis.waiting_for_rest = 1;
+        follow_analysed_controller(state);
+        winsim::pump();
+    }
+    int repainted = 0;
+    for (const winsim::delivered_message& m : winsim::message_log()) {
+        repainted += m.hwnd == save && (m.msg == WM_PAINT || m.msg == WM_MOVE || m.msg == WM_SIZE) ? 1 : 0;
+    }
+    EXPECT_EQ(repainted, 0);
+}
+
 // Drawing only reads the figures; the step that draws marks their change as shown, so that
 // the next frame draws again only for a new one.
 TEST_F(AnalysisWindowTest, TheStepThatDrawsMarksTheFiguresShown) {
@@ -422,7 +505,7 @@ TEST_F(AnalysisWindowTest, TheStepThatDrawsMarksTheFiguresShown) {
     ASSERT_TRUE(draw_analysis(&state->analysis_window, state->analysis, t));
     EXPECT_EQ(state->analysis.figures_changed, 1);
     EXPECT_TRUE(analysis_picture_stale(state->analysis_window, state->analysis, 0, 0, t.now, t.frequency));
-    frame();
+    statistics_frame();
     EXPECT_EQ(state->analysis.figures_changed, 0);
 
     // No picture to be had: the change waits for the next one.

@@ -171,13 +171,15 @@ TEST_F(ReportRateTest, XInputPollsOfThePadCountItsChanges) {
     for (int k = 1; k <= 30; ++k) {
         pad.sThumbLX = static_cast<SHORT>(k * 100);
         winsim::set_pad(0, true, pad);
-        winsim::advance(4);
+        winsim::advance(16);
         sample_input(st, nullptr);
+        winsim::advance(16);
         sample_input(st, nullptr);  // a poll without a change counts nothing
     }
     const report_rate_summary summary = read_report_rate(&st->report_rate);
     EXPECT_EQ(summary.reports, 30u);
-    winsim::advance(1000 - 4 * 30 + 4);
+    ASSERT_LT(32 * 30, 1000) << "all of them inside the readout's second";
+    winsim::advance(1000 - 32 * 30 + 16);
     EXPECT_EQ(read_report_rate(&st->report_rate).reports, 29u) << "the first change is more than a second old";
     char line[96];
     format_report_rate(line, sizeof(line), summary);
@@ -273,15 +275,27 @@ TEST_F(ReportRateViewTest, TheLineFollowsAStreamAndStopsRedrawingASecondAfterIt)
     EXPECT_EQ(run->color, 0x000000u);
     EXPECT_EQ(run->height, -16);
 
-    // Without reports the timer keeps the count falling, reaches 0/s, then draws nothing more.
+    // Without reports the timer keeps the count falling, a new figure at most every quarter of
+    // a second (the 0/s of the rest at once), reaches 0/s, then draws nothing more.
     const int frames_at_stop = winsim::frames_presented(state->hwnd);
-    for (int t = 0; t < 1008; t += 16) {
+    std::string line = rate_line();
+    int changed_at = -1000;  // the figure shown at the stop was taken some time before it
+    int figures = 0;
+    for (int t = 16; t <= 1008; t += 16) {
         winsim::advance(16);
         winsim::pump();
+        if (rate_line() == line) continue;
+        line = rate_line();
+        ++figures;
+        if (line != "Reports: 0/s, 0/s distinct") {
+            EXPECT_GE(t - changed_at, 240) << line;
+        }
+        changed_at = t;
     }
     EXPECT_EQ(rate_line(), "Reports: 0/s, 0/s distinct");
+    EXPECT_GE(figures, 3) << "the count is seen falling";
     const int frames_to_zero = winsim::frames_presented(state->hwnd) - frames_at_stop;
-    EXPECT_GT(frames_to_zero, 50);
+    EXPECT_LE(frames_to_zero, 8);
     for (int t = 0; t < 2000; t += 16) {
         winsim::advance(16);
         winsim::pump();

@@ -20,6 +20,7 @@
 #include "input/hid_rules.h"
 #include "support/hid_fixture.h"
 #include "support/input_support.h"
+#include "support/frame_time.h"
 #include "winsim/control.h"
 
 namespace {
@@ -59,9 +60,11 @@ protected:
     }
     void TearDown() override { winsim::reset(); }
 
-    // The event's own data is not read on this path: any WM_INPUT is only the moment to poll.
+    // The event's own data is not read on this path: any WM_INPUT is only the moment to poll,
+    // at most once a frame; these come a frame apart.
     void poll(const XINPUT_GAMEPAD& pad) {
         winsim::set_pad(1, true, pad);
+        winsim::advance(test_support::frame_ms);
         sample_input(&st, nullptr);
         EXPECT_EQ(std::string(st.input_state_text), text_of_states(st));
     }
@@ -131,6 +134,7 @@ TEST_F(XInputSampling, APadThatStopsAnsweringFreezesTheRows) {
     start_test(&st);
 
     winsim::set_pad(1, false);
+    winsim::advance(test_support::frame_ms);
     sample_input(&st, nullptr);
     EXPECT_EQ(active_rows(st), "A");
     EXPECT_EQ(st.input_state_text[0], '1');
@@ -190,6 +194,7 @@ TEST_F(XInputSampling, RowsChangeOnlyWithANewPacket) {
     // written meanwhile (as nothing but the pad does) stays as it is.
     st.inputs[1].state = 0;
     EXPECT_FALSE(poll_xinput_pad(&st));
+    winsim::advance(test_support::frame_ms);
     sample_input(&st, nullptr);
     EXPECT_EQ(active_rows(st), "");
     st.inputs[1].state = 1;

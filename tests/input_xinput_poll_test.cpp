@@ -27,11 +27,12 @@ TEST(XInputPollRuleTest, AwakeAfterAnEventOrAChangeAndEveryQuarterSecondAtRest) 
         {"never read: read now", never, never, 5000000, false, true},
         {"at rest, read 249.999 ms ago", never, 10000000, 10249999, false, false},
         {"at rest, read 250 ms ago", never, 10000000, 10250000, false, true},
-        {"an event just now", 10000000, 10000000, 10000000, true, true},
-        {"249.999 ms after an event: every tick", 10000000, 10240000, 10249999, true, true},
+        {"an event just now, read with it: not again within the frame", 10000000, 10000000, 10000000, true, false},
+        {"awake, read 13.999 ms ago", 10000000, 10200000, 10213999, true, false},
+        {"249.999 ms after an event, read a frame ago: read", 10000000, 10230000, 10249999, true, true},
         {"250 ms after an event, read 10 ms ago: asleep, not due", 10000000, 10240000, 10250000, false, false},
         {"asleep again, a quarter second after the last read", 10000000, 10240000, 10490000, false, true},
-        {"a reading from before the stamps is not a read due", 10000000, 10000000, 9999000, true, true},
+        {"a reading from before the stamps is not a read due", 10000000, 10000000, 9999000, true, false},
         {"a reading from before the last read at rest", never, 10000000, 9000000, false, false},
     };
     for (const auto& c : cases) {
@@ -140,7 +141,7 @@ TEST_P(XInputPollRunTest, AChangeWithNoRawInputShowsWithinAQuarterSecond) {
     }
 }
 
-TEST_P(XInputPollRunTest, AfterAnEventThePadIsReadAtEveryTickForAQuarterSecond) {
+TEST_P(XInputPollRunTest, AfterAnEventThePadIsReadOnceAFrameForAQuarterSecond) {
     int shown_after = -1;
     int reads_awake = -1;
     script_start();
@@ -166,10 +167,55 @@ TEST_P(XInputPollRunTest, AfterAnEventThePadIsReadAtEveryTickForAQuarterSecond) 
     // Within a frame tick and a frame of the change reaching XInput.
     EXPECT_GE(shown_after, 100);
     EXPECT_LE(shown_after, 100 + 35);
-    // The event's own read, then one a tick (64 or 100 a second) over the 200 ms.
-    const int ticks = winsim::tick_period_us() == winsim::windows_tick_us ? 12 : 19;
+    // The event's own read, then one a frame over the 200 ms: at every tick of Windows' 64 Hz
+    // timer, at every other of Wine's 10 ms one.
+    const int ticks = winsim::tick_period_us() == winsim::windows_tick_us ? 12 : 10;
     EXPECT_GE(reads_awake, ticks);
     EXPECT_LE(reads_awake, ticks + 3);
+}
+
+// A pad whose raw input announced its changes is not read at rest, and the timer sleeps; one
+// whose change came with no event (raw input that does not come) is read at rest for good.
+TEST_P(XInputPollRunTest, RawInputThatAnnouncesTheChangesEndsTheReadsAtRest) {
+    const struct {
+        const char* what;
+        bool with_events;
+        int least_reads, most_reads;  // over 5 s at rest after the changes
+    } cases[] = {{"each change announced by an event", true, 0, 0},
+                 {"changes with no event", false, 19, 21}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        int reads_before = 0, timers_before = 0, reads = -1, timers = -1;
+        script_start();
+        for (int k = 0; k < 4; ++k) {
+            winsim::script([&, k] {
+                winsim::set_pad(0, true, pressing(k % 2 == 0 ? XINPUT_GAMEPAD_A : 0));
+                if (c.with_events) {
+                    winsim::send_report(device, face.report(k % 2 == 0 ? std::vector<int>{1} : std::vector<int>{}));
+                }
+            });
+            script_wait(400);
+        }
+        // Past the second in which the rate line's count of them comes down.
+        script_wait(1200);
+        winsim::script([&] {
+            reads_before = winsim::xinput_get_state_calls();
+            timers_before = timer_messages;
+        });
+        script_wait(5000);
+        winsim::script([&] {
+            reads = winsim::xinput_get_state_calls() - reads_before;
+            timers = timer_messages - timers_before;
+            winsim::close_window(main);
+        });
+        ASSERT_EQ(winsim::run_winmain(), 0);
+        EXPECT_GE(reads, c.least_reads);
+        EXPECT_LE(reads, c.most_reads);
+        if (c.with_events) {
+            EXPECT_EQ(timers, 0) << "nothing wakes at rest";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TickModels, XInputPollRunTest,

@@ -473,6 +473,14 @@ TEST_P(PacingRunTest, RepeatedReportsMarkNothingAndTheRateLineStopsTheTimerOnceI
     // between them show the same count and draw nothing.
     ASSERT_EQ(paints.size(), 2u);
     EXPECT_GE(paints[1].us - paints[0].us, 1000000u - 2 * frame_period_us);
+    // Between them the count alone falls: the timer wakes when the line may change, not at
+    // every frame.
+    size_t timers_between = 0;
+    for (size_t i = first; i < events.size(); ++i) {
+        const bool between = events[i].us > paints[0].us && events[i].us < paints[1].us;
+        timers_between += between && events[i].kind == run_event::timer ? 1 : 0;
+    }
+    EXPECT_LE(timers_between, 1000000u / rate_line_period_us + 6);
     // Then the timer stops: a few idle ticks after the last paint, no more.
     EXPECT_LE(last_timer - paints[1].us, 5 * frame_period_us);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Reports: 0/s, 0/s distinct"), texts.end());

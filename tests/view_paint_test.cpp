@@ -583,9 +583,10 @@ TEST_F(ViewPaintTest, OwnFramesAreShownWithoutAPaintAndAPaintOnlyCopies) {
     winsim::advance(test_support::frame_ms);
     winsim::pump();
     EXPECT_EQ(paints_since(log_from), 0);
-    EXPECT_EQ(winsim::frames_presented(state.hwnd), frames + 1);
-    // The tile and the state characters; nothing else of the view is copied.
-    EXPECT_EQ(winsim::frame_blits(state.hwnd), 2);
+    // The tile and the state characters, far apart, each copied by itself; nothing else of the
+    // view is copied.
+    EXPECT_EQ(winsim::frames_presented(state.hwnd), frames + 2);
+    EXPECT_EQ(winsim::frame_blits(state.hwnd), 1);
     expect_tile(3, red);
 
     state.inputs[5].state = 1;
@@ -622,6 +623,29 @@ TEST_F(ViewPaintTest, AnUncoveredPartIsPaintedAgainFromTheKeptFrame) {
     const picture again = picture_of(state.hwnd);
     EXPECT_TRUE(again.pixels == shown.pixels);
     EXPECT_EQ(again.runs, shown.runs);
+}
+
+}  // namespace
+
+namespace {
+
+// A frame that finds nothing changed shows nothing and takes no place in the pacing schedule:
+// a change right after it is still drawn at once from the message that brought it.
+TEST_F(ViewPaintTest, AFrameThatShowsNothingLeavesTheNextChangeDrawnAtOnce) {
+    fill_rows(8);
+    paint();
+    winsim::advance(200);
+    winsim::pump();
+    const int frames = winsim::frames_presented(state.hwnd);
+    mark_view_dirty(&state);
+    render_next_frame(&state);
+    EXPECT_EQ(winsim::frames_presented(state.hwnd), frames) << "nothing differed, nothing shown";
+    EXPECT_EQ(state.view.pacer.dirty, 0);
+    state.inputs[3].state = 1;
+    show_row_states(&state);
+    note_view_changed(&state);
+    paint_if_due(&state);
+    EXPECT_GT(winsim::frames_presented(state.hwnd), frames);
 }
 
 }  // namespace

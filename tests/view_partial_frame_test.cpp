@@ -67,6 +67,10 @@ protected:
         whole.hwnd = own_hwnd;
         whole.font = own_font;
         whole.view = view_frame{};
+        // The rate line as the view held it is what the record shows now, not a fresh count.
+        whole.view.rate_line = state.view.rate_line;
+        // The rate line as the view held it is what the record shows now, not a fresh count.
+        whole.view.rate_line = state.view.rate_line;
         // The tick ends a test whose time is up before it draws.
         end_test_on_time(&whole);
         InvalidateRect(whole.hwnd, nullptr, FALSE);

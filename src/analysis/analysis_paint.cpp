@@ -361,6 +361,29 @@ void draw_picture(HDC dc, HFONT font, const analysis_state& a, const analysis_fr
 
 }  // namespace
 
+int draw_analysis_plots(analysis_window_state* w, const analysis_state& figures, const analysis_frame_text& t,
+                        RECT* rects) {
+    if (!analysis_picture_fits(*w) || w->canvas.font_dpi != w->dpi) return 0;
+    analysis_canvas& c = w->canvas;
+    const UINT dpi = w->dpi;
+    const analysis_layout l = compute_analysis_layout(figures.stick_count, figures.value_count, dpi);
+    // The live dot at the edge of travel reaches past the plot's frame by a pixel or two: the
+    // face is laid again around it too, as the whole picture lays it before drawing the plot.
+    // The layout keeps more than this clear around each plot.
+    const int overhang = scale_to_dpi(4, dpi);
+    const brushes p;
+    int count = 0;
+    for (int k = 0; k < l.stick_count; ++k) {
+        const RECT& plot = l.stick_plot[k];
+        const RECT area = {plot.left - overhang, plot.top - overhang, plot.right + overhang, plot.bottom + overhang};
+        fill(c.buffer.dc, area, p.face.get());
+        draw_stick_plot(c.buffer.dc, figures, k, plot, p, t, dpi);
+        rects[count++] = area;
+    }
+    c.plots_drawn = analysis_plots_signature(figures);
+    return count;
+}
+
 bool draw_analysis(analysis_window_state* w, const analysis_state& figures, const analysis_frame_text& t) {
     if (w->hwnd == nullptr) return false;
     RECT client = {};
@@ -372,5 +395,9 @@ bool draw_analysis(analysis_window_state* w, const analysis_state& figures, cons
     c.drawn_at = t.now;
     c.drawn_reports = t.reports_written;
     c.drawn_changes = t.changes_written;
+    c.plots_drawn = analysis_plots_signature(figures);
+    c.drawn_note = figures.controller_note;
+    c.drawn_sticks = figures.stick_count;
+    c.drawn_values = figures.value_count;
     return true;
 }

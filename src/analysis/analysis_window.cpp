@@ -238,6 +238,32 @@ bool analysis_picture_stale(const analysis_window_state& w, const analysis_state
     return analysis_trail_fading(&figures, now, frequency);
 }
 
+bool analysis_statistics_due(const analysis_window_state& w, const analysis_state& figures, int64_t now,
+                             int64_t frequency) {
+    const analysis_canvas& c = w.canvas;
+    if (!c.drawn || c.font_dpi != w.dpi || !analysis_picture_fits(w)) return true;
+    if (c.drawn_note != figures.controller_note || c.drawn_sticks != figures.stick_count ||
+        c.drawn_values != figures.value_count) {
+        return true;
+    }
+    // Figures read to a tenth of a percent, changing at every report, cannot be read faster.
+    return now - c.drawn_at >= frequency / analysis_statistics_per_second;
+}
+
+uint64_t analysis_plots_signature(const analysis_state& a) {
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(static_cast<uint64_t>(a.stick_count));
+    for (int k = 0; k < a.stick_count; ++k) {
+        const stick_track& s = a.sticks[k];
+        mix(s.have_position);
+        mix(static_cast<uint32_t>(s.raw_x));
+        mix(static_cast<uint32_t>(s.raw_y));
+        mix(s.trail_written);
+    }
+    return h;
+}
+
 bool analysis_picture_fits(const analysis_window_state& w) {
     RECT client = {};
     if (w.hwnd == nullptr || !GetClientRect(w.hwnd, &client)) return false;

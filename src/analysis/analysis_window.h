@@ -21,14 +21,21 @@ constexpr int analysis_id_both_motors = 2013;
 constexpr int analysis_id_save = 2020;
 constexpr int analysis_id_save_status = 2030;  // a STATIC, so that screen readers read it
 constexpr UINT_PTR analysis_rumble_timer_id = 2;
+// The text and histograms at most this many times a second; the stick plots follow every frame.
+constexpr int analysis_statistics_per_second = 10;
 
 // The window's kept picture: drawn once a frame while its figures change, shown from here.
 struct analysis_canvas {
     back_buffer buffer;
     HFONT font;
     UINT font_dpi;
-    uint8_t drawn;           // holds a picture of the figures
-    int64_t drawn_at;        // the performance counter at the last picture
+    uint8_t drawn;         // holds a picture of the figures
+    int64_t drawn_at;      // the performance counter at the last whole picture
+    uint64_t plots_drawn;  // analysis_plots_signature of the sticks the plots last showed
+    // What the last whole picture was laid out for: another controller or pairing draws anew.
+    uint8_t drawn_note;
+    int32_t drawn_sticks;
+    int32_t drawn_values;
     uint64_t drawn_reports;  // the report rings' counts the picture's timing was taken at
     uint64_t drawn_changes;
 };
@@ -97,6 +104,18 @@ bool draw_analysis(analysis_window_state* window, const analysis_state& figures,
 // fades.
 bool analysis_picture_stale(const analysis_window_state& window, const analysis_state& figures,
                             uint64_t reports_written, uint64_t changes_written, int64_t now, int64_t frequency);
+// Whether the text and histograms may be drawn again at `now`: at most ten times a second, and
+// at once when there is no picture for the window as it is (none yet, resized, a new DPI) or
+// for the controller and the sticks and values it has now.
+bool analysis_statistics_due(const analysis_window_state& window, const analysis_state& figures, int64_t now,
+                             int64_t frequency);
+// What the stick plots show of the figures, as a number: another number, another plot.
+uint64_t analysis_plots_signature(const analysis_state& figures);
+// Only the stick plots drawn again into the kept picture, which must hold a whole one for the
+// window as it is; their areas (with the live dot's overhang) into `rects`, at most
+// analysis_max_sticks. The number of areas drawn, 0 when nothing was.
+int draw_analysis_plots(analysis_window_state* window, const analysis_state& figures, const analysis_frame_text& text,
+                        RECT* rects);
 // Whether the picture fits the client area; a resized window is drawn again.
 bool analysis_picture_fits(const analysis_window_state& window);
 // WM_PAINT: the kept picture; false when there is none yet.

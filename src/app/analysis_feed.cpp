@@ -37,7 +37,23 @@ void row_range(const monitor_state* state, int i, int32_t* min, int32_t* max) {
     *max = r.max > INT32_MAX ? INT32_MAX : static_cast<int32_t>(r.max);
 }
 
-void pair_controller_rows(monitor_state* state) {
+// What of the pairing the controls follow: the sticks, the values and the motors.
+uint64_t pairing_signature(const analysis_state& a) {
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(static_cast<uint64_t>(a.stick_count));
+    mix(static_cast<uint64_t>(a.value_count));
+    mix(a.rumble_capable);
+    for (int k = 0; k < a.stick_count; ++k) {
+        mix(static_cast<uint32_t>(a.sticks[k].x_row));
+        mix(static_cast<uint32_t>(a.sticks[k].y_row));
+    }
+    return h;
+}
+
+// The rows paired into sticks and values; the controls placed for them unless `controls_placed`
+// and the pairing came out as it was.
+void pair_controller_rows(monitor_state* state, bool controls_placed) {
     analysis_row rows[max_inputs];
     int32_t range_min[max_inputs];
     int32_t range_max[max_inputs];
@@ -59,13 +75,19 @@ void pair_controller_rows(monitor_state* state) {
     }
     const int sticks_before = state->analysis.stick_count;
     const int values_before = state->analysis.value_count;
+    const uint64_t pairing_before = pairing_signature(state->analysis);
     analysis_pair(&state->analysis, rows, range_min, range_max, n, xinput,
                   xinput && state->xinput_set_state != nullptr);
     // Another controller's sticks and values make another height.
     if (state->analysis.stick_count != sticks_before || state->analysis.value_count != values_before) {
         refit_analysis_window(state->analysis_window, state->analysis);
     }
-    place_analysis_controls(state->analysis_window, state->analysis);
+    // Rows paired again as they were (a stick still waiting for its rest is paired again at
+    // every report) leave the controls where they are: moving them is a request to the window
+    // system and a repaint each, at every report.
+    if (!controls_placed || pairing_signature(state->analysis) != pairing_before) {
+        place_analysis_controls(state->analysis_window, state->analysis);
+    }
 }
 
 }  // namespace
@@ -92,7 +114,8 @@ void follow_analysed_controller(monitor_state* state) {
                               a.controller_note != analysis_no_controller;
         analysis_forget_controller(&a, replaced ? analysis_controller_replaced : analysis_controller_in_use);
     }
-    pair_controller_rows(state);
+    // Another controller's rows: its controls are placed whatever they pair into.
+    pair_controller_rows(state, !changed);
 }
 
 void take_interval_figures(const monitor_state* state, int64_t now, int64_t frequency, interval_figures* all,
@@ -143,6 +166,23 @@ void draw_analysis_now(monitor_state* state) {
     if (!present_rects(w.hwnd, b.dc, &all, 1, 0)) InvalidateRect(w.hwnd, nullptr, FALSE);
 }
 
+namespace {
+
+// Between two whole pictures only the sticks move at the frame rate; their plots alone are
+// drawn and shown.
+void draw_analysis_plots_now(monitor_state* state) {
+    analysis_window_state& w = state->analysis_window;
+    analysis_frame_text t = {};
+    t.now = counter_ticks();
+    t.frequency = counter_frequency();
+    RECT rects[analysis_max_sticks];
+    const int count = draw_analysis_plots(&w, state->analysis, t, rects);
+    if (count == 0) return;
+    if (!present_rects(w.hwnd, w.canvas.buffer.dc, rects, count, 0)) InvalidateRect(w.hwnd, nullptr, FALSE);
+}
+
+}  // namespace
+
 void analysis_after_input(monitor_state* state) {
     analysis_state& a = state->analysis;
     if (!state->analysis_window.shown) return;
@@ -161,22 +201,23 @@ void analysis_after_input(monitor_state* state) {
     if (rests != state->analysis_session.rest_signature) {
         const bool first = state->analysis_session.rest_signature == 0;
         state->analysis_session.rest_signature = rests;
-        if (!first) pair_controller_rows(state);
+        if (!first) pair_controller_rows(state, true);
     }
     analysis_observe(&a, readings, n, counter_ticks(), counter_frequency());
 }
 
-void analysis_frame(monitor_state* state, bool from_timer) {
+void analysis_frame(monitor_state* state) {
     const analysis_window_state& w = state->analysis_window;
     if (!w.shown || w.hwnd == nullptr) return;
+    // Nothing is drawn before the schedule's next place: the Guide button's read and the rest
+    // waits for it too, once a frame however many reports come.
+    paint_pacer& pacer = state->analysis_session.pacer;
+    const uint64_t now_us = counter_now_us();
+    paint_pacer due = pacer;
+    pacer_mark(&due);
+    if (!pacer_may_paint_now(&due, now_us)) return;
     const int64_t now = counter_ticks();
     const int64_t frequency = counter_frequency();
-    // After input, a picture only when the last one is a frame old, as the main view's pacing.
-    if (!from_timer && w.canvas.drawn &&
-        static_cast<uint64_t>(now - w.canvas.drawn_at) * 1000000u / static_cast<uint64_t>(frequency) <
-            frame_min_gap_us) {
-        return;
-    }
     follow_analysed_controller(state);
     if (note_xinput_guide(state)) state->analysis.figures_changed = 1;
     analysis_settle(&state->analysis, now, frequency);
@@ -184,7 +225,18 @@ void analysis_frame(monitor_state* state, bool from_timer) {
     if (!analysis_picture_stale(w, state->analysis, rate.reports.written, rate.distinct.written, now, frequency)) {
         return;
     }
-    draw_analysis_now(state);
+    const bool whole = analysis_statistics_due(w, state->analysis, now, frequency);
+    // Only the statistics moved, and they wait for their tenth of a second: no frame to spend.
+    if (!whole && !analysis_trail_fading(&state->analysis, now, frequency) &&
+        analysis_plots_signature(state->analysis) == w.canvas.plots_drawn) {
+        return;
+    }
+    pacer_painted(&pacer, now_us);
+    if (whole) {
+        draw_analysis_now(state);
+    } else {
+        draw_analysis_plots_now(state);
+    }
 }
 
 void analysis_follow_controller(monitor_state* state) {

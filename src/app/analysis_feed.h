@@ -10,9 +10,10 @@
 
 // After the rows took a report (or an XInput poll): the figures follow, while the window shows.
 void analysis_after_input(monitor_state* state);
-// The frame timer's share, and (not from the timer) a frame due after input: the window's
-// picture is drawn again when its figures changed, at most once a frame.
-void analysis_frame(monitor_state* state, bool from_timer);
+// After input and at each frame tick: the window's picture drawn again when its figures changed,
+// on the main view's frame schedule from either message; between whole pictures, at most ten a
+// second, only the stick plots.
+void analysis_frame(monitor_state* state);
 // A device came or went: a controller that went stops its motors at once and empties the
 // window, a new one is paired. Only while the window shows.
 void analysis_follow_controller(monitor_state* state);

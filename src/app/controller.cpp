@@ -18,6 +18,8 @@ namespace {
 void take_xinput_user(monitor_state* state, int32_t user) {
     state->xinput_user = user;
     state->input_source = input_source::xinput;
+    // Whether a pad's raw input announces its changes is learnt again for each pad taken.
+    state->xinput_poll = xinput_poll_clock{};
     snprintf(state->device_name, sizeof(state->device_name), "%s", "XInput Controller");
     state->input_count = build_xinput_rows(state->inputs);
     read_xinput_pad_info(state->xinput_extras, static_cast<DWORD>(user), &state->controller.xinput_pad);

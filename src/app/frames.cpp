@@ -11,15 +11,45 @@
 
 namespace {
 
+// Whether the rate line's count still falls to the 0/s it will show without another report.
+bool readout_moving(const monitor_state* state) {
+    return state->input_count > 0 && report_rate_moving(&state->report_rate, rate_shown_zero(state->view));
+}
+
+// When the rate line's count reaches 0/s: a second after the newest report; 0 for none.
+uint64_t readout_zero_us(const monitor_state* state, uint64_t now_us) {
+    const report_rate_state& rate = state->report_rate;
+    if (rate.reports.written == 0) return 0;
+    const int64_t newest = rate.reports.stamps[(rate.reports.written - 1) % report_ring_size];
+    const int64_t age = counter_ticks() - newest;
+    const uint64_t age_us =
+        age > 0 ? static_cast<uint64_t>(age) * 1000000u / static_cast<uint64_t>(counter_frequency()) : 0;
+    return age_us >= 1000000u ? now_us : now_us + (1000000u - age_us);
+}
+
+// Whether the rate line's count may be drawn anew at `now_us`: a quarter of a second after it
+// last was, or at once when it reads 0/s.
+bool readout_due(const monitor_state* state, uint64_t now_us) {
+    if (!readout_moving(state)) return false;
+    return rate_line_may_change(state->view, now_us) || readout_is_zero(read_report_rate(&state->report_rate));
+}
+
+// What moves on the view at the frame rate by itself: a running test, its end, a falling meter.
+bool animating_at_frame_rate(const monitor_state* state) {
+    return state->test_running || state->view.test_end_frame || !meter_at_rest(state->smoothed_rate, state->best_rate);
+}
+
 // What keeps the timer at the frame rate: something to draw or animate, an XInput pad that is
 // awake (its state can come after the raw input that announced it), or a device change still
-// settling that is looked at again from it. An XInput pad at rest keeps it ticking slowly.
-// The analysis window, while it shows, draws from the same frames.
+// settling that is looked at again from it. The analysis window, while it shows, draws from the
+// same frames. The rate line's falling count alone wakes it only when the line may change; an
+// XInput pad at rest, slowly.
 frame_timer_need frame_timer_needed(const monitor_state* state) {
-    if (state->view.pacer.dirty || main_view_animating(state) || xinput_pad_needs_frame_ticks(state) ||
+    if (state->view.pacer.dirty || animating_at_frame_rate(state) || xinput_pad_needs_frame_ticks(state) ||
         state->hotplug.change_pending || state->hotplug.arrival_pending || state->analysis_window.shown) {
         return frame_timer_need::frames;
     }
+    if (readout_moving(state)) return frame_timer_need::readout;
     return xinput_pad_needs_rest_ticks(state) ? frame_timer_need::rest : frame_timer_need::none;
 }
 
@@ -135,6 +165,8 @@ view_model model_of(const monitor_state& s, const RECT& area, const report_rate_
 
 void mark_view_dirty(monitor_state* state) { mark_frame_dirty(&state->view, state->hwnd); }
 
+void note_view_changed(monitor_state* state) { pacer_mark(&state->view.pacer); }
+
 void paint_view_now(monitor_state* state) {
     mark_view_dirty(state);
     render_next_frame(state);
@@ -143,12 +175,17 @@ void paint_view_now(monitor_state* state) {
 
 void on_frame_tick(monitor_state* state) {
     end_test_on_time(state);
-    if (main_view_animating(state)) {
-        mark_view_dirty(state);
+    const uint64_t now_us = counter_now_us();
+    // The rate line's falling count alone is drawn only when the line may show it.
+    if (animating_at_frame_rate(state) || readout_due(state, now_us)) {
+        note_view_changed(state);
     }
-    if (frame_tick_draws(&state->view, state->hwnd, frame_timer_needed(state), counter_now_us())) {
+    if (frame_tick_draws(&state->view, now_us)) {
         render_next_frame(state);
     }
+    const uint64_t after_us = counter_now_us();
+    arm_frame_timer(&state->view, state->hwnd, frame_timer_needed(state), after_us, true,
+                    readout_zero_us(state, after_us));
 }
 
 void paint_if_due(monitor_state* state) {
@@ -171,14 +208,12 @@ void end_test_on_time(monitor_state* state) {
     mark_view_dirty(state);
 }
 
-bool main_view_animating(const monitor_state* state) {
-    return state->test_running || state->view.test_end_frame ||
-           !meter_at_rest(state->smoothed_rate, state->best_rate) ||
-           (state->input_count > 0 && report_rate_moving(&state->report_rate, rate_shown_zero(state->view)));
-}
+bool main_view_animating(const monitor_state* state) { return animating_at_frame_rate(state) || readout_moving(state); }
 
 void keep_frame_timer(monitor_state* state) {
-    keep_frame_timer_for(&state->view, state->hwnd, frame_timer_needed(state));
+    const uint64_t now_us = counter_now_us();
+    arm_frame_timer(&state->view, state->hwnd, frame_timer_needed(state), now_us, false,
+                    readout_zero_us(state, now_us));
 }
 
 void render_next_frame(monitor_state* state) {
@@ -189,7 +224,9 @@ void render_next_frame(monitor_state* state) {
 void render_view(monitor_state* state) {
     view_frame& v = state->view;
     // This frame shows every change marked so far; what it marks itself is for the next one.
-    pacer_painted(&v.pacer, counter_now_us());
+    const uint64_t now_us = counter_now_us();
+    const paint_pacer before = v.pacer;
+    pacer_painted(&v.pacer, now_us);
     const RECT client = client_of(state);
     ensure_view_fonts(&v, state->window.dpi);
     const RECT area = view_area(state, client);
@@ -197,12 +234,20 @@ void render_view(monitor_state* state) {
         area.right > 0 && area.bottom > 0 && ensure_back_buffer(&v, state->hwnd, area.right, area.bottom);
 
     const monitor_state& record = *state;
-    const report_rate_summary rate = rate_shown(record);
+    report_rate_summary rate = rate_shown(record);
     // Whether the readout drew more than 0/s is the view's own: it decides when the readout rests.
-    if (rows_in_use(state) > 0) note_rate_shown(&v, readout_is_zero(rate));
+    if (rows_in_use(state) > 0) {
+        rate = rate_line_for_frame(&v, rate, now_us);
+        note_rate_shown(&v, readout_is_zero(rate));
+    }
     display_list next;
     build_frame(model_of(record, area, rate), &next);
-    draw_frame(&v, state->hwnd, next, area, view_scroll(state, client), fresh);
+    if (!draw_frame(&v, state->hwnd, next, area, view_scroll(state, client), fresh)) {
+        // Nothing differed: the frame shows nothing and takes no place in the schedule, so a
+        // change right after it is shown at once.
+        v.pacer = before;
+        v.pacer.dirty = 0;
+    }
     // The frame that showed a test's end is followed by one with its result.
     if (take_test_end_frame(&v)) {
         mark_view_dirty(state);

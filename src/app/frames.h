@@ -6,8 +6,11 @@
 #include "app/monitor_state.h"
 #include "view/view_model.h"
 
-// A change to anything the view shows. Starts the frame timer.
+// A change to anything the view shows. Arms the frame timer for it.
 void mark_view_dirty(monitor_state* state);
+// A change that the message step at hand draws itself when due (paint_if_due) and then arms
+// the timer for (keep_frame_timer).
+void note_view_changed(monitor_state* state);
 // The controller's part of a view model (rows, name, battery, removal), as the device line reads it.
 void take_device_fields(const monitor_state& s, view_model* m);
 // Draws what waits at once, for a caller that is about to hold the thread.

@@ -69,14 +69,12 @@ LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) 
     // A removed controller has nothing to read (an absent XInput pad is slow to ask).
     const bool changed = !state->controller.removed && sample_input(state, reinterpret_cast<HRAWINPUT>(lparam));
     analysis_after_input(state);
-    if (changed) {
-        mark_view_dirty(state);
-    } else {
-        // The report-rate readout moves with every report: the frame timer draws it.
-        keep_frame_timer(state);
-    }
+    if (changed) note_view_changed(state);
     paint_if_due(state);
-    analysis_frame(state, false);
+    // A change too soon after the last frame, and the report-rate readout that moves with every
+    // report, are drawn by the timer.
+    keep_frame_timer(state);
+    analysis_frame(state);
     // The default procedure releases the input's data; the result stays 0.
     DefWindowProcW(hwnd, WM_INPUT, wparam, lparam);
     return 0;
@@ -261,7 +259,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
             }
             if (pad_changed) analysis_after_input(state);
             on_frame_tick(state);
-            analysis_frame(state, true);
+            analysis_frame(state);
         }
         return 0;
     case WM_KEYDOWN:

@@ -60,7 +60,7 @@ struct window_metrics {
 };
 
 // What the application keeps of the analysis beside the analysis's own record: who its figures
-// are of, and which motors it set running.
+// are of, which motors it set running, and when its window's pictures are drawn.
 struct analysis_session {
     // The controller the figures are of; 0 before the window first showed.
     uint64_t controller_token;
@@ -68,6 +68,8 @@ struct analysis_session {
     // paired again.
     uint64_t rest_signature;
     uint8_t rumble_motors;  // rumble_low | rumble_high, running now
+    // The window's pictures on the main view's schedule, whichever message draws them.
+    paint_pacer pacer;
 };
 
 // The presses of a burst of M, A and Tab not acted on yet: only the parity of a show/hide key's

@@ -117,16 +117,32 @@ bool poll_xinput_pad(monitor_state* state) {
     return changed || !known;
 }
 
+namespace {
+
+// One read of the pad at `now_us`; a change of a state already known is noted for the poll rule
+// (the first answer is no change the raw input could have announced).
+bool read_pad_noting_change(monitor_state* state, uint64_t now_us) {
+    const bool known = state->controller.xinput_state_known != 0;
+    xinput_note_poll(&state->xinput_poll, now_us);
+    const bool changed = poll_xinput_pad(state);
+    if (changed && known) xinput_note_change(&state->xinput_poll, now_us);
+    return changed;
+}
+
+}  // namespace
+
 bool sample_input(monitor_state* state, HRAWINPUT raw) {
     const test_figures before = figures_of(state);
     bool changed = false;
     if (state->input_source == input_source::xinput && state->xinput_get_state != nullptr) {
         // An event from the pad wakes its reads on the frame timer, whatever this read shows:
-        // XInput may have the change only a little later.
+        // XInput may have the change only a little later. Read now only if the last read is a
+        // frame old: a burst of events is read once a frame, by the ticks it wakes.
         const uint64_t now = counter_now_us();
-        xinput_note_activity(&state->xinput_poll, now);
-        xinput_note_poll(&state->xinput_poll, now);
-        changed = poll_xinput_pad(state);
+        xinput_note_event(&state->xinput_poll, now);
+        if (xinput_poll_due(&state->xinput_poll, now)) {
+            changed = read_pad_noting_change(state, now);
+        }
     } else {
         changed = sample_hid(state, raw);
     }
@@ -146,17 +162,16 @@ bool poll_xinput_pad_on_tick(monitor_state* state) {
     if (!pad_in_use(state)) return false;
     const uint64_t now = counter_now_us();
     if (!xinput_poll_due(&state->xinput_poll, now)) return false;
-    xinput_note_poll(&state->xinput_poll, now);
-    const bool changed = poll_xinput_pad(state);
-    if (changed) xinput_note_activity(&state->xinput_poll, now);
-    return changed;
+    return read_pad_noting_change(state, now);
 }
 
 bool xinput_pad_needs_frame_ticks(const monitor_state* state) {
     return pad_in_use(state) && xinput_pad_awake(&state->xinput_poll, counter_now_us());
 }
 
-bool xinput_pad_needs_rest_ticks(const monitor_state* state) { return pad_in_use(state); }
+bool xinput_pad_needs_rest_ticks(const monitor_state* state) {
+    return pad_in_use(state) && !xinput_raw_input_trusted(&state->xinput_poll);
+}
 
 bool apply_mappings(monitor_state* state) {
     const bool changed = map_rows(state->mapping, state->inputs, rows_in_use(state));

@@ -23,26 +23,43 @@ bool update_xinput_rows(const XINPUT_GAMEPAD& pad, input_entry* rows, int count,
 
 // When the XInput pad is read besides its raw-input events. XInput's state can reach the pad's
 // reader after the raw-input event that announced it (Wine's does), so for a while after each
-// event from the pad, and after each change it showed, it is read at every frame tick. At rest
-// it is read only now and then: often enough that a pad whose HID side sends nothing still
-// shows its changes within a quarter of a second, seldom enough that an idle pad costs about
-// what the splash does. Plain arithmetic on the performance counter's microseconds.
+// event from the pad, and after each change it showed, it is read at the frame ticks, at most
+// once a frame however many events come. At rest it is read only now and then, often enough that a pad whose HID side sends nothing still shows its changes within a
+// quarter of a second; and not at all once its raw input has been seen to announce its changes:
+// a few changes read within the awake spell of one of its events, and none found by a read at
+// rest that no event announced. A change that a read at rest finds unannounced means the raw
+// input does not (always) come, and the reads at rest go on for good. Plain arithmetic on the
+// performance counter's microseconds.
 // How long the pad stays awake after an event or a change, and how often it is read at rest.
 constexpr uint64_t xinput_awake_us = 250000;
 constexpr uint64_t xinput_rest_poll_us = 250000;
+// While awake, reads at least this far apart: once a frame (the pacing rule's gap).
+constexpr uint64_t xinput_awake_poll_us = 14000;
+// Announced changes before the raw input is trusted to bring every change.
+constexpr uint8_t xinput_announced_to_trust = 3;
 
 struct xinput_poll_clock {
     uint8_t active;  // an event or a change was seen, at last_activity_us
     uint8_t polled;  // the pad was read, last at last_poll_us
     uint64_t last_activity_us;
     uint64_t last_poll_us;
+    uint8_t evented;  // an event from the pad came, last at last_event_us
+    uint64_t last_event_us;
+    uint8_t announced;    // changes read within the awake spell of an event (counted up to the trust)
+    uint8_t unannounced;  // a read at rest found a change no event announced
 };
 
 // An event from the pad, or a change it showed, at `now_us`.
 void xinput_note_activity(xinput_poll_clock* clock, uint64_t now_us);
+// A raw-input event from the pad at `now_us` (its activity too).
+void xinput_note_event(xinput_poll_clock* clock, uint64_t now_us);
+// A read at `now_us` found the pad changed: announced by an event, or not.
+void xinput_note_change(xinput_poll_clock* clock, uint64_t now_us);
+// Whether the pad's raw input is known to announce its changes: then it is not read at rest.
+bool xinput_raw_input_trusted(const xinput_poll_clock* clock);
 void xinput_note_poll(xinput_poll_clock* clock, uint64_t now_us);
-// Within the awake spell after the last event or change: read at every frame tick.
+// Within the awake spell after the last event or change: read once a frame.
 bool xinput_pad_awake(const xinput_poll_clock* clock, uint64_t now_us);
-// Whether a frame tick at `now_us` reads the pad: while awake, or once a rest period has gone
-// by since the last read (or when it was never read).
+// Whether a read at `now_us` is due: while awake once a frame, at rest once a rest period has
+// gone by since the last read (never while the raw input is trusted), and when never read.
 bool xinput_poll_due(const xinput_poll_clock* clock, uint64_t now_us);

@@ -133,14 +133,14 @@ bool ensure_back_buffer(view_frame* v, HWND hwnd, LONG width, LONG height) {
     return remake_back_buffer(&v->back, hwnd, width, height);
 }
 
-void draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& area, int scroll, bool fresh) {
+bool draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& area, int scroll, bool fresh) {
     if (v->back.dc == nullptr) {
         // No back buffer (none could be made, or nothing to make it for): WM_PAINT draws the
         // whole frame straight into the window.
         v->shown = next;
         v->frame_waiting = 1;
         InvalidateRect(hwnd, nullptr, FALSE);
-        return;
+        return true;
     }
     RECT rects[max_repaint_rects];
     bool redraw[view_slot_count];
@@ -155,11 +155,15 @@ void draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& 
         count = collect_repaint(v->shown, next, area, rects, max_repaint_rects, redraw);
     }
     v->redraw_all = 0;
+    if (count == 0) {
+        v->shown = next;
+        return false;
+    }
     draw_frame_parts(v->back.dc, next, rects, count, redraw);
     v->shown = next;
     // The window shows the view from where it is scrolled to.
     if (present_rects(hwnd, v->back.dc, rects, count, scroll)) {
-        return;
+        return true;
     }
     // No device context for the window: the window system's paint shows the frame instead.
     for (int i = 0; i < count; ++i) {
@@ -167,6 +171,7 @@ void draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& 
         InvalidateRect(hwnd, &shown, FALSE);
     }
     v->frame_waiting = 1;
+    return true;
 }
 
 void present_frame(view_frame* v, HDC hdc, const RECT& paint, const RECT& area, int scroll) {
@@ -204,15 +209,67 @@ void release_frame_resources(view_frame* v) {
     v->frame_waiting = 0;
 }
 
+namespace {
+
+// What a window DC of its own costs, in pixels a flush could carry instead: the window system
+// flushes the bounding box of all that was copied through one DC, so far-apart rectangles
+// (a tile and the state line) each get their own when that carries less.
+constexpr long long separate_dc_cost_px = 16384;
+constexpr int max_groups = 8;
+// Past this many rectangles they all go through one DC, as a whole frame's would.
+constexpr int max_grouped_rects = 256;
+
+long long area(const RECT& r) { return static_cast<long long>(r.right - r.left) * (r.bottom - r.top); }
+
+RECT joined(const RECT& a, const RECT& b) {
+    return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top, a.right > b.right ? a.right : b.right,
+                a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
+struct group {
+    RECT box;  // what its DC's flush covers
+};
+
+}  // namespace
+
 bool present_rects(HWND hwnd, HDC back_dc, const RECT* rects, int count, int scroll_y) {
     if (count <= 0) return true;
-    const window_dc window(hwnd);
-    if (window.get() == nullptr) return false;
-    for (int i = 0; i < count; ++i) {
+    group groups[max_groups];
+    int group_of[max_grouped_rects];
+    int n = 0;
+    const bool grouped = count <= max_grouped_rects;
+    for (int i = 0; i < count && grouped; ++i) {
         const RECT& r = rects[i];
-        if (r.right <= r.left || r.bottom <= r.top) continue;
-        BitBlt(window.get(), r.left, r.top - scroll_y, r.right - r.left, r.bottom - r.top, back_dc, r.left, r.top,
-               SRCCOPY);
+        if (r.right <= r.left || r.bottom <= r.top) {
+            group_of[i] = -1;
+            continue;
+        }
+        int best = -1;
+        for (int g = 0; g < n; ++g) {
+            const long long waste = area(joined(groups[g].box, r)) - area(groups[g].box) - area(r);
+            if (waste <= separate_dc_cost_px || n == max_groups) {
+                best = g;
+                break;
+            }
+        }
+        if (best < 0) {
+            best = n++;
+            groups[best] = group{r};
+        }
+        groups[best].box = joined(groups[best].box, r);
+        group_of[i] = best;
+    }
+    if (!grouped) n = 1;
+    for (int g = 0; g < n; ++g) {
+        const window_dc window(hwnd);
+        if (window.get() == nullptr) return false;
+        for (int i = 0; i < count; ++i) {
+            if (grouped && group_of[i] != g) continue;
+            if (rects[i].right <= rects[i].left || rects[i].bottom <= rects[i].top) continue;
+            const RECT& r = rects[i];
+            BitBlt(window.get(), r.left, r.top - scroll_y, r.right - r.left, r.bottom - r.top, back_dc, r.left, r.top,
+                   SRCCOPY);
+        }
     }
     return true;
 }

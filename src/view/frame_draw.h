@@ -16,8 +16,8 @@ bool ensure_back_buffer(view_frame* v, HWND hwnd, LONG width, LONG height);
 // `next` into the back buffer where it differs from the frame shown (whole when `fresh` or
 // asked for), and the changed rectangles copied straight to `hwnd` as the window shows them
 // from `scroll` (present_rects). Without a back buffer, or a window DC, the window is
-// invalidated instead, for present_frame to show it.
-void draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& area, int scroll, bool fresh);
+// invalidated instead, for present_frame to show it. False when nothing differed: nothing shown.
+bool draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& area, int scroll, bool fresh);
 // WM_PAINT: copies `paint` of the back buffer to `hdc`, or draws the whole frame into it when
 // there is no back buffer.
 void present_frame(view_frame* v, HDC hdc, const RECT& paint, const RECT& area, int scroll);
@@ -35,6 +35,8 @@ void release_frame_resources(view_frame* v);
 // program that keeps a back buffer presents its frames this way.
 //
 // Copies each of `rects` (back-buffer coordinates) to the window's client area, the back buffer's
-// row `scroll_y` at the client's top. False when the window's device context could not be had:
-// the caller then invalidates the rectangles, and WM_PAINT shows them.
+// row `scroll_y` at the client's top. Rectangles far apart (a tile and the state line) go
+// through a window DC each, so that each flush to the screen is only as large as they are;
+// near ones share one. False when the window's device context could not be had: the caller
+// then invalidates the rectangles, and WM_PAINT shows them.
 bool present_rects(HWND hwnd, HDC back_dc, const RECT* rects, int count, int scroll_y);

@@ -41,17 +41,7 @@ LRESULT CALLBACK reader_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
-    tool_window spec = {};
-    spec.class_name = L"BareReaderClass";
-    spec.title = L"Bare reader";
-    spec.proc = reader_proc;
-    spec.style = WS_OVERLAPPEDWINDOW;
-    spec.x = 1250;
-    spec.y = 950;
-    spec.width = 320;
-    spec.height = 200;
-    spec.background = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    HWND hwnd = open_tool_window(spec);
+    HWND hwnd = open_reader_window(L"BareReaderClass", L"Bare reader", reader_proc, 950);
     if (!hwnd) return 1;
     if (!register_pad_input(hwnd, RIDEV_INPUTSINK | RIDEV_DEVNOTIFY)) return 1;
     ShowWindow(hwnd, show);

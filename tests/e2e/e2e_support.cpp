@@ -59,3 +59,17 @@ double now_ms() {
     QueryPerformanceCounter(&t);
     return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
 }
+
+HWND open_reader_window(const wchar_t* class_name, const wchar_t* title, WNDPROC proc, int y) {
+    tool_window spec = {};
+    spec.class_name = class_name;
+    spec.title = title;
+    spec.proc = proc;
+    spec.style = WS_OVERLAPPEDWINDOW;
+    spec.x = 1250;
+    spec.y = y;
+    spec.width = 320;
+    spec.height = 200;
+    spec.background = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    return open_tool_window(spec);
+}

@@ -23,6 +23,9 @@ struct tool_window {
 // null when either fails.
 HWND open_tool_window(const tool_window& spec);
 
+// A reader's small window in the screen's corner, clear of the product's, `y` from the top.
+HWND open_reader_window(const wchar_t* class_name, const wchar_t* title, WNDPROC proc, int y);
+
 // Raw input of joysticks and gamepads (usage page 1, usages 4 and 5), as the product asks
 // for it, delivered to `hwnd` with `flags`.
 bool register_pad_input(HWND hwnd, DWORD flags);

@@ -7,20 +7,25 @@
 #                inside paint_probe.exe, a whole frame, a one-tile change, a
 #                copy of the kept frame and the bare window's fill
 #   drain        60 controls at full rate: how many reports arrive, how late
-#   rates        CPU of the exe and of bare_reader.exe side by side under two
+#   rates        CPU of the exe, of bare_reader.exe and of presenting_reader.exe
+#                side by side under two
 #                streams of reports: "buttons" (every button and axis toggles
 #                at each update) at 250, 1000, 4000 reports/s and as many as
 #                the virtual controller can, and "axes" (every report moves an
 #                axis to a new value, so a tile's value text and bar change at
 #                every report) at 250, 1000 and as many as it can; the paints
-#                a second and the time from a change to the screen under each
+#                a second and the time from a change to the screen under each;
+#                and the exe's CPU at 1,000 reports/s with its analysis window
+#                open, against the same window closed
 #   burst        presses counted by the actuation test out of a fast burst
 #   idle         CPU over 30 s with a HID pad, an XInput pad and the splash,
 #                against bare_reader.exe beside it
 #
-# Every CPU figure is a ratio to the bare reader in the same window of the
-# same run; each is taken RUNS times and the median is reported with the
-# range seen.
+# presenting_reader.exe is the floor of a visible tester: it reads each report
+# as the bare reader does, decodes its buttons and presents one 50x50 change at
+# most 60 times a second. Every CPU figure is a ratio to it (and the bare
+# reader's figure beside it) in the same window of the same run; each is taken
+# RUNS times and the median is reported with the range seen.
 #
 # usage: perf.sh [runs, default 3]
 #   PERF_ONLY="rates idle" perf.sh   runs only the sections named
@@ -60,26 +65,46 @@ window_gone() { [ -z "$(value hwnd "$(driver find VantorelClass - 0)")" ]; }
 floods_done() { grep -c '^flood done' "$VJOY_STATUS" 2>/dev/null; }
 floods_above() { [ "$(floods_done)" -gt "$1" ]; }
 
-# Linux process id of a program of this prefix, by its exe name.
+# Linux process id of a program of this prefix, by its exe name (the kernel keeps 15 characters of it).
 exe_unix_pid() {
     local p
     for p in $(pgrep -f "$1"); do
         if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
-            [ "$(cat "/proc/$p/comm" 2>/dev/null)" = "$1" ]; then
+            [ "$(cat "/proc/$p/comm" 2>/dev/null)" = "${1:0:15}" ]; then
             echo "$p"
             return 0
         fi
     done
     return 1
 }
+# A reader tool started in a folder of its own: TOOL_HWND and TOOL_UPID, once its window shows.
+tool_start() {
+    local exe=$1 class=$2 dir=$3
+    mkdir -p "$E2E_OUT/$dir"
+    (cd "$E2E_OUT/$dir" && wine "$E2E_TOOLS/$exe" >out.txt 2>&1) &
+    TOOL_HWND=$(value hwnd "$(driver find "$class" - 30000)")
+    TOOL_UPID=$(exe_unix_pid "$exe")
+    [ -n "$TOOL_HWND" ]
+}
+tool_stop() {
+    driver close "$1" >/dev/null
+    wait_for "$3 closed" 10 sh -c "! kill -0 $2 2>/dev/null"
+}
 reader_start() {
-    mkdir -p "$E2E_OUT/reader"
-    (cd "$E2E_OUT/reader" && wine "$E2E_TOOLS/bare_reader.exe" >out.txt 2>&1) &
-    READER_HWND=$(value hwnd "$(driver find BareReaderClass - 30000)")
-    READER_UPID=$(exe_unix_pid bare_reader.exe)
+    tool_start bare_reader.exe BareReaderClass reader
+    READER_HWND=$TOOL_HWND
+    READER_UPID=$TOOL_UPID
     [ -n "$READER_HWND" ]
 }
 reader_count() { value result "$(driver ask "$READER_HWND" 0x8000)"; }
+# The presenting reader runs beside the bare one whenever that one does.
+present_start() {
+    tool_start presenting_reader.exe PresentingReaderClass present
+    PRESENT_HWND=$TOOL_HWND
+    PRESENT_UPID=$TOOL_UPID
+    [ -n "$PRESENT_HWND" ]
+}
+present_stop() { tool_stop "$PRESENT_HWND" "$PRESENT_UPID" "presenting reader"; }
 # Until the reader has had no report for a second: what winebus still held of the last flood
 # (at the top rate it falls behind) must not be counted in the next one's window.
 reader_settle() {
@@ -91,10 +116,7 @@ reader_settle() {
         now=$(reader_count)
     done
 }
-reader_stop() {
-    driver close "$READER_HWND" >/dev/null
-    wait_for "bare reader closed" 10 sh -c "! kill -0 $READER_UPID 2>/dev/null"
-}
+reader_stop() { tool_stop "$READER_HWND" "$READER_UPID" "bare reader"; }
 
 # --- start-up -------------------------------------------------------------
 startup_runs() {
@@ -194,8 +216,11 @@ fi
 #   axes     every axis moves to a new value at each update: 4 reports an
 #            update, each of which changes a tile's value text and bar.
 # The virtual controller makes at most 1000 updates a second ("max"), which
-# winebus passes on in full. Beside the program runs bare_reader.exe, which
-# only reads each report, so both get the same reports at the same time.
+# winebus passes on in full. Beside the program run bare_reader.exe, which
+# only reads each report, and presenting_reader.exe, which also decodes and
+# presents, so all three get the same reports at the same time. The
+# "analysis" rows are the program at 1,000 reports/s with its controller
+# analysis window open.
 STREAMS="buttons axes"
 rates_of() { if [ "$1" = buttons ]; then echo "250 1000 4000 max"; else echo "250 1000 max"; fi; }
 reports_per_update() { if [ "$1" = buttons ]; then echo 16; else echo 4; fi; }
@@ -207,31 +232,44 @@ ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; e
 if wanted rates; then
 RATES_TSV="$E2E_OUT/rates.tsv"
 PAINTS_TSV="$E2E_OUT/paints.tsv"
-printf 'run\tstream\trate\treports_per_s\tvantorel_ms\treader_ms\tratio\n' >"$RATES_TSV"
+printf 'run\tstream\trate\treports_per_s\tvantorel_ms\treader_ms\tratio_to_reader\tpresenting_ms\tratio\n' >"$RATES_TSV"
 printf 'run\tstream\trate\tpaints_per_s\tlatency_median_ms\tlatency_max_ms\tsamples\n' >"$PAINTS_TSV"
 services_start joystick:12:4:1 || exit 1
 reader_start || exit 1
+present_start || exit 1
 app_start "$E2E_OUT/app" || exit 1
 upid=$(app_unix_pid)
-if [ -z "$upid" ] || [ -z "$READER_UPID" ]; then
+# One stream at one rate: the three processes' CPU over the same 8 s.
+rates_sample() {
+    local run=$1 stream=$2 rate=$3 label=$4 before_flood r0 r1 a0 a1 b0 b1 c0 c1 ours bare pres
+    before_flood=$(floods_done)
+    pad_nowait "$(command_of "$stream") 0 9000 $(hz_for "$stream" "$rate")"
+    sleep 0.5
+    r0=$(reader_count); a0=$(cpu_ticks "$upid"); b0=$(cpu_ticks "$READER_UPID"); c0=$(cpu_ticks "$PRESENT_UPID")
+    sleep 8
+    r1=$(reader_count); a1=$(cpu_ticks "$upid"); b1=$(cpu_ticks "$READER_UPID"); c1=$(cpu_ticks "$PRESENT_UPID")
+    wait_for "flood done" 30 floods_above "$before_flood"
+    reader_settle
+    ours=$(ms_of_ticks $((a1 - a0))); bare=$(ms_of_ticks $((b1 - b0))); pres=$(ms_of_ticks $((c1 - c0)))
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$run" "$label" "$rate" $(((r1 - r0) / 8)) "$ours" "$bare" \
+        "$(ratio_of "$ours" "$bare")" "$pres" "$(ratio_of "$ours" "$pres")" >>"$RATES_TSV"
+}
+if [ -z "$upid" ] || [ -z "$READER_UPID" ] || [ -z "$PRESENT_UPID" ]; then
     say "rates: a Wine process was not found"
 else
     for run in $(seq 1 "$RUNS"); do
         for stream in $STREAMS; do
             for rate in $(rates_of "$stream"); do
-                before_flood=$(floods_done)
-                pad_nowait "$(command_of "$stream") 0 9000 $(hz_for "$stream" "$rate")"
-                sleep 0.5
-                r0=$(reader_count); a0=$(cpu_ticks "$upid"); b0=$(cpu_ticks "$READER_UPID")
-                sleep 8
-                r1=$(reader_count); a1=$(cpu_ticks "$upid"); b1=$(cpu_ticks "$READER_UPID")
-                wait_for "flood done" 30 floods_above "$before_flood"
-                reader_settle
-                ours=$(ms_of_ticks $((a1 - a0))); bare=$(ms_of_ticks $((b1 - b0)))
-                printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$run" "$stream" "$rate" $(((r1 - r0) / 8)) "$ours" "$bare" \
-                    "$(ratio_of "$ours" "$bare")" >>"$RATES_TSV"
+                rates_sample "$run" "$stream" "$rate" "$stream"
             done
         done
+        driver key "$APP_HWND" A >/dev/null
+        if [ -n "$(value hwnd "$(driver find VantorelAnalysisClass "Controller Analysis" 10000)")" ]; then
+            sleep 1
+            for stream in $STREAMS; do rates_sample "$run" "$stream" 1000 "${stream}_analysis"; done
+        fi
+        driver key "$APP_HWND" A >/dev/null
+        sleep 1
     done
 fi
 check_eq "responsive after the floods" 1 "$(value exists "$(driver info "$APP_HWND")")"
@@ -240,7 +278,8 @@ app_close
 # Frames counted from Wine's own trace of the window DC's release, which
 # ends both a WM_PAINT (EndPaint) and a frame copied straight to the window
 # (ReleaseDC), in a run of their own so that the trace costs the CPU figures
-# nothing. The
+# nothing. A frame whose far-apart changes are copied through a DC each counts
+# once per DC: these are presents, at most a few a frame. The
 # latency is from the line written to the controller to the pixel turning
 # red on the screen, with the hat (which neither stream touches) as the input.
 WINEDEBUG=trace+win app_start "$E2E_OUT/app-paints" || exit 1
@@ -262,6 +301,12 @@ for run in $(seq 1 "$RUNS"); do
             sleep 4
             p1=$(frames_traced)
             lat=$(driver latency "$APP_HWND" "$hat_x" "$hat_y" "$VJOY_FIFO" "hat 0 0 1" "hat 0 0 0" 15)
+            if [ "$stream" = idle ]; then
+                # The floor's time for the same quiet press: its square turns red.
+                plat=$(driver latency "$PRESENT_HWND" 25 25 "$VJOY_FIFO" "hat 0 0 1" "hat 0 0 0" 15)
+                printf '%s\tpresenting_idle\t-\t-\t%s\t%s\t%s\n' "$run" "$(value median_ms "$plat")" \
+                    "$(value max_ms "$plat")" "$(value samples "$plat")" >>"$PAINTS_TSV"
+            fi
             if [ "$stream" != idle ]; then
                 wait_for "flood done" 30 floods_above "$before_flood"
                 reader_settle
@@ -272,16 +317,26 @@ for run in $(seq 1 "$RUNS"); do
     done
 done
 app_close
+present_stop
 reader_stop
 
 for stream in $STREAMS; do
     for rate in $(rates_of "$stream"); do
         say "cpu_${stream}_$rate: $(column_of "$RATES_TSV" "$stream" "$rate" 4 | median | cut -d. -f1) reports/s;" \
-            "ratio to the bare reader $(column_of "$RATES_TSV" "$stream" "$rate" 7 | stats);" \
+            "ratio to the presenting reader $(column_of "$RATES_TSV" "$stream" "$rate" 9 | stats);" \
+            "to the bare reader $(column_of "$RATES_TSV" "$stream" "$rate" 7 | median);" \
             "vantorel $(column_of "$RATES_TSV" "$stream" "$rate" 5 | median | cut -d. -f1) ms," \
+            "presenting reader $(column_of "$RATES_TSV" "$stream" "$rate" 8 | median | cut -d. -f1) ms," \
             "bare reader $(column_of "$RATES_TSV" "$stream" "$rate" 6 | median | cut -d. -f1) ms over 8 s"
     done
+    if [ -n "$(column_of "$RATES_TSV" "${stream}_analysis" 1000 5)" ]; then
+        say "cpu_${stream}_1000_analysis_open: vantorel $(column_of "$RATES_TSV" "${stream}_analysis" 1000 5 | stats) ms" \
+            "over 8 s, against $(column_of "$RATES_TSV" "$stream" 1000 5 | median | cut -d. -f1) ms with it closed;" \
+            "ratio to the presenting reader $(column_of "$RATES_TSV" "${stream}_analysis" 1000 9 | stats)"
+    fi
 done
+say "latency_presenting_reader_idle: median $(column_of "$PAINTS_TSV" presenting_idle - 5 | stats) ms," \
+    "max $(column_of "$PAINTS_TSV" presenting_idle - 6 | sort -g | tail -n1) ms"
 for stream in idle $STREAMS; do
     for rate in $(if [ "$stream" = idle ]; then echo -; else rates_of "$stream"; fi); do
         say "frames_${stream}_$rate: $(column_of "$PAINTS_TSV" "$stream" "$rate" 4 | stats) frames/s;" \
@@ -310,31 +365,36 @@ done
 fi
 
 # --- idle -----------------------------------------------------------------
-# 30 s with nothing changing, RUNS times, bare_reader.exe beside the program:
-# what the reader costs is Wine's own housekeeping.
+# 30 s with nothing changing, RUNS times, bare_reader.exe and
+# presenting_reader.exe beside the program: what the readers cost is Wine's own
+# housekeeping (neither loads XInput, so for the XInput pad it is no floor).
 idle_run() {
-    local what=$1 devices=$2 upid a0 a1 b0 b1 run
+    local what=$1 devices=$2 upid a0 a1 b0 b1 c0 c1 run
     services_start "$devices" || return 1
     reader_start || return 1
+    present_start || return 1
     app_start "$E2E_OUT/idle" || return 1
     upid=$(app_unix_pid)
     # Past the few seconds in which the program looks again after the device notices that
     # come with its start.
     sleep 5
     for run in $(seq 1 "$RUNS"); do
-        a0=$(cpu_ticks "$upid"); b0=$(cpu_ticks "$READER_UPID")
+        a0=$(cpu_ticks "$upid"); b0=$(cpu_ticks "$READER_UPID"); c0=$(cpu_ticks "$PRESENT_UPID")
         sleep 30
-        a1=$(cpu_ticks "$upid"); b1=$(cpu_ticks "$READER_UPID")
-        printf '%s\t%s\t-\t%s\t%s\n' "$run" "$what" "$(ms_of_ticks $((a1 - a0)))" "$(ms_of_ticks $((b1 - b0)))" >>"$IDLE_TSV"
+        a1=$(cpu_ticks "$upid"); b1=$(cpu_ticks "$READER_UPID"); c1=$(cpu_ticks "$PRESENT_UPID")
+        printf '%s\t%s\t-\t%s\t%s\t%s\n' "$run" "$what" "$(ms_of_ticks $((a1 - a0)))" "$(ms_of_ticks $((b1 - b0)))" \
+            "$(ms_of_ticks $((c1 - c0)))" >>"$IDLE_TSV"
     done
     say "idle_$what: cpu over 30 s: vantorel $(column_of "$IDLE_TSV" "$what" - 4 | stats) ms," \
+        "presenting reader $(column_of "$IDLE_TSV" "$what" - 6 | stats) ms," \
         "bare reader $(column_of "$IDLE_TSV" "$what" - 5 | stats) ms"
     app_close
+    present_stop
     reader_stop
 }
 if wanted idle; then
 IDLE_TSV="$E2E_OUT/idle.tsv"
-printf 'run\twhat\t-\tvantorel_ms\treader_ms\n' >"$IDLE_TSV"
+printf 'run\twhat\t-\tvantorel_ms\treader_ms\tpresenting_ms\n' >"$IDLE_TSV"
 idle_run hid_pad joystick:12:4:1
 idle_run xinput_pad gamepad
 idle_run splash ""
