@@ -28,7 +28,8 @@ TEST(XInputPollRuleTest, AwakeAfterAnEventOrAChangeAndEveryQuarterSecondAtRest) 
         {"at rest, read 249.999 ms ago", never, 10000000, 10249999, false, false},
         {"at rest, read 250 ms ago", never, 10000000, 10250000, false, true},
         {"an event just now, read with it: not again within the frame", 10000000, 10000000, 10000000, true, false},
-        {"awake, read 13.999 ms ago", 10000000, 10200000, 10213999, true, false},
+        {"awake, read 7.999 ms ago", 10000000, 10200000, 10207999, true, false},
+        {"awake, read 8 ms ago: a frame tick reads", 10000000, 10200000, 10208000, true, true},
         {"249.999 ms after an event, read a frame ago: read", 10000000, 10230000, 10249999, true, true},
         {"250 ms after an event, read 10 ms ago: asleep, not due", 10000000, 10240000, 10250000, false, false},
         {"asleep again, a quarter second after the last read", 10000000, 10240000, 10490000, false, true},
@@ -71,6 +72,9 @@ protected:
 
     void script_wait(int ms) {
         for (int t = 0; t < ms; t += 5) winsim::script([] { winsim::advance(5); });
+    }
+    void script_wait_ms(int ms) {
+        for (int t = 0; t < ms; ++t) winsim::script([] { winsim::advance(1); });
     }
     // Past the looks that follow the device notices of the start.
     void script_start() {
@@ -167,11 +171,57 @@ TEST_P(XInputPollRunTest, AfterAnEventThePadIsReadOnceAFrameForAQuarterSecond) {
     // Within a frame tick and a frame of the change reaching XInput.
     EXPECT_GE(shown_after, 100);
     EXPECT_LE(shown_after, 100 + 35);
-    // The event's own read, then one a frame over the 200 ms: at every tick of Windows' 64 Hz
-    // timer, at every other of Wine's 10 ms one.
-    const int ticks = winsim::tick_period_us() == winsim::windows_tick_us ? 12 : 10;
+    // The event's own read, then one at every frame tick over the 200 ms: Windows' 64 Hz timer,
+    // Wine's 10 ms one.
+    const int ticks = winsim::tick_period_us() == winsim::windows_tick_us ? 12 : 20;
     EXPECT_GE(reads_awake, ticks);
     EXPECT_LE(reads_awake, ticks + 3);
+}
+
+// A press that XInput holds for little less than two ticks of the timer (Wine's 10 ms, Windows'
+// 15.625 ms, which a timer set just after one may wait for nearly twice) starts an armed test, whether the pad was
+// awake with the events of a moving stick or at rest since: every frame tick reads while awake,
+// whatever the events read before it. An event's own read may come before XInput has its change,
+// as under Wine, and the release's after XInput has it.
+TEST_P(XInputPollRunTest, AShortPressStartsAnArmedTest) {
+    const bool windows = winsim::tick_period_us() == winsim::windows_tick_us;
+    const int hold_ms = windows ? 30 : 18;
+    for (const int rest_ms : {0, 1000}) {
+        SCOPED_TRACE(rest_ms);
+        SetUp();
+        script_start();
+        // Stick motion announced by its events, every 5 ms for a tenth of a second.
+        for (int k = 0; k < 20; ++k) {
+            winsim::script([&, k] {
+                XINPUT_GAMEPAD pad = pressing(0);
+                pad.sThumbLX = static_cast<SHORT>(1000 * (k + 1));
+                winsim::set_pad(0, true, pad);
+                winsim::send_report(device, face.report({}));
+                winsim::advance(5);
+            });
+        }
+        winsim::script([&] { winsim::post_click(main, 400, 570); });
+        script_wait(rest_ms + 50);
+        XINPUT_GAMEPAD held = pressing(XINPUT_GAMEPAD_A), let_go = pressing(0);
+        held.sThumbLX = let_go.sThumbLX = 20000;
+        winsim::script([&] {
+            winsim::set_pad_later(0, held, 3);
+            winsim::send_report(device, face.report({1}));
+        });
+        script_wait_ms(hold_ms);
+        winsim::script([&] {
+            winsim::set_pad_later(0, let_go, 0);
+            winsim::send_report(device, face.report({}));
+        });
+        script_wait(200);
+        winsim::script([&] { winsim::close_window(main); });
+        ::testing::internal::CaptureStdout();
+        const int exit_code = winsim::run_winmain();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(exit_code, 0);
+        EXPECT_NE(out.find("start_test finished: test_ready=1"), std::string::npos) << out;
+        EXPECT_NE(out.find("Test starting"), std::string::npos) << out;
+    }
 }
 
 // A pad whose raw input announced its changes is not read at rest, and the timer sleeps; one

@@ -33,8 +33,10 @@ bool update_xinput_rows(const XINPUT_GAMEPAD& pad, input_entry* rows, int count,
 // How long the pad stays awake after an event or a change, and how often it is read at rest.
 constexpr uint64_t xinput_awake_us = 250000;
 constexpr uint64_t xinput_rest_poll_us = 250000;
-// While awake, reads at least this far apart: once a frame (the pacing rule's gap).
-constexpr uint64_t xinput_awake_poll_us = 14000;
+// While awake, reads at least this far apart: a burst of events is read about once a frame,
+// and every frame tick reads (the timer's shortest period is 10 ms), so that a press held for
+// two frames is never missed between two reads a frame and a half apart.
+constexpr uint64_t xinput_awake_poll_us = 8000;
 // Announced changes before the raw input is trusted to bring every change.
 constexpr uint8_t xinput_announced_to_trust = 3;
 
