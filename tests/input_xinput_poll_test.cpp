@@ -220,8 +220,54 @@ TEST_P(XInputPollRunTest, AShortPressStartsAnArmedTest) {
         const std::string out = ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(exit_code, 0);
         EXPECT_NE(out.find("start_test finished: test_ready=1"), std::string::npos) << out;
-        EXPECT_NE(out.find("Test starting"), std::string::npos) << out;
+        EXPECT_NE(out.find("Test starting: input=0\n"), std::string::npos) << "A (row 0) started the test\n" << out;
     }
+}
+
+// Each event whose report differs from the last is read at once: a press and its release that
+// come a millisecond apart (a backlog of reports delivered together) still start an armed test.
+// A repeat of the last report reads nothing.
+TEST_P(XInputPollRunTest, AChangedReportIsReadAtItsEventAndARepeatIsNot) {
+    int reads_for_repeats = -1;
+    script_start();
+    // The stick moves just before the test is armed: the reads at the ticks since do not make up
+    // for reads skipped at the events.
+    winsim::script([&] {
+        XINPUT_GAMEPAD pad = pressing(0);
+        pad.sThumbLX = 9000;
+        winsim::set_pad(0, true, pad);
+        winsim::send_report(device, face.report({2}));
+    });
+    winsim::script([&] { winsim::post_click(main, 400, 570); });
+    winsim::script([&] {
+        winsim::advance(2);
+        XINPUT_GAMEPAD pad = pressing(XINPUT_GAMEPAD_A);
+        pad.sThumbLX = 9000;
+        winsim::set_pad(0, true, pad);
+        winsim::send_report(device, face.report({1, 2}));
+    });
+    winsim::script([&] {
+        winsim::advance(1);
+        XINPUT_GAMEPAD pad = pressing(0);
+        pad.sThumbLX = 9000;
+        winsim::set_pad(0, true, pad);
+        winsim::send_report(device, face.report({2}));
+    });
+    script_wait(1000);
+    winsim::script([&] {
+        const int before = winsim::xinput_get_state_calls();
+        for (int k = 0; k < 20; ++k) winsim::send_report(device, face.report({2}));
+        winsim::advance(1);
+        reads_for_repeats = winsim::xinput_get_state_calls() - before;
+    });
+    script_wait(300);
+    winsim::script([&] { winsim::close_window(main); });
+    ::testing::internal::CaptureStdout();
+    const int exit_code = winsim::run_winmain();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(exit_code, 0);
+    EXPECT_NE(out.find("Test starting: input=0\n"), std::string::npos) << "A (row 0) started the test\n" << out;
+    EXPECT_EQ(reads_for_repeats, 0);
 }
 
 // A pad whose raw input announced its changes is not read at rest, and the timer sleeps; one

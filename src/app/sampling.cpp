@@ -129,18 +129,44 @@ bool read_pad_noting_change(monitor_state* state, uint64_t now_us) {
     return changed;
 }
 
+// Whether an event from the XInput pad's raw input brings a report other than the last one: a
+// change the pad announces. One that cannot be read counts as a change.
+bool xinput_event_announces(monitor_state* state, HRAWINPUT raw) {
+    UINT size = 0;
+    GetRawInputData(raw, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER));
+    auto* packet = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, size));
+    if (packet == nullptr) return true;
+    const UINT allocated = size;
+    const UINT read = GetRawInputData(raw, RID_INPUT, packet, &size, sizeof(RAWINPUTHEADER));
+    bool announces = true;
+    if (read == allocated && raw_hid_reports_fit(allocated, 0, 0)) {
+        RAWINPUTHEADER header;
+        std::memcpy(&header, packet, sizeof(header));
+        hid_event event = {};
+        if (header.dwType == RIM_TYPEHID && hid_event_of(packet, allocated, read, header.hDevice, &event) &&
+            event.count > 0) {
+            // The newest report holds the pad as it is now.
+            const unsigned char* last = event.reports + static_cast<size_t>(event.count - 1) * event.size_hid;
+            announces = xinput_face_report_new(&state->xinput_poll, header.hDevice, last, event.size_hid);
+        }
+    }
+    HeapFree(GetProcessHeap(), 0, packet);
+    return announces;
+}
+
 }  // namespace
 
 bool sample_input(monitor_state* state, HRAWINPUT raw) {
     const test_figures before = figures_of(state);
     bool changed = false;
     if (state->input_source == input_source::xinput && state->xinput_get_state != nullptr) {
-        // An event from the pad wakes its reads on the frame timer, whatever this read shows:
-        // XInput may have the change only a little later. Read now only if the last read is a
-        // frame old: a burst of events is read once a frame, by the ticks it wakes.
-        const uint64_t now = counter_now_us();
-        xinput_note_event(&state->xinput_poll, now);
-        if (xinput_poll_due(&state->xinput_poll, now)) {
+        // A report that differs from the last is read at once, so that a press and its release
+        // a few reports later are both seen, however close they come; it wakes the reads at the
+        // frame ticks too, since XInput may have the change only a little after its event. A
+        // repeat of the last report announces nothing and costs no read.
+        if (xinput_event_announces(state, raw)) {
+            const uint64_t now = counter_now_us();
+            xinput_note_event(&state->xinput_poll, now);
             changed = read_pad_noting_change(state, now);
         }
     } else {

@@ -1,6 +1,7 @@
 #include "input/xinput_rows.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "input/hid_rules.h"
 
@@ -150,6 +151,18 @@ void xinput_note_change(xinput_poll_clock* clock, uint64_t now_us) {
         ++clock->announced;
     }
     xinput_note_activity(clock, now_us);
+}
+
+bool xinput_face_report_new(xinput_poll_clock* clock, HANDLE device, const unsigned char* report, uint32_t length) {
+    const bool same = clock->face_length != 0 && clock->face_device == device && clock->face_length == length &&
+                      std::memcmp(clock->face, report, length) == 0;
+    clock->face_device = device;
+    clock->face_length = 0;
+    if (length > 0 && length <= sizeof(clock->face)) {
+        std::memcpy(clock->face, report, length);
+        clock->face_length = static_cast<uint8_t>(length);
+    }
+    return !same;
 }
 
 bool xinput_raw_input_trusted(const xinput_poll_clock* clock) {

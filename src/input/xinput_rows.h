@@ -49,7 +49,15 @@ struct xinput_poll_clock {
     uint64_t last_event_us;
     uint8_t announced;    // changes read within the awake spell of an event (counted up to the trust)
     uint8_t unannounced;  // a read at rest found a change no event announced
+    // The last report of the pad's raw input, by device, so that a repeat is told from a change.
+    HANDLE face_device;
+    uint8_t face_length;  // 0: none kept (or too long to keep)
+    uint8_t face[64];
 };
+
+// Whether a raw-input report (from `device`) differs from the last one seen: a change the pad
+// announces. A report too long to keep always counts as one.
+bool xinput_face_report_new(xinput_poll_clock* clock, HANDLE device, const unsigned char* report, uint32_t length);
 
 // An event from the pad, or a change it showed, at `now_us`.
 void xinput_note_activity(xinput_poll_clock* clock, uint64_t now_us);

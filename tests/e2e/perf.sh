@@ -208,25 +208,35 @@ reader_stop
 fi
 
 # --- CPU, paints and latency under steady streams of reports ---------------
-# The joystick has 12 buttons, 4 axes and a hat. Two streams, one report per
+# The joystick has 12 buttons, 4 axes and a hat. The streams, one report per
 # change:
-#   buttons  every button and axis toggles at each update: 16 reports an
-#            update, and a frame that lands after a whole update may show
-#            nothing new (every button went on and off again);
-#   axes     every axis moves to a new value at each update: 4 reports an
-#            update, each of which changes a tile's value text and bar.
-# The virtual controller makes at most 1000 updates a second ("max"), which
-# winebus passes on in full. Beside the program run bare_reader.exe, which
-# only reads each report, and presenting_reader.exe, which also decodes and
-# presents, so all three get the same reports at the same time. The
-# "analysis" rows are the program at 1,000 reports/s with its controller
-# analysis window open.
-STREAMS="buttons axes"
-rates_of() { if [ "$1" = buttons ]; then echo "250 1000 4000 max"; else echo "250 1000 max"; fi; }
-reports_per_update() { if [ "$1" = buttons ]; then echo 16; else echo 4; fi; }
-hz_for() { if [ "$2" = max ]; then echo 1000; else echo $(($2 / $(reports_per_update "$1"))); fi; }
-command_of() { if [ "$1" = buttons ]; then echo flood; else echo sweep; fi; }
-ms_of_ticks() { echo $(($1 * 1000 / $(getconf CLK_TCK))); }
+#   button     button 1 toggles at each update: at 250 and 1000 updates a
+#              second, a press or a release in every report;
+#   axis       axis 0 moves to a new value at each update, 1000 a second, so
+#              its tile's value text and bar change at every report;
+#   buttons11  buttons 1 to 11 toggle at each of 1000 updates a second: 11
+#              reports an update, the most the virtual controller sends
+#              ("max"; winebus passes on some 8,500 of them a second).
+# Beside the program run bare_reader.exe, which only reads each report, and
+# presenting_reader.exe, which also decodes and presents, so all three get the
+# same reports at the same time. The "analysis" rows are the program at 1,000
+# reports/s with its controller analysis window open.
+STREAMS="button axis buttons11"
+ANALYSIS_STREAMS="button axis"
+rates_of() { case $1 in button) echo "250 1000" ;; axis) echo 1000 ;; *) echo max ;; esac; }
+hz_for() { if [ "$2" = max ]; then echo 1000; else echo "$2"; fi; }
+# The controller's command for a stream: what moves, for how long (ms), how often.
+stream_command() {
+    case $1 in
+    button) echo "flood 0 $2 $3 1" ;;
+    axis) echo "sweep 0 $2 $3 1" ;;
+    *) echo "flood 0 $2 $3 11" ;;
+    esac
+}
+# CPU time of a process, all of its threads, in nanoseconds: the scheduler's own account, where
+# /proc/PID/stat counts in 10 ms ticks (a figure of 60 ms over 8 s would be six of them).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
+ms_of_ns() { awk -v n="$1" 'BEGIN { printf "%.1f", n / 1000000 }'; }
 ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
 if wanted rates; then
@@ -243,14 +253,15 @@ upid=$(app_unix_pid)
 rates_sample() {
     local run=$1 stream=$2 rate=$3 label=$4 before_flood r0 r1 a0 a1 b0 b1 c0 c1 ours bare pres
     before_flood=$(floods_done)
-    pad_nowait "$(command_of "$stream") 0 9000 $(hz_for "$stream" "$rate")"
+    pad_nowait "$(stream_command "$stream" 9000 "$(hz_for "$stream" "$rate")")"
     sleep 0.5
-    r0=$(reader_count); a0=$(cpu_ticks "$upid"); b0=$(cpu_ticks "$READER_UPID"); c0=$(cpu_ticks "$PRESENT_UPID")
+    r0=$(reader_count); a0=$(cpu_ns "$upid"); b0=$(cpu_ns "$READER_UPID"); c0=$(cpu_ns "$PRESENT_UPID")
     sleep 8
-    r1=$(reader_count); a1=$(cpu_ticks "$upid"); b1=$(cpu_ticks "$READER_UPID"); c1=$(cpu_ticks "$PRESENT_UPID")
+    r1=$(reader_count); a1=$(cpu_ns "$upid"); b1=$(cpu_ns "$READER_UPID"); c1=$(cpu_ns "$PRESENT_UPID")
     wait_for "flood done" 30 floods_above "$before_flood"
     reader_settle
-    ours=$(ms_of_ticks $((a1 - a0))); bare=$(ms_of_ticks $((b1 - b0))); pres=$(ms_of_ticks $((c1 - c0)))
+    # ms of CPU a second, as the three took them over the same 8 s
+    ours=$(ms_of_ns $(((a1 - a0) / 8))); bare=$(ms_of_ns $(((b1 - b0) / 8))); pres=$(ms_of_ns $(((c1 - c0) / 8)))
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$run" "$label" "$rate" $(((r1 - r0) / 8)) "$ours" "$bare" \
         "$(ratio_of "$ours" "$bare")" "$pres" "$(ratio_of "$ours" "$pres")" >>"$RATES_TSV"
 }
@@ -266,7 +277,7 @@ else
         driver key "$APP_HWND" A >/dev/null
         if [ -n "$(value hwnd "$(driver find VantorelAnalysisClass "Controller Analysis" 10000)")" ]; then
             sleep 1
-            for stream in $STREAMS; do rates_sample "$run" "$stream" 1000 "${stream}_analysis"; done
+            for stream in $ANALYSIS_STREAMS; do rates_sample "$run" "$stream" 1000 "${stream}_analysis"; done
         fi
         driver key "$APP_HWND" A >/dev/null
         sleep 1
@@ -294,7 +305,7 @@ for run in $(seq 1 "$RUNS"); do
         for rate in $(if [ "$stream" = idle ]; then echo -; else rates_of "$stream"; fi); do
             if [ "$stream" != idle ]; then
                 before_flood=$(floods_done)
-                pad_nowait "$(command_of "$stream") 0 6000 $(hz_for "$stream" "$rate")"
+                pad_nowait "$(stream_command "$stream" 6000 "$(hz_for "$stream" "$rate")")"
                 sleep 0.5
             fi
             p0=$(frames_traced)
@@ -325,13 +336,13 @@ for stream in $STREAMS; do
         say "cpu_${stream}_$rate: $(column_of "$RATES_TSV" "$stream" "$rate" 4 | median | cut -d. -f1) reports/s;" \
             "ratio to the presenting reader $(column_of "$RATES_TSV" "$stream" "$rate" 9 | stats);" \
             "to the bare reader $(column_of "$RATES_TSV" "$stream" "$rate" 7 | median);" \
-            "vantorel $(column_of "$RATES_TSV" "$stream" "$rate" 5 | median | cut -d. -f1) ms," \
-            "presenting reader $(column_of "$RATES_TSV" "$stream" "$rate" 8 | median | cut -d. -f1) ms," \
-            "bare reader $(column_of "$RATES_TSV" "$stream" "$rate" 6 | median | cut -d. -f1) ms over 8 s"
+            "vantorel $(column_of "$RATES_TSV" "$stream" "$rate" 5 | median) ms/s," \
+            "presenting reader $(column_of "$RATES_TSV" "$stream" "$rate" 8 | median) ms/s," \
+            "bare reader $(column_of "$RATES_TSV" "$stream" "$rate" 6 | median) ms/s"
     done
     if [ -n "$(column_of "$RATES_TSV" "${stream}_analysis" 1000 5)" ]; then
-        say "cpu_${stream}_1000_analysis_open: vantorel $(column_of "$RATES_TSV" "${stream}_analysis" 1000 5 | stats) ms" \
-            "over 8 s, against $(column_of "$RATES_TSV" "$stream" 1000 5 | median | cut -d. -f1) ms with it closed;" \
+        say "cpu_${stream}_1000_analysis_open: vantorel $(column_of "$RATES_TSV" "${stream}_analysis" 1000 5 | stats) ms/s," \
+            "against $(column_of "$RATES_TSV" "$stream" 1000 5 | median) ms/s with it closed;" \
             "ratio to the presenting reader $(column_of "$RATES_TSV" "${stream}_analysis" 1000 9 | stats)"
     fi
 done
@@ -379,11 +390,11 @@ idle_run() {
     # come with its start.
     sleep 5
     for run in $(seq 1 "$RUNS"); do
-        a0=$(cpu_ticks "$upid"); b0=$(cpu_ticks "$READER_UPID"); c0=$(cpu_ticks "$PRESENT_UPID")
+        a0=$(cpu_ns "$upid"); b0=$(cpu_ns "$READER_UPID"); c0=$(cpu_ns "$PRESENT_UPID")
         sleep 30
-        a1=$(cpu_ticks "$upid"); b1=$(cpu_ticks "$READER_UPID"); c1=$(cpu_ticks "$PRESENT_UPID")
-        printf '%s\t%s\t-\t%s\t%s\t%s\n' "$run" "$what" "$(ms_of_ticks $((a1 - a0)))" "$(ms_of_ticks $((b1 - b0)))" \
-            "$(ms_of_ticks $((c1 - c0)))" >>"$IDLE_TSV"
+        a1=$(cpu_ns "$upid"); b1=$(cpu_ns "$READER_UPID"); c1=$(cpu_ns "$PRESENT_UPID")
+        printf '%s\t%s\t-\t%s\t%s\t%s\n' "$run" "$what" "$(ms_of_ns $((a1 - a0)))" "$(ms_of_ns $((b1 - b0)))" \
+            "$(ms_of_ns $((c1 - c0)))" >>"$IDLE_TSV"
     done
     say "idle_$what: cpu over 30 s: vantorel $(column_of "$IDLE_TSV" "$what" - 4 | stats) ms," \
         "presenting reader $(column_of "$IDLE_TSV" "$what" - 6 | stats) ms," \

@@ -22,12 +22,14 @@
  *   button DEV N 0|1      axis DEV N VALUE (-32768..32767)
  *   hat DEV N BITS        (SDL bits: 1 up, 2 right, 4 down, 8 left, 0 centred)
  *   press DEV N [COUNT]   COUNT times button down then up (default 1)
- *   flood DEV MS [HZ]     for MS milliseconds, every button and axis changes
+ *   flood DEV MS [HZ [N]] for MS milliseconds, every button and axis changes
  *                         HZ times a second (default 1000); then
- *                         "flood done ..." with counts
- *   sweep DEV MS [HZ]     the same, but only the axes move, each to a value
- *                         it did not have at the last update, so every
- *                         report carries a new axis value; "flood done ..."
+ *                         "flood done ..." with counts. With N, only the
+ *                         first N buttons toggle and the axes stay put.
+ *   sweep DEV MS [HZ [N]] the same, but only the axes move (the first N of
+ *                         them with N), each to a value it did not have at
+ *                         the last update, so every report carries a new
+ *                         axis value; "flood done ..."
  *   pulse DEV N COUNT HZ  COUNT presses of button N at HZ a second on the
  *                         monotonic clock (each held half a period), a
  *                         turbo's steady beat whatever the update rate
@@ -87,6 +89,7 @@ struct device {
     long flood_period_us;
     long flood_updates, flood_changes;
     int flood_axes_only;
+    int flood_count; /* buttons or axes that change; 0 for all of each */
     /* pulse: button pulse_button goes down at pulse_start_us + k * period and
      * up half a period later, for pulse_count presses */
     int pulse_button, pulse_down;
@@ -224,11 +227,17 @@ static void flood_step(struct device *d, int dev)
         /* A step that is prime to the span walks every axis through the whole
          * range without repeating a value for thousands of updates, and each
          * axis is offset so no two of them read alike. */
-        for (int a = 0; a < d->axes; ++a) {
+        const int axes = d->flood_count > 0 && d->flood_count < d->axes ? d->flood_count : d->axes;
+        for (int a = 0; a < axes; ++a) {
             const long v = (d->flood_updates * 1237L + a * 7919L) % 60001L - 30000L;
             sdl.SetAxis(d->joystick, a, (Sint16)v);
         }
-        d->flood_changes += d->axes;
+        d->flood_changes += axes;
+    } else if (d->flood_count > 0) {
+        const int on = (int)(d->flood_updates & 1);
+        const int buttons = d->flood_count < d->buttons ? d->flood_count : d->buttons;
+        for (int b = 0; b < buttons; ++b) sdl.SetButton(d->joystick, b, (Uint8)!on);
+        d->flood_changes += buttons;
     } else {
         const int on = (int)(d->flood_updates & 1);
         for (int b = 0; b < d->buttons; ++b) sdl.SetButton(d->joystick, b, (Uint8)!on);
@@ -445,8 +454,11 @@ static void handle_line(char *line)
     struct device *d = &devices[dev];
     if (strcmp(verb, "flood") == 0 || strcmp(verb, "sweep") == 0) {
         const int hz = n >= 4 && value > 0 ? value : 1000;
+        int count = 0;
+        if (sscanf(line, "%*s %*d %*d %*d %d", &count) != 1 || count < 0) count = 0;
         pthread_mutex_lock(&queue_lock);
         d->flood_axes_only = verb[0] == 's';
+        d->flood_count = count;
         d->flood_period_us = 1000000L / hz;
         d->flood_next_us = 0;
         d->flood_start_ms = now_ms();
