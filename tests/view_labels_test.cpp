@@ -84,6 +84,28 @@ TEST_F(TileLabelTest, ALabelTakesThePitchAndShrinksAStepOnlyWhereItMustThenEndsI
     }
 }
 
+// The font a label fitted in is remembered for its text only: renamed, it is measured again.
+TEST_F(TileLabelTest, ARenamedLabelIsFittedAgain) {
+    test_support::fill_button_rows(state, 1, "Test Pad");
+    const struct {
+        const char* name;
+        int height;
+    } steps[] = {{"DPad Down", -12}, {"Right Trigger", -10}, {"Right Trigger", -10}, {"Left Trigger", -12}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        name_row(0, step.name);
+        repaint_whole_view(state);
+        render_next_frame(state);
+        paint();
+        const winsim::text_run* run = nullptr;
+        for (const winsim::text_run& r : winsim::frame_texts(state->hwnd)) {
+            if (r.rect.top == 155 && r.rect.left == 7) run = &r;
+        }
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(run->height, step.height);
+    }
+}
+
 // A 32-bit signed axis: its extremes are eleven characters, wider than a tile in the label font.
 test_support::bytes wide_axis_descriptor() {
     test_support::descriptor_builder d;

@@ -1,5 +1,7 @@
 #include "view/frame_draw.h"
 
+#include <cstring>
+
 #include "platform/gdi_guard.h"
 #include "platform/palette.h"
 #include "view/paint_tools.h"
@@ -21,19 +23,38 @@ bool fits_width(HDC dc, const char* text, UINT format, LONG width) {
     return measured.right - measured.left <= width;
 }
 
-// The item's font, or the first of its narrower fonts in which the text fits its rectangle.
-void select_fitting_font(HDC dc, selected_object* fonts, const view_item& item, const char* text) {
-    select_item_font(fonts, item.font);
-    const LONG width = item.rect.right - item.rect.left;
-    for (HFONT narrower : item.narrower) {
-        if (narrower == nullptr || fits_width(dc, text, item.format, width)) {
-            return;
-        }
-        select_item_font(fonts, narrower);
-    }
+bool same_fit(const fitted_font& f, const view_item& item, LONG width, const char* text) {
+    return f.font != nullptr && f.width == width && f.tried[0] == item.font && f.tried[1] == item.narrower[0] &&
+           f.tried[2] == item.narrower[1] && std::strcmp(f.text, text) == 0;
 }
 
-void draw_item(HDC dc, selected_object* fonts, const display_list& frame, int slot) {
+// The item's font, or the first of its narrower fonts in which the text fits its rectangle;
+// the choice is remembered in `fit` (when given) for the next time the same text is drawn there.
+void select_fitting_font(HDC dc, selected_object* fonts, const view_item& item, const char* text, fitted_font* fit) {
+    const LONG width = item.rect.right - item.rect.left;
+    if (fit != nullptr && same_fit(*fit, item, width, text)) {
+        fonts->select(fit->font);
+        return;
+    }
+    HFONT chosen = item.font;
+    select_item_font(fonts, item.font);
+    for (HFONT narrower : item.narrower) {
+        if (narrower == nullptr || fits_width(dc, text, item.format, width)) break;
+        chosen = narrower;
+        select_item_font(fonts, narrower);
+    }
+    if (fit == nullptr) return;
+    fit->font = nullptr;
+    if (chosen == nullptr || std::strlen(text) >= sizeof(fit->text)) return;
+    fit->font = chosen;
+    fit->width = width;
+    fit->tried[0] = item.font;
+    fit->tried[1] = item.narrower[0];
+    fit->tried[2] = item.narrower[1];
+    std::memcpy(fit->text, text, std::strlen(text) + 1);
+}
+
+void draw_item(HDC dc, selected_object* fonts, const display_list& frame, int slot, fitted_font* fitted) {
     const view_item& item = frame.items[slot];
     switch (item.kind) {
     case item_kind::fill:
@@ -46,7 +67,7 @@ void draw_item(HDC dc, selected_object* fonts, const display_list& frame, int sl
     case item_kind::text: {
         char text[1024];
         item_text(frame, slot, text, sizeof(text));
-        select_fitting_font(dc, fonts, item, text);
+        select_fitting_font(dc, fonts, item, text, fitted != nullptr ? &fitted[slot] : nullptr);
         SetTextColor(dc, item.color);
         view::draw_text(dc, text, item.rect, item.format);
         break;
@@ -67,27 +88,28 @@ void fill_background(HDC dc, const RECT* rects, int count) {
 }
 
 // The background over each rectangle, then the chosen items in drawing order. The DC's own
-// font is selected again at the end.
-void draw_frame_parts(HDC dc, const display_list& frame, const RECT* rects, int count, const bool* redraw) {
+// font is selected again at the end. `fitted` (or nullptr) remembers the fonts texts fitted in.
+void draw_frame_parts(HDC dc, const display_list& frame, const RECT* rects, int count, const bool* redraw,
+                      fitted_font* fitted) {
     fill_background(dc, rects, count);
     SetBkMode(dc, TRANSPARENT);
     {
         selected_object fonts(dc);
         for (int s = 0; s < view_slot_count; ++s) {
             if (redraw[s]) {
-                draw_item(dc, &fonts, frame, s);
+                draw_item(dc, &fonts, frame, s, fitted);
             }
         }
     }
     SetTextColor(dc, palette::black);
 }
 
-void draw_whole_frame(HDC dc, const display_list& frame, const RECT& area) {
+void draw_whole_frame(HDC dc, const display_list& frame, const RECT& area, fitted_font* fitted) {
     bool redraw[view_slot_count];
     for (int s = 0; s < view_slot_count; ++s) {
         redraw[s] = frame.items[s].kind != item_kind::none;
     }
-    draw_frame_parts(dc, frame, &area, 1, redraw);
+    draw_frame_parts(dc, frame, &area, 1, redraw, fitted);
 }
 
 void delete_font(HFONT* font) {
@@ -108,6 +130,8 @@ void ensure_view_fonts(view_frame* v, UINT dpi) {
         delete_font(&v->splash_notice_font);
         v->fonts_dpi = dpi;
         v->redraw_all = 1;
+        // A font made again may come back with a handle an old one had.
+        std::memset(v->fitted, 0, sizeof(v->fitted));
     }
     if (v->label_font == nullptr) {
         v->label_font = view::create_arial(-12, FW_NORMAL, dpi);
@@ -159,7 +183,7 @@ bool draw_frame(view_frame* v, HWND hwnd, const display_list& next, const RECT& 
         v->shown = next;
         return false;
     }
-    draw_frame_parts(v->back.dc, next, rects, count, redraw);
+    draw_frame_parts(v->back.dc, next, rects, count, redraw, v->fitted);
     v->shown = next;
     // The window shows the view from where it is scrolled to.
     if (present_rects(hwnd, v->back.dc, rects, count, scroll)) {
@@ -182,7 +206,7 @@ void present_frame(view_frame* v, HDC hdc, const RECT& paint, const RECT& area, 
         return;
     }
     // Straight into the window: one frame may flicker, but it shows all there is.
-    draw_whole_frame(hdc, v->shown, area);
+    draw_whole_frame(hdc, v->shown, area, v->fitted);
 }
 
 bool frame_ready_for(const view_frame& v, const RECT& area) {
@@ -205,6 +229,7 @@ void release_frame_resources(view_frame* v) {
     delete_font(&v->tiny_label_font);
     delete_font(&v->splash_title_font);
     delete_font(&v->splash_notice_font);
+    std::memset(v->fitted, 0, sizeof(v->fitted));
     v->redraw_all = 1;
     v->frame_waiting = 0;
 }

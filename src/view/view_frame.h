@@ -20,6 +20,15 @@ struct rate_line_hold {
 // The figures change on the line at most this often.
 constexpr uint64_t rate_line_period_us = 250000;
 
+// Which of a text item's fonts its text fitted in when last drawn: measuring a text is most of
+// what drawing it costs, and a tile's label is drawn again at every press with the same text.
+struct fitted_font {
+    HFONT font;          // what was chosen; nullptr: nothing remembered
+    LONG width;          // of the item's rectangle
+    HFONT tried[3];      // the item's font and its narrower ones
+    char text[48];       // the text, whole (a longer one is measured each time)
+};
+
 struct view_frame {
     paint_pacer pacer;
     UINT frame_timer_elapse;      // 0 while the frame timer is off
@@ -41,6 +50,7 @@ struct view_frame {
     HFONT splash_title_font;
     HFONT splash_notice_font;
     UINT fonts_dpi;  // the DPI they were made for
+    fitted_font fitted[view_slot_count];  // forgotten whenever the fonts are made again
 
     display_list shown;  // what the back buffer shows
     // The rate line last read more than 0/s, so the readout has yet to come to rest.

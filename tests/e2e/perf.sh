@@ -29,6 +29,7 @@
 #
 # usage: perf.sh [runs, default 3]
 #   PERF_ONLY="rates idle" perf.sh   runs only the sections named
+#   PERF_STREAMS="button" PERF_ANALYSIS_STREAMS="" perf.sh   the rates of those streams only
 # Writes build/e2e-perf/perf.txt, and the per-run figures beside it
 # (rates.tsv, paints.tsv, idle.tsv).
 set -u
@@ -221,8 +222,8 @@ fi
 # presenting_reader.exe, which also decodes and presents, so all three get the
 # same reports at the same time. The "analysis" rows are the program at 1,000
 # reports/s with its controller analysis window open.
-STREAMS="button axis buttons11"
-ANALYSIS_STREAMS="button axis"
+STREAMS=${PERF_STREAMS:-button axis buttons11}
+ANALYSIS_STREAMS=${PERF_ANALYSIS_STREAMS-button axis}
 rates_of() { case $1 in button) echo "250 1000" ;; axis) echo 1000 ;; *) echo max ;; esac; }
 hz_for() { if [ "$2" = max ]; then echo 1000; else echo "$2"; fi; }
 # The controller's command for a stream: what moves, for how long (ms), how often.
@@ -235,7 +236,8 @@ stream_command() {
 }
 # CPU time of a process, all of its threads, in nanoseconds: the scheduler's own account, where
 # /proc/PID/stat counts in 10 ms ticks (a figure of 60 ms over 8 s would be six of them).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d\n", s }'; }
+# (%.0f: mawk's %d stops at 2^31 ns, about two seconds.)
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 ms_of_ns() { awk -v n="$1" 'BEGIN { printf "%.1f", n / 1000000 }'; }
 ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
@@ -256,7 +258,9 @@ rates_sample() {
     pad_nowait "$(stream_command "$stream" 9000 "$(hz_for "$stream" "$rate")")"
     sleep 0.5
     r0=$(reader_count); a0=$(cpu_ns "$upid"); b0=$(cpu_ns "$READER_UPID"); c0=$(cpu_ns "$PRESENT_UPID")
+    for t in /proc/$upid/task/* /proc/$PRESENT_UPID/task/*; do echo "$t $(cat $t/comm) $(cut -d' ' -f1 $t/schedstat)"; done > /tmp/thr0.$label.$rate
     sleep 8
+    for t in /proc/$upid/task/* /proc/$PRESENT_UPID/task/*; do echo "$t $(cat $t/comm) $(cut -d' ' -f1 $t/schedstat)"; done > /tmp/thr1.$label.$rate
     r1=$(reader_count); a1=$(cpu_ns "$upid"); b1=$(cpu_ns "$READER_UPID"); c1=$(cpu_ns "$PRESENT_UPID")
     wait_for "flood done" 30 floods_above "$before_flood"
     reader_settle
