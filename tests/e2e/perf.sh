@@ -258,9 +258,7 @@ rates_sample() {
     pad_nowait "$(stream_command "$stream" 9000 "$(hz_for "$stream" "$rate")")"
     sleep 0.5
     r0=$(reader_count); a0=$(cpu_ns "$upid"); b0=$(cpu_ns "$READER_UPID"); c0=$(cpu_ns "$PRESENT_UPID")
-    for t in /proc/$upid/task/* /proc/$PRESENT_UPID/task/*; do echo "$t $(cat $t/comm) $(cut -d' ' -f1 $t/schedstat)"; done > /tmp/thr0.$label.$rate
     sleep 8
-    for t in /proc/$upid/task/* /proc/$PRESENT_UPID/task/*; do echo "$t $(cat $t/comm) $(cut -d' ' -f1 $t/schedstat)"; done > /tmp/thr1.$label.$rate
     r1=$(reader_count); a1=$(cpu_ns "$upid"); b1=$(cpu_ns "$READER_UPID"); c1=$(cpu_ns "$PRESENT_UPID")
     wait_for "flood done" 30 floods_above "$before_flood"
     reader_settle
