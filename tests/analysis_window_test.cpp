@@ -467,6 +467,43 @@ TEST_F(AnalysisWindowTest, AStickSweptAtAThousandReportsASecondIsPacedAndItsPlot
     EXPECT_EQ(state->analysis.figures_changed, 0);
 }
 
+// The plots' kept backdrops (square, grid, circles, outline) follow what they show: at every
+// step of a stick reaching further round, and once its rest is known, the plot drawn over them
+// is the plot drawn with nothing kept.
+TEST_F(AnalysisWindowTest, APlotOverItsKeptBackdropIsThePlotDrawnAfresh) {
+    start_hid();
+    winsim::send_report(device, hid_pad.report({}, {128, 128, 0}));
+    winsim::pump();
+    press_a(state->hwnd);
+    const RECT plot = compute_analysis_layout(1, 1, state->analysis_window.dpi).stick_plot[0];
+    const auto plot_pixels = [&] {
+        std::vector<COLORREF> pixels;
+        for (LONG y = plot.top - 4; y < plot.bottom + 4; ++y)
+            for (LONG x = plot.left - 4; x < plot.right + 4; ++x) pixels.push_back(winsim::frame_pixel(analysis(), x, y));
+        return pixels;
+    };
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        // A quarter turn further at each step, out to the edge: the outline grows.
+        for (int i = 0; i < 12; ++i) {
+            const double a = 2.0 * pi * (step * 12 + i) / 48.0;
+            const int x = 128 + static_cast<int>(std::lround(127 * std::cos(a)));
+            const int y = 128 + static_cast<int>(std::lround(127 * std::sin(a)));
+            winsim::send_report(device, hid_pad.report({}, {x, y, 0}));
+            winsim::pump();
+            frame();
+        }
+        draw_analysis_now(state);
+        const std::vector<COLORREF> kept = plot_pixels();
+        release_analysis_canvas(&state->analysis_window);
+        draw_analysis_now(state);
+        const std::vector<COLORREF> fresh = plot_pixels();
+        int differing = 0;
+        for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != fresh[i];
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // A stick whose rows have yet to show their rest is paired again at every report; its window's
 // controls stay where they are, unmoved and unpainted, while the pairing comes out the same.
 TEST_F(AnalysisWindowTest, RowsPairedAgainAsTheyWereLeaveTheControlsAlone) {

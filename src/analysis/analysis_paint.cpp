@@ -2,6 +2,7 @@
 // colour for the whole picture), and plain text lines.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/analysis_layout.h"
 #include "analysis/analysis_report.h"
@@ -82,13 +83,16 @@ void line_dots(HDC dc, const plot_frame& f, double x0, double y0, double x1, dou
     }
 }
 
-void draw_stick_plot(HDC dc, const analysis_state& a, int k, const RECT& r, const brushes& p,
-                     const analysis_frame_text& t, UINT dpi) {
-    const stick_track& s = a.sticks[k];
-    const stick_figures fig = figure_stick(s);
+plot_frame frame_of(const RECT& r, bool y_up) {
+    return plot_frame{r, (r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0, (r.right - r.left) / 2.0 - 2.0, y_up};
+}
+
+// What moves seldom: the square, its grid and circles, and the outline reached so far.
+void draw_plot_backdrop(HDC dc, const stick_track& s, const stick_figures& fig, const RECT& r, const brushes& p,
+                        UINT dpi) {
     fill(dc, r, p.white.get());
     FrameRect(dc, &r, p.black.get());
-    plot_frame f = {r, (r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0, (r.right - r.left) / 2.0 - 2.0, s.y_up != 0};
+    const plot_frame f = frame_of(r, s.y_up != 0);
     const int thin = scale_to_dpi(1, dpi);
     const int small = scale_to_dpi(2, dpi);
     fill(dc, RECT{r.left + 1, f.py(0), r.right - 1, f.py(0) + thin}, p.grid.get());
@@ -111,18 +115,90 @@ void draw_stick_plot(HDC dc, const analysis_state& a, int k, const RECT& r, cons
             dot(dc, f.px(r0 * std::cos(a0)), f.py(r0 * std::sin(a0)), small, p.outline.get());
         }
     }
+}
 
-    // The trail of the last second, fading with age.
+bool backdrop_shows(const plot_backdrop& b, const RECT& area, UINT dpi, const stick_track& s,
+                    const stick_figures& fig) {
+    return b.buffer.dc != nullptr && b.area.left == area.left && b.area.top == area.top &&
+           b.area.right == area.right && b.area.bottom == area.bottom && b.dpi == dpi && b.y_up == s.y_up &&
+           b.rest_known == (fig.rest_known ? 1 : 0) &&
+           std::memcmp(&b.deadzone_percent, &fig.deadzone_percent, sizeof(double)) == 0 &&
+           std::memcmp(b.outline, s.outline.radius, sizeof(b.outline)) == 0;
+}
+
+// The backdrop of the plot at `r` copied over `area` (the plot and the face around it), drawn
+// again first when what it shows has moved. False when no bitmap could be kept for it.
+bool copy_plot_backdrop(HDC dc, plot_backdrop* b, HWND hwnd, const stick_track& s, const stick_figures& fig,
+                        const RECT& r, const RECT& area, const brushes& p, UINT dpi) {
+    const LONG width = area.right - area.left, height = area.bottom - area.top;
+    if (!backdrop_shows(*b, area, dpi, s, fig)) {
+        if (!back_buffer_fits(b->buffer, width, height) && !remake_back_buffer(&b->buffer, hwnd, width, height)) {
+            return false;
+        }
+        // Drawn where the plot sits relative to its area: the same pixels as on the picture.
+        const RECT local_area = {0, 0, width, height};
+        const RECT local = {r.left - area.left, r.top - area.top, r.right - area.left, r.bottom - area.top};
+        fill(b->buffer.dc, local_area, p.face.get());
+        draw_plot_backdrop(b->buffer.dc, s, fig, local, p, dpi);
+        b->area = area;
+        b->dpi = dpi;
+        b->y_up = s.y_up;
+        b->rest_known = fig.rest_known ? 1 : 0;
+        b->deadzone_percent = fig.deadzone_percent;
+        std::memcpy(b->outline, s.outline.radius, sizeof(b->outline));
+    }
+    BitBlt(dc, area.left, area.top, width, height, b->buffer.dc, 0, 0, SRCCOPY);
+    return true;
+}
+
+// The trail of the last second, fading with age, and the live dot. A trail dot that a newer one
+// covers whole (the same place; all are the same size) is left out: at 1,000 reports a second
+// most of a second's trail lies on far fewer pixels than it has points.
+void draw_plot_motion(HDC dc, const stick_track& s, const RECT& r, const brushes& p, const analysis_frame_text& t,
+                      UINT dpi) {
+    const plot_frame f = frame_of(r, s.y_up != 0);
+    const int small = scale_to_dpi(2, dpi);
     const int64_t span = static_cast<int64_t>(trail_ms) * t.frequency / 1000;
     const uint32_t held = s.trail_written < static_cast<uint32_t>(trail_size) ? s.trail_written : trail_size;
-    for (uint32_t i = 0; i < held; ++i) {
-        const trail_point& q = s.trail[(s.trail_written - held + i) % trail_size];
+    struct placed {
+        int x, y, shade;
+    };
+    placed dots[trail_size];
+    bool drawn[trail_size];
+    // Places taken by a newer dot, in an open-addressed table twice the trail's size.
+    constexpr uint32_t table_size = 2 * trail_size;
+    uint32_t taken[table_size] = {};
+    for (uint32_t n = held; n-- > 0;) {
+        drawn[n] = false;
+        const trail_point& q = s.trail[(s.trail_written - held + n) % trail_size];
         const int64_t age = t.now - q.stamp;
         if (age < 0 || age >= span || span <= 0) continue;
-        const int shade = static_cast<int>(age * trail_shades / span);
-        dot(dc, f.px(q.x), f.py(q.y), small, p.trail[shade].get());
+        dots[n] = placed{f.px(q.x), f.py(q.y), static_cast<int>(age * trail_shades / span)};
+        // 0 marks an empty entry: the place's key is never 0.
+        const uint32_t key = ((static_cast<uint32_t>(dots[n].x) & 0xFFFFu) << 16 | (static_cast<uint32_t>(dots[n].y) & 0xFFFFu)) + 1u;
+        uint32_t at = (key * 2654435761u) % table_size;
+        while (taken[at] != 0 && taken[at] != key) at = (at + 1) % table_size;
+        if (taken[at] == key) continue;
+        taken[at] = key;
+        drawn[n] = true;
+    }
+    for (uint32_t n = 0; n < held; ++n) {
+        if (drawn[n]) dot(dc, dots[n].x, dots[n].y, small, p.trail[dots[n].shade].get());
     }
     if (s.have_position) dot(dc, f.px(s.x), f.py(s.y), scale_to_dpi(7, dpi), p.live.get());
+}
+
+// The plot at `r`, over `area` around it (face-filled): its backdrop from `b` when one can be
+// kept (nullptr: drawn afresh), then what moves.
+void draw_stick_plot(HDC dc, const analysis_state& a, int k, const RECT& r, const RECT& area, plot_backdrop* b,
+                     HWND hwnd, const brushes& p, const analysis_frame_text& t, UINT dpi) {
+    const stick_track& s = a.sticks[k];
+    const stick_figures fig = figure_stick(s);
+    if (b == nullptr || !copy_plot_backdrop(dc, b, hwnd, s, fig, r, area, p, dpi)) {
+        fill(dc, area, p.face.get());
+        draw_plot_backdrop(dc, s, fig, r, p, dpi);
+    }
+    draw_plot_motion(dc, s, r, p, t, dpi);
 }
 
 // The bits of a range of `levels` values: 65536 is 16-bit.
@@ -313,8 +389,16 @@ HFONT create_analysis_font(UINT dpi) {
 namespace {
 
 // The whole picture into `dc`; every brush and the font's selection end with it.
+// The live dot at the edge of travel reaches past the plot's frame by a pixel or two: the face
+// around a plot is its own, laid again with it. The layout keeps more than this clear around
+// each plot.
+RECT plot_area(const RECT& plot, UINT dpi) {
+    const int overhang = scale_to_dpi(4, dpi);
+    return RECT{plot.left - overhang, plot.top - overhang, plot.right + overhang, plot.bottom + overhang};
+}
+
 void draw_picture(HDC dc, HFONT font, const analysis_state& a, const analysis_frame_text& t, const RECT& client,
-                  UINT dpi) {
+                  UINT dpi, plot_backdrop* backdrops, HWND hwnd) {
     const brushes p;
     const selected_object selected_font(dc, font);
     SetBkMode(dc, TRANSPARENT);
@@ -328,7 +412,7 @@ void draw_picture(HDC dc, HFONT font, const analysis_state& a, const analysis_fr
     RECT status_rect = l.status;
     DrawTextA(dc, status, -1, &status_rect, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX);
     for (int k = 0; k < l.stick_count; ++k) {
-        draw_stick_plot(dc, a, k, l.stick_plot[k], p, t, dpi);
+        draw_stick_plot(dc, a, k, l.stick_plot[k], plot_area(l.stick_plot[k], dpi), &backdrops[k], hwnd, p, t, dpi);
         draw_stick_text(dc, a, k, l.stick_text[k], dpi);
     }
     if (l.value_count > 0) {
@@ -367,17 +451,12 @@ int draw_analysis_plots(analysis_window_state* w, const analysis_state& figures,
     analysis_canvas& c = w->canvas;
     const UINT dpi = w->dpi;
     const analysis_layout l = compute_analysis_layout(figures.stick_count, figures.value_count, dpi);
-    // The live dot at the edge of travel reaches past the plot's frame by a pixel or two: the
-    // face is laid again around it too, as the whole picture lays it before drawing the plot.
-    // The layout keeps more than this clear around each plot.
-    const int overhang = scale_to_dpi(4, dpi);
     const brushes p;
     int count = 0;
     for (int k = 0; k < l.stick_count; ++k) {
         const RECT& plot = l.stick_plot[k];
-        const RECT area = {plot.left - overhang, plot.top - overhang, plot.right + overhang, plot.bottom + overhang};
-        fill(c.buffer.dc, area, p.face.get());
-        draw_stick_plot(c.buffer.dc, figures, k, plot, p, t, dpi);
+        const RECT area = plot_area(plot, dpi);
+        draw_stick_plot(c.buffer.dc, figures, k, plot, area, &c.backdrops[k], w->hwnd, p, t, dpi);
         rects[count++] = area;
     }
     c.plots_drawn = analysis_plots_signature(figures);
@@ -390,7 +469,7 @@ bool draw_analysis(analysis_window_state* w, const analysis_state& figures, cons
     GetClientRect(w->hwnd, &client);
     if (client.right <= 0 || client.bottom <= 0 || !canvas_for(w, client.right, client.bottom)) return false;
     analysis_canvas& c = w->canvas;
-    draw_picture(c.buffer.dc, c.font, figures, t, client, w->dpi);
+    draw_picture(c.buffer.dc, c.font, figures, t, client, w->dpi, c.backdrops, w->hwnd);
     c.drawn = 1;
     c.drawn_at = t.now;
     c.drawn_reports = t.reports_written;

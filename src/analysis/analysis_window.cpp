@@ -197,6 +197,7 @@ bool paint_analysis(const analysis_window_state& w, HDC dc, const RECT& area) {
 void release_analysis_canvas(analysis_window_state* w) {
     analysis_canvas& c = w->canvas;
     release_back_buffer(&c.buffer);
+    for (plot_backdrop& b : c.backdrops) release_back_buffer(&b.buffer);
     if (c.font != nullptr) DeleteObject(c.font);
     c = analysis_canvas{};
 }

@@ -25,8 +25,21 @@ constexpr UINT_PTR analysis_rumble_timer_id = 2;
 constexpr int analysis_statistics_per_second = 10;
 
 // The window's kept picture: drawn once a frame while its figures change, shown from here.
+// A stick plot's parts that change seldom (the face around it, its square, grid, circles and
+// outline), kept drawn: a frame copies them and draws only the trail and the live dot over them.
+struct plot_backdrop {
+    back_buffer buffer;  // the plot's area, from its top-left corner
+    RECT area;
+    UINT dpi;
+    uint8_t y_up;
+    uint8_t rest_known;
+    double deadzone_percent;
+    float outline[outline_sectors];
+};
+
 struct analysis_canvas {
     back_buffer buffer;
+    plot_backdrop backdrops[analysis_max_sticks];
     HFONT font;
     UINT font_dpi;
     uint8_t drawn;         // holds a picture of the figures
