@@ -475,10 +475,10 @@ TEST_F(HidSampling, MappingsRunAfterEveryReportAndOnceForAnEventDecodedNoFurther
         {"sizes that do not add up",
          [&] { send_packet(test_support::raw_hid_packet(chosen, 2, 2, buttons_report({3}))); }, 1},
         {"no reports", [&] { send_packet(test_support::raw_hid_packet(chosen, 2, 0, {})); }, 1},
-        {"event block not allocated",
+        {"an event block too long for the stack, not allocated",
          [&] {
              winsim::fail_nth(winsim::api::HeapAlloc, 1);
-             send(chosen, buttons_report({}));
+             send_batch(chosen, std::vector<bytes>(400, buttons_report({})));
          },
          0},
     };

@@ -31,6 +31,25 @@ void let_test_see(monitor_state* state, const row_changes& changes) {
     }
 }
 
+// A raw-input event's block: on the stack when it fits, as nearly every controller's does (a
+// heap block at every report is a cost of its own at 8,000 reports a second), else on the heap.
+class raw_packet {
+public:
+    explicit raw_packet(UINT size)
+        : data_(size <= sizeof(inline_) ? inline_
+                                        : static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, size))) {}
+    ~raw_packet() {
+        if (data_ != nullptr && data_ != inline_) HeapFree(GetProcessHeap(), 0, data_);
+    }
+    raw_packet(const raw_packet&) = delete;
+    raw_packet& operator=(const raw_packet&) = delete;
+    unsigned char* get() const { return data_; }
+
+private:
+    alignas(8) unsigned char inline_[1024];
+    unsigned char* data_;
+};
+
 // Returns whether a row changed as the view shows it; *decoded is the number of reports read
 // (0 when the event was refused or carried none).
 bool sample_hid_event(monitor_state* state, unsigned char* packet, UINT size, UINT read, DWORD* decoded) {
@@ -71,7 +90,8 @@ bool sample_hid_event(monitor_state* state, unsigned char* packet, UINT size, UI
 bool sample_hid(monitor_state* state, HRAWINPUT raw) {
     UINT size = 0;
     GetRawInputData(raw, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER));
-    auto* packet = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, size));
+    const raw_packet block(size);
+    unsigned char* packet = block.get();
     if (packet == nullptr) return false;
     // The block's length is what was allocated, whatever the call does with its size argument.
     const UINT allocated = size;
@@ -81,7 +101,6 @@ bool sample_hid(monitor_state* state, HRAWINPUT raw) {
     bool changed = sample_hid_event(state, packet, allocated, read, &decoded);
     // Mapped rows follow their sources even when this event changed nothing.
     if (decoded == 0) changed = apply_mappings(state) || changed;
-    HeapFree(GetProcessHeap(), 0, packet);
     // The first report shows the hat's value.
     return changed || (first_report && state->report_rate.reports.written > 0);
 }
@@ -134,7 +153,8 @@ bool read_pad_noting_change(monitor_state* state, uint64_t now_us) {
 bool xinput_event_announces(monitor_state* state, HRAWINPUT raw) {
     UINT size = 0;
     GetRawInputData(raw, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER));
-    auto* packet = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, size));
+    const raw_packet block(size);
+    unsigned char* packet = block.get();
     if (packet == nullptr) return true;
     const UINT allocated = size;
     const UINT read = GetRawInputData(raw, RID_INPUT, packet, &size, sizeof(RAWINPUTHEADER));
@@ -150,7 +170,6 @@ bool xinput_event_announces(monitor_state* state, HRAWINPUT raw) {
             announces = xinput_face_report_new(&state->xinput_poll, header.hDevice, last, event.size_hid);
         }
     }
-    HeapFree(GetProcessHeap(), 0, packet);
     return announces;
 }
 
