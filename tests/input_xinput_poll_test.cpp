@@ -54,16 +54,22 @@ protected:
     HWND main = nullptr;
     int timer_messages = 0;
 
-    void SetUp() override {
+    void SetUp() override { set_up(true); }
+    // With its HID side listed (`face`), as Windows and Wine list an XInput pad's; or without,
+    // as where its raw input does not come.
+    void set_up(bool face_listed) {
         winsim::reset();
         winsim::set_tick_model(GetParam());
         winsim::on_loop_ran_dry([] { ADD_FAILURE() << "the message loop idled with nothing left to play"; });
         winsim::install_xinput("xinput1_4.dll");
         winsim::set_pad(0, true);
         face.buttons = 10;
-        device = winsim::add_hid_device(face.descriptor(),
-                                        winsim::hid_interface_path(0x045E, 0x0B13, "&IG_00").c_str(), 0x045E,
-                                        0x0B13)[0];
+        device = nullptr;
+        if (face_listed) {
+            device = winsim::add_hid_device(face.descriptor(),
+                                            winsim::hid_interface_path(0x045E, 0x0B13, "&IG_00").c_str(), 0x045E,
+                                            0x0B13)[0];
+        }
         winsim::on_retrieve([this](const MSG& msg) {
             if (msg.message == WM_TIMER && msg.hwnd == main && main != nullptr) ++timer_messages;
         });
@@ -91,28 +97,40 @@ protected:
     }
 };
 
-TEST_P(XInputPollRunTest, AtRestThePadIsReadFourTimesASecondAndTheTimerTicksNoMore) {
-    int reads_before = 0, timers_before = 0, reads = -1, timers = -1;
-    script_start();
-    winsim::script([&] {
-        reads_before = winsim::xinput_get_state_calls();
-        timers_before = timer_messages;
-    });
-    script_wait(10000);
-    winsim::script([&] {
-        reads = winsim::xinput_get_state_calls() - reads_before;
-        timers = timer_messages - timers_before;
-        winsim::close_window(main);
-    });
-    ASSERT_EQ(winsim::run_winmain(), 0);
-    // Every 250 ms, to within a tick.
-    EXPECT_GE(reads, 38);
-    EXPECT_LE(reads, 41);
-    EXPECT_EQ(timers, reads) << "the timer ticks only to read the pad";
+// At rest a pad whose HID side is listed is not read at all, and nothing ticks; one whose HID
+// side is not listed (its raw input does not come) is read four times a second.
+TEST_P(XInputPollRunTest, AtRestThePadIsReadOnlyWhereItsRawInputDoesNotCome) {
+    const struct {
+        const char* what;
+        bool face_listed;
+        int least_reads, most_reads;  // over 10 s at rest
+    } cases[] = {{"its HID side listed", true, 0, 0}, {"no HID side listed", false, 38, 41}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_up(c.face_listed);
+        int reads_before = 0, timers_before = 0, reads = -1, timers = -1;
+        script_start();
+        winsim::script([&] {
+            reads_before = winsim::xinput_get_state_calls();
+            timers_before = timer_messages;
+        });
+        script_wait(10000);
+        winsim::script([&] {
+            reads = winsim::xinput_get_state_calls() - reads_before;
+            timers = timer_messages - timers_before;
+            winsim::close_window(main);
+        });
+        ASSERT_EQ(winsim::run_winmain(), 0);
+        // Every 250 ms, to within a tick.
+        EXPECT_GE(reads, c.least_reads);
+        EXPECT_LE(reads, c.most_reads);
+        EXPECT_EQ(timers, reads) << "the timer ticks only to read the pad";
+    }
 }
 
 TEST_P(XInputPollRunTest, AChangeWithNoRawInputShowsWithinAQuarterSecond) {
     std::vector<int> shown_after;  // ms from each change to its tile turning red or white
+    set_up(false);
     script_start();
     for (int round = 0; round < 4; ++round) {
         const bool press = round % 2 == 0;
@@ -271,7 +289,7 @@ TEST_P(XInputPollRunTest, AChangedReportIsReadAtItsEventAndARepeatIsNot) {
 }
 
 // A pad whose raw input announced its changes is not read at rest, and the timer sleeps; one
-// whose change came with no event (raw input that does not come) is read at rest for good.
+// whose changes came with no event, its raw input not coming, is read at rest for good.
 TEST_P(XInputPollRunTest, RawInputThatAnnouncesTheChangesEndsTheReadsAtRest) {
     const struct {
         const char* what;
@@ -281,7 +299,7 @@ TEST_P(XInputPollRunTest, RawInputThatAnnouncesTheChangesEndsTheReadsAtRest) {
                  {"changes with no event", false, 19, 21}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        set_up(c.with_events);
         int reads_before = 0, timers_before = 0, reads = -1, timers = -1;
         script_start();
         for (int k = 0; k < 4; ++k) {

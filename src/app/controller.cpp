@@ -6,6 +6,7 @@
 #include "app/controller_names.h"
 #include "app/device_answers.h"
 #include "app/sampling.h"
+#include "input/controller_list.h"
 #include "input/device_list.h"
 #include "input/hid_rows.h"
 #include "input/report_rate.h"
@@ -20,6 +21,7 @@ void take_xinput_user(monitor_state* state, int32_t user) {
     state->input_source = input_source::xinput;
     // Whether a pad's raw input announces its changes is learnt again for each pad taken.
     state->xinput_poll = xinput_poll_clock{};
+    xinput_note_listed(&state->xinput_poll, lists_xinput_interface(state->controllers));
     snprintf(state->device_name, sizeof(state->device_name), "%s", "XInput Controller");
     state->input_count = build_xinput_rows(state->inputs);
     read_xinput_pad_info(state->xinput_extras, static_cast<DWORD>(user), &state->controller.xinput_pad);

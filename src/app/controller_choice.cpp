@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/mapping_window.h"
 #include "input/controller_scan.h"
+#include "input/xinput_rows.h"
 #include "mapping/kept_mappings.h"
 #include "mapping/mapping_table.h"
 #include "platform/diag.h"
@@ -108,6 +109,8 @@ void refresh_controller_list(monitor_state* state) {
     scan_controllers(&state->controllers, state->xinput_get_state, &state->pad_rows,
                      identity_lookup{look_up_identity, state});
     forget_gone_identities(state);
+    // An XInput pad whose HID side the list now holds announces its changes through raw input.
+    xinput_note_listed(&state->xinput_poll, lists_xinput_interface(state->controllers));
     show_controller_menu(state);
 }
 

@@ -132,6 +132,14 @@ bool names_xinput_interface(const char* path) {
     return false;
 }
 
+bool lists_xinput_interface(const controller_list& list) {
+    for (int i = 0; i < list.count && i < max_controllers; ++i) {
+        const controller_entry& e = list.entries[i];
+        if (e.id.source == input_source::hid && names_xinput_interface(e.id.path)) return true;
+    }
+    return false;
+}
+
 bool is_known_virtual_pad(uint16_t vendor_id, uint16_t product_id) {
     for (const usb_ids& ids : virtual_pad_ids) {
         if (ids.vendor_id == vendor_id && ids.product_id == product_id) return true;

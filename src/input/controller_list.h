@@ -66,6 +66,8 @@ int step_controller(const controller_list& list, int current, int step);
 
 // Microsoft's convention for the HID side of an XInput pad: "IG_" in its interface path.
 bool names_xinput_interface(const char* path);
+// Whether the list holds such an interface.
+bool lists_xinput_interface(const controller_list& list);
 // The IDs of a driver that makes virtual pads (the drivers' own published IDs).
 bool is_known_virtual_pad(uint16_t vendor_id, uint16_t product_id);
 // Sets both marks on every entry from what the list holds.

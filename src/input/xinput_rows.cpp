@@ -165,8 +165,10 @@ bool xinput_face_report_new(xinput_poll_clock* clock, HANDLE device, const unsig
     return !same;
 }
 
+void xinput_note_listed(xinput_poll_clock* clock, bool listed) { clock->listed = listed ? 1 : 0; }
+
 bool xinput_raw_input_trusted(const xinput_poll_clock* clock) {
-    return clock->announced >= xinput_announced_to_trust && !clock->unannounced;
+    return (clock->listed || clock->announced >= xinput_announced_to_trust) && !clock->unannounced;
 }
 
 bool xinput_pad_awake(const xinput_poll_clock* clock, uint64_t now_us) {

@@ -49,6 +49,7 @@ struct xinput_poll_clock {
     uint64_t last_event_us;
     uint8_t announced;    // changes read within the awake spell of an event (counted up to the trust)
     uint8_t unannounced;  // a read at rest found a change no event announced
+    uint8_t listed;       // an XInput pad's HID side (an IG_ interface) is listed: raw input comes
     // The last report of the pad's raw input, by device, so that a repeat is told from a change.
     HANDLE face_device;
     uint8_t face_length;  // 0: none kept (or too long to keep)
@@ -65,7 +66,11 @@ void xinput_note_activity(xinput_poll_clock* clock, uint64_t now_us);
 void xinput_note_event(xinput_poll_clock* clock, uint64_t now_us);
 // A read at `now_us` found the pad changed: announced by an event, or not.
 void xinput_note_change(xinput_poll_clock* clock, uint64_t now_us);
-// Whether the pad's raw input is known to announce its changes: then it is not read at rest.
+// Whether the device list holds an XInput pad's HID side, whose raw input announces the pad's
+// changes; where none is listed, the pad's raw input does not come.
+void xinput_note_listed(xinput_poll_clock* clock, bool listed);
+// Whether the pad's raw input is known to announce its changes (its HID side is listed, or it
+// has announced a few), and no change came unannounced: then it is not read at rest.
 bool xinput_raw_input_trusted(const xinput_poll_clock* clock);
 void xinput_note_poll(xinput_poll_clock* clock, uint64_t now_us);
 // Within the awake spell after the last event or change: read once a frame.
