@@ -31,23 +31,33 @@ void let_test_see(monitor_state* state, const row_changes& changes) {
     }
 }
 
-// A raw-input event's block: on the stack when it fits, as nearly every controller's does (a
-// heap block at every report is a cost of its own at 8,000 reports a second), else on the heap.
-class raw_packet {
+// A raw-input event's block, read: on the stack when it fits, as nearly every controller's does
+// (a heap block at every report is a cost of its own at 8,000 reports a second), else on the
+// heap. `data()` is null when no block could be had.
+class raw_event_block {
 public:
-    explicit raw_packet(UINT size)
-        : data_(size <= sizeof(inline_) ? inline_
-                                        : static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, size))) {}
-    ~raw_packet() {
+    explicit raw_event_block(HRAWINPUT raw) {
+        GetRawInputData(raw, RID_INPUT, nullptr, &size_, sizeof(RAWINPUTHEADER));
+        data_ = size_ <= sizeof(inline_) ? inline_ : static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, size_));
+        if (data_ == nullptr) return;
+        // The block's length is what was allocated, whatever the call does with its size argument.
+        UINT size = size_;
+        read_ = GetRawInputData(raw, RID_INPUT, data_, &size, sizeof(RAWINPUTHEADER));
+    }
+    ~raw_event_block() {
         if (data_ != nullptr && data_ != inline_) HeapFree(GetProcessHeap(), 0, data_);
     }
-    raw_packet(const raw_packet&) = delete;
-    raw_packet& operator=(const raw_packet&) = delete;
-    unsigned char* get() const { return data_; }
+    raw_event_block(const raw_event_block&) = delete;
+    raw_event_block& operator=(const raw_event_block&) = delete;
+    unsigned char* data() const { return data_; }
+    UINT size() const { return size_; }  // as allocated
+    UINT read() const { return read_; }  // what the platform said it copied
 
 private:
     alignas(8) unsigned char inline_[1024];
-    unsigned char* data_;
+    unsigned char* data_ = nullptr;
+    UINT size_ = 0;
+    UINT read_ = 0;
 };
 
 // Returns whether a row changed as the view shows it; *decoded is the number of reports read
@@ -88,17 +98,11 @@ bool sample_hid_event(monitor_state* state, unsigned char* packet, UINT size, UI
 }
 
 bool sample_hid(monitor_state* state, HRAWINPUT raw) {
-    UINT size = 0;
-    GetRawInputData(raw, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER));
-    const raw_packet block(size);
-    unsigned char* packet = block.get();
-    if (packet == nullptr) return false;
-    // The block's length is what was allocated, whatever the call does with its size argument.
-    const UINT allocated = size;
-    const UINT read = GetRawInputData(raw, RID_INPUT, packet, &size, sizeof(RAWINPUTHEADER));
+    const raw_event_block block(raw);
+    if (block.data() == nullptr) return false;
     const bool first_report = state->report_rate.reports.written == 0;
     DWORD decoded = 0;
-    bool changed = sample_hid_event(state, packet, allocated, read, &decoded);
+    bool changed = sample_hid_event(state, block.data(), block.size(), block.read(), &decoded);
     // Mapped rows follow their sources even when this event changed nothing.
     if (decoded == 0) changed = apply_mappings(state) || changed;
     // The first report shows the hat's value.
@@ -151,13 +155,11 @@ bool read_pad_noting_change(monitor_state* state, uint64_t now_us) {
 // Whether an event from the XInput pad's raw input brings a report other than the last one: a
 // change the pad announces. One that cannot be read counts as a change.
 bool xinput_event_announces(monitor_state* state, HRAWINPUT raw) {
-    UINT size = 0;
-    GetRawInputData(raw, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER));
-    const raw_packet block(size);
-    unsigned char* packet = block.get();
+    const raw_event_block block(raw);
+    unsigned char* packet = block.data();
     if (packet == nullptr) return true;
-    const UINT allocated = size;
-    const UINT read = GetRawInputData(raw, RID_INPUT, packet, &size, sizeof(RAWINPUTHEADER));
+    const UINT allocated = block.size();
+    const UINT read = block.read();
     bool announces = true;
     if (read == allocated && raw_hid_reports_fit(allocated, 0, 0)) {
         RAWINPUTHEADER header;
