@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,17 @@ protected:
         winsim::script([this] { main = winsim::find_window("VantorelClass"); });
         script_wait(6000);
     }
+    // Counts the pad's reads and the timer's messages over `ms`, then closes the window.
+    void script_count_then_close(int ms, int* reads, int* timers) {
+        auto before = std::make_shared<std::pair<int, int>>();
+        winsim::script([this, before] { *before = {winsim::xinput_get_state_calls(), timer_messages}; });
+        script_wait(ms);
+        winsim::script([this, before, reads, timers] {
+            *reads = winsim::xinput_get_state_calls() - before->first;
+            *timers = timer_messages - before->second;
+            winsim::close_window(main);
+        });
+    }
     bool tile_red(int index) const { return winsim::frame_pixel(main, 45 + 80 * index, 125) == 0x0000FF; }
 
     static XINPUT_GAMEPAD pressing(WORD buttons) {
@@ -108,18 +120,9 @@ TEST_P(XInputPollRunTest, AtRestThePadIsReadOnlyWhereItsRawInputDoesNotCome) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         set_up(c.face_listed);
-        int reads_before = 0, timers_before = 0, reads = -1, timers = -1;
+        int reads = -1, timers = -1;
         script_start();
-        winsim::script([&] {
-            reads_before = winsim::xinput_get_state_calls();
-            timers_before = timer_messages;
-        });
-        script_wait(10000);
-        winsim::script([&] {
-            reads = winsim::xinput_get_state_calls() - reads_before;
-            timers = timer_messages - timers_before;
-            winsim::close_window(main);
-        });
+        script_count_then_close(10000, &reads, &timers);
         ASSERT_EQ(winsim::run_winmain(), 0);
         // Every 250 ms, to within a tick.
         EXPECT_GE(reads, c.least_reads);
@@ -300,7 +303,7 @@ TEST_P(XInputPollRunTest, RawInputThatAnnouncesTheChangesEndsTheReadsAtRest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         set_up(c.with_events);
-        int reads_before = 0, timers_before = 0, reads = -1, timers = -1;
+        int reads = -1, timers = -1;
         script_start();
         for (int k = 0; k < 4; ++k) {
             winsim::script([&, k] {
@@ -313,16 +316,7 @@ TEST_P(XInputPollRunTest, RawInputThatAnnouncesTheChangesEndsTheReadsAtRest) {
         }
         // Past the second in which the rate line's count of them comes down.
         script_wait(1200);
-        winsim::script([&] {
-            reads_before = winsim::xinput_get_state_calls();
-            timers_before = timer_messages;
-        });
-        script_wait(5000);
-        winsim::script([&] {
-            reads = winsim::xinput_get_state_calls() - reads_before;
-            timers = timer_messages - timers_before;
-            winsim::close_window(main);
-        });
+        script_count_then_close(5000, &reads, &timers);
         ASSERT_EQ(winsim::run_winmain(), 0);
         EXPECT_GE(reads, c.least_reads);
         EXPECT_LE(reads, c.most_reads);
