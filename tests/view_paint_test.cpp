@@ -59,7 +59,7 @@ TEST_F(ViewPaintTest, TwentyXInputRowsFillThreeGridRows) {
     // Beside the meter the device text stops 10 px short of its frame.
     expect_text({"Device: XInput Controller (user 0)", {20, 410, 730, 490}, device_format, black, -16, FW_NORMAL});
     expect_text({"Inputs: 20 (20 buttons, 0 values)", {20, 430, 730, 490}, device_format, black, -16, FW_NORMAL});
-    expect_text({"00000000000000000000", {20, 20, 760, 50}, 0, black, -16, FW_NORMAL});
+    expect_text({"00000000000000000000", {20, 20, 264, 50}, 0, black, -16, FW_NORMAL});
 }
 
 TEST_F(ViewPaintTest, SixtyFourRowsGrowTheWindowAndMoveTheButtonUnderTheDeviceText) {
@@ -100,8 +100,8 @@ TEST_F(ViewPaintTest, StateCharactersAreOneExactlyForTheRedTiles) {
     state.inputs[13].state = -7;  // any nonzero state is active
     show_row_states(&state);
     paint();
-    ASSERT_NE(find_text_at(RECT{20, 20, 760, 50}), nullptr);
-    const std::string shown = find_text_at(RECT{20, 20, 760, 50})->text;
+    ASSERT_NE(find_text_at(RECT{20, 20, 264, 50}), nullptr);
+    const std::string shown = find_text_at(RECT{20, 20, 264, 50})->text;
     EXPECT_EQ(shown, state.input_state_text);
     ASSERT_EQ(shown.size(), 20u);
     for (int i = 0; i < 20; ++i) {
@@ -116,7 +116,7 @@ TEST_F(ViewPaintTest, StateCharactersAreOneExactlyForTheRedTiles) {
     state.inputs[5].state = 0;
     show_row_states(&state);
     paint();
-    EXPECT_EQ(find_text_at(RECT{20, 20, 760, 50})->text, "10000000100001000001");
+    EXPECT_EQ(find_text_at(RECT{20, 20, 264, 50})->text, "10000000100001000001");
     expect_tile(5, white);
 }
 

@@ -36,7 +36,7 @@ TEST_F(SelectionPromptTest, PanelCoversTheTopLeftAndIsEmptyBeforeASource) {
     EXPECT_TRUE(area_is(panel, background));
     // Just right of and below the panel the view shows through.
     EXPECT_EQ(px(20 + 80 * 5 + 25, 125), white);
-    EXPECT_NE(find_text_at(RECT{20, 20, 760, 50}), nullptr);  // drawn, then covered
+    EXPECT_EQ(find_text_at(RECT{20, 20, 264, 50}), nullptr);  // the state line, under the panel whole
     EXPECT_EQ(find_text_at(prompt_rect()), nullptr);
 }
 

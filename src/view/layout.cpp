@@ -35,6 +35,12 @@ constexpr LONG label_width = tile_pitch - 4;
 constexpr LONG text_left = 20;
 constexpr LONG text_right = 760;
 constexpr RECT state_text_rect = {text_left, 20, text_right, 50};
+// The state line holds a '0' or '1' for each row, up to 64 to a line, in the main font (Arial at
+// 16 px, whose digits are all 0.556 em, 8.9 px; 12 leaves room for a font drawn wider): its
+// rectangle is as wide as its digits can be, so a change repaints and presents that much rather
+// than the line's whole width.
+constexpr LONG state_char_width = 12;
+constexpr LONG state_text_slack = 4;
 constexpr LONG state_text_two_lines_bottom = 60;
 // The device text begins 70 px into the pitch of the grid row after the last one, and is two
 // lines and a spare one tall.
@@ -74,6 +80,9 @@ view_layout layout_at_96(int rows) {
 
     l.state_text = state_text_rect;
     if (rows > state_text_line_chars) l.state_text.bottom = state_text_two_lines_bottom;
+    const int line_chars = rows < 1 ? 1 : rows < state_text_line_chars ? rows : state_text_line_chars;
+    const LONG state_right = text_left + line_chars * state_char_width + state_text_slack;
+    if (state_right < l.state_text.right) l.state_text.right = state_right;
     const LONG device_top = grid_top + tile_pitch * l.grid_rows + device_text_gap;
     // A long name runs to the rectangle's right edge; beside the meter that would be over it.
     const LONG device_right =

@@ -53,7 +53,9 @@ RECT clipped(const RECT& r, LONG width) { return rect(r.left, r.top, r.right < w
 RECT element_box_at_96(const view_layout& l, view_element element) {
     switch (element) {
     case view_element::state_text:
-        return rect(l.state_text.left, l.state_text.top, l.state_text.left + state_text_chars * char_width_bound,
+        // A character a row, up to a line's worth.
+        return rect(l.state_text.left, l.state_text.top,
+                    l.state_text.left + (l.rows < 1 ? 1 : l.rows < state_text_chars ? l.rows : state_text_chars) * char_width_bound,
                     l.state_text.top + line_height * (l.rows > state_text_line_chars ? 2 : 1));
     case view_element::device_text:
         // The ellipsis keeps the name inside the rectangle's width.
