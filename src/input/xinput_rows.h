@@ -21,21 +21,23 @@ int build_xinput_rows(input_entry* rows);
 // row's state, value or place changed.
 bool update_xinput_rows(const XINPUT_GAMEPAD& pad, input_entry* rows, int count, row_changes* changes);
 
-// When the XInput pad is read besides its raw-input events. XInput's state can reach the pad's
-// reader after the raw-input event that announced it (Wine's does), so for a while after each
-// event from the pad, and after each change it showed, it is read at the frame ticks, at most
-// once a frame however many events come. At rest it is read only now and then, often enough that a pad whose HID side sends nothing still shows its changes within a
-// quarter of a second; and not at all once its raw input has been seen to announce its changes:
-// a few changes read within the awake spell of one of its events, and none found by a read at
-// rest that no event announced. A change that a read at rest finds unannounced means the raw
-// input does not (always) come, and the reads at rest go on for good. Plain arithmetic on the
-// performance counter's microseconds.
+// When the XInput pad is read besides its raw-input events (each event whose report differs
+// from the last is read at once, by app/sampling). XInput's state can reach the pad's reader
+// after the raw-input event that announced it (Wine's does), so for a while after each event
+// from the pad, and after each change it showed, it is read at every frame tick too. At rest it
+// is not read at all where its raw input is known to announce its changes: its HID side (an
+// IG_ interface) is listed, or a few changes were read within the awake spell of one of its
+// events, and no read at rest found a change no event announced. Otherwise it is read now and
+// then, often enough that a pad whose HID side sends nothing still shows its changes within a
+// quarter of a second. A change that a read at rest finds unannounced means the raw input does
+// not (always) come, and the reads at rest go on for good. Plain arithmetic on the performance
+// counter's microseconds.
 // How long the pad stays awake after an event or a change, and how often it is read at rest.
 constexpr uint64_t xinput_awake_us = 250000;
 constexpr uint64_t xinput_rest_poll_us = 250000;
-// While awake, reads at least this far apart: a burst of events is read about once a frame,
-// and every frame tick reads (the timer's shortest period is 10 ms), so that a press held for
-// two frames is never missed between two reads a frame and a half apart.
+// While awake, the ticks' reads at least this far apart: every frame tick reads (the timer's
+// shortest period is 10 ms) unless an event's read just came, so that a press held for two
+// frames is never missed between two reads a frame and a half apart.
 constexpr uint64_t xinput_awake_poll_us = 8000;
 // Announced changes before the raw input is trusted to bring every change.
 constexpr uint8_t xinput_announced_to_trust = 3;
@@ -73,8 +75,8 @@ void xinput_note_listed(xinput_poll_clock* clock, bool listed);
 // has announced a few), and no change came unannounced: then it is not read at rest.
 bool xinput_raw_input_trusted(const xinput_poll_clock* clock);
 void xinput_note_poll(xinput_poll_clock* clock, uint64_t now_us);
-// Within the awake spell after the last event or change: read once a frame.
+// Within the awake spell after the last event or change: read at every frame tick.
 bool xinput_pad_awake(const xinput_poll_clock* clock, uint64_t now_us);
-// Whether a read at `now_us` is due: while awake once a frame, at rest once a rest period has
+// Whether a frame tick at `now_us` reads: while awake at every tick, at rest once a rest period has
 // gone by since the last read (never while the raw input is trusted), and when never read.
 bool xinput_poll_due(const xinput_poll_clock* clock, uint64_t now_us);
