@@ -150,12 +150,10 @@ bool is_known_virtual_pad(uint16_t vendor_id, uint16_t product_id) {
 void mark_controllers(controller_list* list) {
     const int count = list->count < max_controllers ? list->count : max_controllers;
     bool any_xinput = false;
-    bool any_xinput_interface = false;
     for (int i = 0; i < count; ++i) {
-        const controller_entry& e = list->entries[i];
-        if (e.id.source == input_source::xinput) any_xinput = true;
-        if (e.id.source == input_source::hid && names_xinput_interface(e.id.path)) any_xinput_interface = true;
+        if (list->entries[i].id.source == input_source::xinput) any_xinput = true;
     }
+    const bool any_xinput_interface = lists_xinput_interface(*list);
     // Windows says which HID interface belongs to some XInput pad, not to which user: with two
     // pads, each of both sides may be either.
     for (int i = 0; i < count; ++i) {
