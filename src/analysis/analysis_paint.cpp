@@ -188,13 +188,13 @@ void draw_plot_motion(HDC dc, const stick_track& s, const RECT& r, const brushes
     if (s.have_position) dot(dc, f.px(s.x), f.py(s.y), scale_to_dpi(7, dpi), p.live.get());
 }
 
-// The plot at `r`, over `area` around it (face-filled): its backdrop from `b` when one can be
-// kept (nullptr: drawn afresh), then what moves.
+// The plot at `r`, over `area` around it (face-filled): its backdrop from `b` (drawn afresh
+// when no bitmap can be kept for it), then what moves.
 void draw_stick_plot(HDC dc, const analysis_state& a, int k, const RECT& r, const RECT& area, plot_backdrop* b,
                      HWND hwnd, const brushes& p, const analysis_frame_text& t, UINT dpi) {
     const stick_track& s = a.sticks[k];
     const stick_figures fig = figure_stick(s);
-    if (b == nullptr || !copy_plot_backdrop(dc, b, hwnd, s, fig, r, area, p, dpi)) {
+    if (!copy_plot_backdrop(dc, b, hwnd, s, fig, r, area, p, dpi)) {
         fill(dc, area, p.face.get());
         draw_plot_backdrop(dc, s, fig, r, p, dpi);
     }

@@ -29,10 +29,10 @@ bool same_fit(const fitted_font& f, const view_item& item, LONG width, const cha
 }
 
 // The item's font, or the first of its narrower fonts in which the text fits its rectangle;
-// the choice is remembered in `fit` (when given) for the next time the same text is drawn there.
+// the choice is remembered in `fit` for the next time the same text is drawn there.
 void select_fitting_font(HDC dc, selected_object* fonts, const view_item& item, const char* text, fitted_font* fit) {
     const LONG width = item.rect.right - item.rect.left;
-    if (fit != nullptr && same_fit(*fit, item, width, text)) {
+    if (same_fit(*fit, item, width, text)) {
         fonts->select(fit->font);
         return;
     }
@@ -43,15 +43,15 @@ void select_fitting_font(HDC dc, selected_object* fonts, const view_item& item, 
         chosen = narrower;
         select_item_font(fonts, narrower);
     }
-    if (fit == nullptr) return;
     fit->font = nullptr;
-    if (chosen == nullptr || std::strlen(text) >= sizeof(fit->text)) return;
+    const size_t length = std::strlen(text);
+    if (chosen == nullptr || length >= sizeof(fit->text)) return;
     fit->font = chosen;
     fit->width = width;
     fit->tried[0] = item.font;
     fit->tried[1] = item.narrower[0];
     fit->tried[2] = item.narrower[1];
-    std::memcpy(fit->text, text, std::strlen(text) + 1);
+    std::memcpy(fit->text, text, length + 1);
 }
 
 void draw_item(HDC dc, selected_object* fonts, const display_list& frame, int slot, fitted_font* fitted) {
@@ -67,7 +67,7 @@ void draw_item(HDC dc, selected_object* fonts, const display_list& frame, int sl
     case item_kind::text: {
         char text[1024];
         item_text(frame, slot, text, sizeof(text));
-        select_fitting_font(dc, fonts, item, text, fitted != nullptr ? &fitted[slot] : nullptr);
+        select_fitting_font(dc, fonts, item, text, &fitted[slot]);
         SetTextColor(dc, item.color);
         view::draw_text(dc, text, item.rect, item.format);
         break;
@@ -88,7 +88,7 @@ void fill_background(HDC dc, const RECT* rects, int count) {
 }
 
 // The background over each rectangle, then the chosen items in drawing order. The DC's own
-// font is selected again at the end. `fitted` (or nullptr) remembers the fonts texts fitted in.
+// font is selected again at the end. `fitted` remembers the fonts texts fitted in.
 void draw_frame_parts(HDC dc, const display_list& frame, const RECT* rects, int count, const bool* redraw,
                       fitted_font* fitted) {
     fill_background(dc, rects, count);
