@@ -29,6 +29,7 @@
 #include "input/hid_rows.h"
 #include "input/hotplug.h"
 #include "input/report_rate.h"
+#include "platform/counter_clock.h"
 #include "input/xinput_binding.h"
 #include "mapping/kept_mappings.h"
 #include "mapping/mapping_table.h"
@@ -132,8 +133,8 @@ void read_rates(monitor_state& st) {
     if (summary.standard_hz != 0 && nearest_standard_rate(static_cast<uint32_t>(summary.standard_hz)) == 0) {
         std::abort();
     }
-    report_rate_moving(&st.report_rate, summary.reports == 0);
-    report_rate_moving(&st.report_rate, summary.reports != 0);
+    report_rate_moving(&st.report_rate, summary.reports == 0, counter_ticks());
+    report_rate_moving(&st.report_rate, summary.reports != 0, counter_ticks());
 }
 
 std::string text_from(reader& in) {

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/sampling.h"
 #include "input/report_rate.h"
+#include "platform/counter_clock.h"
 #include "support/input_support.h"
 #include "support/main_window.h"
 #include "support/work_dir.h"
@@ -120,7 +121,7 @@ TEST_F(ReportRateTest, DistinctReportsDifferFromTheOneBeforeAnywhereInTheirBytes
     };
     uint32_t distinct = 0;
     for (const auto& step : sequence) {
-        count_hid_reports(rate, step.first->data(), static_cast<DWORD>(step.first->size()), 1);
+        count_hid_reports(rate, step.first->data(), static_cast<DWORD>(step.first->size()), 1, counter_ticks());
         if (step.second) ++distinct;
         EXPECT_EQ(rate->distinct.written, distinct) << "after " << rate->reports.written << " reports";
     }
@@ -128,11 +129,11 @@ TEST_F(ReportRateTest, DistinctReportsDifferFromTheOneBeforeAnywhereInTheirBytes
     bytes batch = a;
     batch.insert(batch.end(), a.begin(), a.end());
     batch.insert(batch.end(), b.begin(), b.end());
-    count_hid_reports(rate, batch.data(), 200, 3);
+    count_hid_reports(rate, batch.data(), 200, 3, counter_ticks());
     EXPECT_EQ(rate->reports.written, sequence.size() + 3);
     EXPECT_EQ(rate->distinct.written, distinct + 1);
-    count_hid_reports(rate, batch.data(), 0, 3);
-    count_hid_reports(rate, batch.data(), 200, 0);
+    count_hid_reports(rate, batch.data(), 0, 3, counter_ticks());
+    count_hid_reports(rate, batch.data(), 200, 0, counter_ticks());
     EXPECT_EQ(rate->reports.written, sequence.size() + 3);
 }
 
@@ -155,7 +156,7 @@ TEST_F(ReportRateTest, XInputCountsPacketNumberStepsFromTheFirstPoll) {
     reset_report_rate(rate);
     EXPECT_EQ(read_report_rate(rate).xinput, 0);
     EXPECT_EQ(rate->reports.written, 0u);
-    EXPECT_TRUE(report_rate_moving(rate, shown_zero)) << "the 5 on the view is still to be replaced by 0";
+    EXPECT_TRUE(report_rate_moving(rate, shown_zero, counter_ticks())) << "the 5 on the view is still to be replaced by 0";
     count_xinput_packet(rate, 7);
     EXPECT_EQ(rate->reports.written, 0u) << "after a reset the next number is a starting point again";
 }

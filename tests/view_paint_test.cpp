@@ -1,5 +1,6 @@
 // The main view and its test panel as the window presents them on winsim: pixels of the last
 // frame, its text runs, and what failing GDI calls and the frame timer leave of them.
+#include "platform/counter_clock.h"
 #include "support/view_paint_fixture.h"
 
 #include <cstring>
@@ -271,7 +272,7 @@ TEST_F(ViewPaintTest, AFrameOnlyReadsTheRecord) {
     state.inputs[3].state = 1;
     for (int k = 0; k < 250; ++k) {
         const unsigned char report[2] = {1, static_cast<unsigned char>(k)};
-        count_hid_reports(&state.report_rate, report, sizeof(report), 1);
+        count_hid_reports(&state.report_rate, report, sizeof(report), 1, counter_ticks());
         winsim::advance(4);
     }
     const size_t disk = winsim::file_log().size();
@@ -644,7 +645,7 @@ TEST_F(ViewPaintTest, AFrameThatShowsNothingLeavesTheNextChangeDrawnAtOnce) {
     state.inputs[3].state = 1;
     show_row_states(&state);
     note_view_changed(&state);
-    paint_if_due(&state);
+    EXPECT_TRUE(paint_if_due(&state, counter_now_us()));
     EXPECT_GT(winsim::frames_presented(state.hwnd), frames);
 }
 

@@ -1,4 +1,5 @@
 // Frames drawn only where something changed give the same pixels as whole frames.
+#include "platform/counter_clock.h"
 #include "support/view_paint_fixture.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST_F(PartialFrameTest, FramesWithValuesTheRateLineAndThePressFiguresEqualWhole
     auto reports = [&](DWORD count) {
         std::vector<unsigned char> batch(4 * count);
         for (DWORD k = 0; k < count; ++k) batch[4 * k] = static_cast<unsigned char>(k);
-        count_hid_reports(&state.report_rate, batch.data(), 4, count);
+        count_hid_reports(&state.report_rate, batch.data(), 4, count, counter_ticks());
     };
     step("value rows appear", [&] {
         axis(2, 128, 0.5f);

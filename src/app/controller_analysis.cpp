@@ -152,7 +152,7 @@ void toggle_analysis_window(monitor_state* state) {
     if (state->report_rate.reports.written > 0 || state->controller.xinput_state_known) analysis_after_input(state);
     draw_analysis_now(state);
     // The window's frames come from the frame timer, which now runs while it shows.
-    keep_frame_timer(state);
+    keep_frame_timer(state, counter_moment_now());
 }
 
 void release_analysis(monitor_state* state) {

@@ -12,26 +12,27 @@
 namespace {
 
 // Whether the rate line's count still falls to the 0/s it will show without another report.
-bool readout_moving(const monitor_state* state) {
-    return state->input_count > 0 && report_rate_moving(&state->report_rate, rate_shown_zero(state->view));
+bool readout_moving(const monitor_state* state, int64_t now_ticks) {
+    return state->input_count > 0 &&
+           report_rate_moving(&state->report_rate, rate_shown_zero(state->view), now_ticks);
 }
 
 // When the rate line's count reaches 0/s: a second after the newest report; 0 for none.
-uint64_t readout_zero_us(const monitor_state* state, uint64_t now_us) {
+uint64_t readout_zero_us(const monitor_state* state, const counter_moment& now) {
     const report_rate_state& rate = state->report_rate;
     if (rate.reports.written == 0) return 0;
     const int64_t newest = rate.reports.stamps[(rate.reports.written - 1) % report_ring_size];
-    const int64_t age = counter_ticks() - newest;
+    const int64_t age = now.ticks - newest;
     const uint64_t age_us =
         age > 0 ? static_cast<uint64_t>(age) * 1000000u / static_cast<uint64_t>(counter_frequency()) : 0;
-    return age_us >= 1000000u ? now_us : now_us + (1000000u - age_us);
+    return age_us >= 1000000u ? now.us : now.us + (1000000u - age_us);
 }
 
-// Whether the rate line's count may be drawn anew at `now_us`: a quarter of a second after it
+// Whether the rate line's count may be drawn anew at `now`: a quarter of a second after it
 // last was, or at once when it reads 0/s.
-bool readout_due(const monitor_state* state, uint64_t now_us) {
-    if (!readout_moving(state)) return false;
-    return rate_line_may_change(state->view, now_us) || readout_is_zero(read_report_rate(&state->report_rate));
+bool readout_due(const monitor_state* state, const counter_moment& now) {
+    if (!readout_moving(state, now.ticks)) return false;
+    return rate_line_may_change(state->view, now.us) || readout_is_zero(read_report_rate(&state->report_rate));
 }
 
 // What moves on the view at the frame rate by itself: a running test, its end, a falling meter.
@@ -44,12 +45,12 @@ bool animating_at_frame_rate(const monitor_state* state) {
 // settling that is looked at again from it. The analysis window, while it shows, draws from the
 // same frames. The rate line's falling count alone wakes it only when the line may change; an
 // XInput pad at rest, slowly.
-frame_timer_need frame_timer_needed(const monitor_state* state) {
+frame_timer_need frame_timer_needed(const monitor_state* state, int64_t now_ticks) {
     if (state->view.pacer.dirty || animating_at_frame_rate(state) || xinput_pad_needs_frame_ticks(state) ||
         state->hotplug.change_pending || state->hotplug.arrival_pending || state->analysis_window.shown) {
         return frame_timer_need::frames;
     }
-    if (readout_moving(state)) return frame_timer_need::readout;
+    if (readout_moving(state, now_ticks)) return frame_timer_need::readout;
     return xinput_pad_needs_rest_ticks(state) ? frame_timer_need::rest : frame_timer_need::none;
 }
 
@@ -175,28 +176,30 @@ void paint_view_now(monitor_state* state) {
 
 void on_frame_tick(monitor_state* state) {
     end_test_on_time(state);
-    const uint64_t now_us = counter_now_us();
+    counter_moment now = counter_moment_now();
     // The rate line's falling count alone is drawn only when the line may show it.
-    if (animating_at_frame_rate(state) || readout_due(state, now_us)) {
+    if (animating_at_frame_rate(state) || readout_due(state, now)) {
         note_view_changed(state);
     }
-    if (frame_tick_draws(&state->view, now_us)) {
+    // A frame takes time of its own: the timer is set from after it.
+    if (frame_tick_draws(&state->view, now.us)) {
         render_next_frame(state);
+        now = counter_moment_now();
     }
-    const uint64_t after_us = counter_now_us();
-    arm_frame_timer(&state->view, state->hwnd, frame_timer_needed(state), after_us, true,
-                    readout_zero_us(state, after_us));
+    arm_frame_timer(&state->view, state->hwnd, frame_timer_needed(state, now.ticks), now.us, true,
+                    readout_zero_us(state, now));
 }
 
-void paint_if_due(monitor_state* state) {
-    if (!pacer_may_paint_now(&state->view.pacer, counter_now_us())) {
-        return;
+bool paint_if_due(monitor_state* state, uint64_t now_us) {
+    if (!pacer_may_paint_now(&state->view.pacer, now_us)) {
+        return false;
     }
     render_next_frame(state);
     // A frame shown straight in needs no paint; one that could not be waits for it.
     if (state->view.frame_waiting) {
         UpdateWindow(state->hwnd);
     }
+    return true;
 }
 
 void end_test_on_time(monitor_state* state) {
@@ -208,12 +211,13 @@ void end_test_on_time(monitor_state* state) {
     mark_view_dirty(state);
 }
 
-bool main_view_animating(const monitor_state* state) { return animating_at_frame_rate(state) || readout_moving(state); }
+bool main_view_animating(const monitor_state* state) {
+    return animating_at_frame_rate(state) || readout_moving(state, counter_ticks());
+}
 
-void keep_frame_timer(monitor_state* state) {
-    const uint64_t now_us = counter_now_us();
-    arm_frame_timer(&state->view, state->hwnd, frame_timer_needed(state), now_us, false,
-                    readout_zero_us(state, now_us));
+void keep_frame_timer(monitor_state* state, const counter_moment& now) {
+    arm_frame_timer(&state->view, state->hwnd, frame_timer_needed(state, now.ticks), now.us, false,
+                    readout_zero_us(state, now));
 }
 
 void render_next_frame(monitor_state* state) {

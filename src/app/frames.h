@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/monitor_state.h"
+#include "platform/counter_clock.h"
 #include "view/view_model.h"
 
 // A change to anything the view shows. Arms the frame timer for it.
@@ -20,7 +21,8 @@ void on_frame_tick(monitor_state* state);
 // After each input event: a change that finds the last frame a whole frame old is drawn now.
 // A report after a quiet spell shows at once, and a flood of input, which keeps WM_PAINT and
 // WM_TIMER from being retrieved, is still drawn once a frame.
-void paint_if_due(monitor_state* state);
+// Returns whether it drew. `now_us` is when the message is handled.
+bool paint_if_due(monitor_state* state, uint64_t now_us);
 // Ends a running test whose 5000 ms are up. Every end of a test by time comes through here.
 void end_test_on_time(monitor_state* state);
 // Whether something on the view moves by itself: a running test, a meter still falling, or a
@@ -30,7 +32,8 @@ bool main_view_animating(const monitor_state* state);
 // frame rate when something moves by itself or an XInput pad is awake (the ticks then mark and
 // read them), slowly for an XInput pad at rest. A report that changes only the rate readout
 // is drawn this way, once a frame, however many reports come.
-void keep_frame_timer(monitor_state* state);
+// `now` is when the message is handled, after any frame it drew.
+void keep_frame_timer(monitor_state* state, const counter_moment& now);
 
 // The frame for the record as it stands, a pure read of it: built from the record as const,
 // drawn where it changed into the back buffer and those rectangles copied straight to the

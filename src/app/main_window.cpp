@@ -64,16 +64,20 @@ key_folds end_key_burst(key_folds* folds, HWND timer_window) {
 monitor_state* state_of(HWND hwnd) { return reinterpret_cast<monitor_state*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 LRESULT on_input(monitor_state* state, HWND hwnd, WPARAM wparam, LPARAM lparam) {
+    // One reading of the counter serves the whole message (its reports' stamps, the pacing,
+    // the timer) unless a frame drawn here moves it on.
+    counter_moment now = counter_moment_now();
     // Before the report: a press that comes after the test's 5000 ms never counts.
     end_test_on_time(state);
     // A removed controller has nothing to read (an absent XInput pad is slow to ask).
-    const bool changed = !state->controller.removed && sample_input(state, reinterpret_cast<HRAWINPUT>(lparam));
+    const bool changed =
+        !state->controller.removed && sample_input(state, reinterpret_cast<HRAWINPUT>(lparam), now);
     analysis_after_input(state);
     if (changed) note_view_changed(state);
-    paint_if_due(state);
+    if (paint_if_due(state, now.us)) now = counter_moment_now();
     // A change too soon after the last frame, and the report-rate readout that moves with every
     // report, are drawn by the timer.
-    keep_frame_timer(state);
+    keep_frame_timer(state, now);
     analysis_frame(state);
     // The default procedure releases the input's data; the result stays 0.
     DefWindowProcW(hwnd, WM_INPUT, wparam, lparam);

@@ -37,8 +37,21 @@ void let_test_see(monitor_state* state, const row_changes& changes) {
 class raw_event_block {
 public:
     explicit raw_event_block(HRAWINPUT raw) {
-        GetRawInputData(raw, RID_INPUT, nullptr, &size_, sizeof(RAWINPUTHEADER));
-        data_ = size_ <= sizeof(inline_) ? inline_ : static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, size_));
+        // One call reads a block that fits the stack: asking its size first would be a second
+        // trip into the window system at every report. One too large is refused with
+        // ERROR_INSUFFICIENT_BUFFER, and then sized and read into a heap block.
+        UINT room = sizeof(inline_);
+        const UINT got = GetRawInputData(raw, RID_INPUT, inline_, &room, sizeof(RAWINPUTHEADER));
+        if (got != static_cast<UINT>(-1)) {
+            data_ = inline_;
+            size_ = got;
+            read_ = got;
+            return;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return;
+        if (GetRawInputData(raw, RID_INPUT, nullptr, &size_, sizeof(RAWINPUTHEADER)) != 0) return;
+        if (size_ <= sizeof(inline_)) return;  // too large a moment ago: no block to trust
+        data_ = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, size_));
         if (data_ == nullptr) return;
         // The block's length is what was allocated, whatever the call does with its size argument.
         UINT size = size_;
@@ -62,7 +75,8 @@ private:
 
 // Returns whether a row changed as the view shows it; *decoded is the number of reports read
 // (0 when the event was refused or carried none).
-bool sample_hid_event(monitor_state* state, unsigned char* packet, UINT size, UINT read, DWORD* decoded) {
+bool sample_hid_event(monitor_state* state, unsigned char* packet, UINT size, UINT read, int64_t now,
+                      DWORD* decoded) {
     *decoded = 0;
     hid_event event = {};
     if (!hid_event_of(packet, size, read, state->device_handle, &event)) return false;
@@ -72,7 +86,7 @@ bool sample_hid_event(monitor_state* state, unsigned char* packet, UINT size, UI
 
     // The platform batches reports when they arrive faster than the window reads them; each
     // one is an edge the test must see, so each is decoded and mapped in turn.
-    count_hid_reports(&state->report_rate, event.reports, event.size_hid, event.count);
+    count_hid_reports(&state->report_rate, event.reports, event.size_hid, event.count, now);
     bool changed = false;
     const int rows = rows_in_use(state);
     unsigned char* report = event.reports;
@@ -97,12 +111,12 @@ bool sample_hid_event(monitor_state* state, unsigned char* packet, UINT size, UI
     return changed;
 }
 
-bool sample_hid(monitor_state* state, HRAWINPUT raw) {
+bool sample_hid(monitor_state* state, HRAWINPUT raw, int64_t now) {
     const raw_event_block block(raw);
     if (block.data() == nullptr) return false;
     const bool first_report = state->report_rate.reports.written == 0;
     DWORD decoded = 0;
-    bool changed = sample_hid_event(state, block.data(), block.size(), block.read(), &decoded);
+    bool changed = sample_hid_event(state, block.data(), block.size(), block.read(), now, &decoded);
     // Mapped rows follow their sources even when this event changed nothing.
     if (decoded == 0) changed = apply_mappings(state) || changed;
     // The first report shows the hat's value.
@@ -177,7 +191,9 @@ bool xinput_event_announces(monitor_state* state, HRAWINPUT raw) {
 
 }  // namespace
 
-bool sample_input(monitor_state* state, HRAWINPUT raw) {
+bool sample_input(monitor_state* state, HRAWINPUT raw) { return sample_input(state, raw, counter_moment_now()); }
+
+bool sample_input(monitor_state* state, HRAWINPUT raw, const counter_moment& now) {
     const test_figures before = figures_of(state);
     bool changed = false;
     if (state->input_source == input_source::xinput && state->xinput_get_state != nullptr) {
@@ -186,12 +202,11 @@ bool sample_input(monitor_state* state, HRAWINPUT raw) {
         // frame ticks too, since XInput may have the change only a little after its event. A
         // repeat of the last report announces nothing and costs no read.
         if (xinput_event_announces(state, raw)) {
-            const uint64_t now = counter_now_us();
-            xinput_note_event(&state->xinput_poll, now);
-            changed = read_pad_noting_change(state, now);
+            xinput_note_event(&state->xinput_poll, now.us);
+            changed = read_pad_noting_change(state, now.us);
         }
     } else {
-        changed = sample_hid(state, raw);
+        changed = sample_hid(state, raw, now.ticks);
     }
     return changed || figures_of(state) != before;
 }

@@ -5,9 +5,12 @@
 
 #include "app/monitor_state.h"
 #include "mapping/mapping_table.h"
+#include "platform/counter_clock.h"
 
 // One WM_INPUT. True when anything a user sees may have changed: a row turned on or off, a
-// shown value moved, or the test's figures changed.
+// shown value moved, or the test's figures changed. `now` is when the message is handled (its
+// reports are stamped with it); without it, the counter is read.
+bool sample_input(monitor_state* state, HRAWINPUT raw, const counter_moment& now);
 bool sample_input(monitor_state* state, HRAWINPUT raw);
 
 // Reads the XInput pad and updates the rows when its state moved on since the last read (an

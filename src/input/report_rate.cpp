@@ -126,11 +126,10 @@ uint64_t report_tail_hash(const unsigned char* bytes, uint32_t length) {
     return hash;
 }
 
-void count_hid_reports(report_rate_state* rate, const unsigned char* reports, DWORD size, DWORD count) {
+void count_hid_reports(report_rate_state* rate, const unsigned char* reports, DWORD size, DWORD count, int64_t now) {
     if (size == 0 || count == 0) return;
-    // One stamp for the batch: the reports arrived before the window read them, and this is
+    // One stamp for the batch: the reports arrived before the window read them, and `now` is
     // the moment the program learned of them.
-    const int64_t now = counter_ticks();
     for (DWORD k = 0; k < count; ++k, reports += size) {
         push_stamp(&rate->reports, now);
         const uint64_t tail_hash = tail_hash_of(reports, size);
@@ -174,10 +173,10 @@ report_rate_summary read_report_rate(const report_rate_state* rate) {
     return summary;
 }
 
-bool report_rate_moving(const report_rate_state* rate, bool shown_zero) {
+bool report_rate_moving(const report_rate_state* rate, bool shown_zero, int64_t now) {
     if (!shown_zero) return true;
     if (rate->reports.written == 0) return false;
-    return newest_stamp(rate->reports) > counter_ticks() - counter_frequency();
+    return newest_stamp(rate->reports) > now - counter_frequency();
 }
 
 // What the view last drew is the view's, so the readout still counts as moving until the view

@@ -75,8 +75,8 @@ uint64_t report_tail_hash(const unsigned char* bytes, uint32_t length);
 
 // ---- The readout ------------------------------------------------------------------------------
 
-// The `count` reports of one WM_INPUT, each `size` bytes, all stamped now.
-void count_hid_reports(report_rate_state* rate, const unsigned char* reports, DWORD size, DWORD count);
+// The `count` reports of one WM_INPUT, each `size` bytes, all stamped `now` (counter ticks).
+void count_hid_reports(report_rate_state* rate, const unsigned char* reports, DWORD size, DWORD count, int64_t now);
 // A successful XInputGetState: each step of the packet number since the last one is a change.
 void count_xinput_packet(report_rate_state* rate, DWORD packet_number);
 // One look at the readout now: the standard rate it matches starts or keeps its second of
@@ -91,7 +91,7 @@ inline bool readout_is_zero(const report_rate_summary& summary) {
 // Whether the readout would show anything other than what the view last drew (`shown_zero`:
 // it drew 0/s, or nothing yet) without a report arriving: true while the last second holds
 // stamps, and once more to draw the 0/s.
-bool report_rate_moving(const report_rate_state* rate, bool shown_zero);
+bool report_rate_moving(const report_rate_state* rate, bool shown_zero, int64_t now);
 // Forget everything counted: the controller went away, or a new one was chosen. The next
 // frame shows 0/s.
 void reset_report_rate(report_rate_state* rate);

@@ -30,10 +30,16 @@ int64_t counter_frequency() {
     return frequency > 0 ? frequency : 1;
 }
 
-uint64_t counter_now_us() {
+uint64_t counter_now_us() { return counter_us_of(counter_ticks()); }
+
+counter_moment counter_moment_now() {
+    const int64_t ticks = counter_ticks();
+    return counter_moment{ticks, counter_us_of(ticks)};
+}
+
+uint64_t counter_us_of(int64_t now) {
     const int64_t frequency = frequency_read();
     if (frequency <= 0) return 0;
-    const int64_t now = counter_ticks();
     if (now <= 0) return 0;
     const uint64_t count = static_cast<uint64_t>(now);
     const uint64_t hz = static_cast<uint64_t>(frequency);

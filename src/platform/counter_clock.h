@@ -11,3 +11,14 @@ int64_t counter_ticks();
 int64_t counter_frequency();
 // The count now in microseconds; 0 when the counter cannot be read.
 uint64_t counter_now_us();
+// A count in microseconds; 0 for none.
+uint64_t counter_us_of(int64_t ticks);
+
+// One reading of the counter in both its forms, for a message step that times several things
+// with it: each reading is a trip into the system (some 80 ns under Wine), and at 8,000 reports
+// a second a report would otherwise read it five times.
+struct counter_moment {
+    int64_t ticks;
+    uint64_t us;
+};
+counter_moment counter_moment_now();
