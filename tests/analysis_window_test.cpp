@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -502,6 +503,60 @@ TEST_F(AnalysisWindowTest, APlotOverItsKeptBackdropIsThePlotDrawnAfresh) {
         for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != fresh[i];
         EXPECT_EQ(differing, 0);
     }
+}
+
+// Between whole pictures a plot is drawn and copied to the window only while its stick moves or
+// its trail fades: one stick moving costs one plot a frame, and a trail that has faded leaves
+// nothing of itself on the plot.
+TEST_F(AnalysisWindowTest, OnlyThePlotOfAStickThatMovesIsDrawnAndShown) {
+    start_xinput();
+    press_a(state->hwnd);
+    // The sticks' first places fade from their plots for a second.
+    for (int i = 0; i < 70; ++i) frame();
+    const analysis_canvas& canvas = state->analysis_window.canvas;
+    // Blits to the window in the plots-only frames, as many frames as each count was seen.
+    const auto plots_alone = [&](auto move, int frames) {
+        std::map<int, int> seen;
+        for (int i = 0; i < frames; ++i) {
+            move(i);
+            const int before = winsim::frames_presented(analysis());
+            const int64_t whole_at = canvas.drawn_at;
+            frame();
+            const int presents = winsim::frames_presented(analysis()) - before;
+            if (canvas.drawn_at == whole_at && presents > 0) {
+                // Far-apart plots go each through a DC of its own, near ones through one.
+                ++seen[presents == 1 ? winsim::frame_blits(analysis()) : presents];
+            }
+        }
+        return seen;
+    };
+    const auto left_only = plots_alone([&](int i) { set_left_stick(0.01 * (i % 50), 0.3); }, 120);
+    ASSERT_FALSE(left_only.empty());
+    EXPECT_EQ(left_only.begin()->first, 1) << "the right stick's plot is left as it is";
+    EXPECT_EQ(left_only.rbegin()->first, 1);
+    const auto both = plots_alone(
+        [&](int i) {
+            right_stick.sThumbRX = static_cast<SHORT>(300 * (i % 50));
+            set_left_stick(0.01 * (i % 50), -0.3);
+        },
+        120);
+    ASSERT_FALSE(both.empty());
+    EXPECT_EQ(both.rbegin()->first, 2);
+
+    // Let go: once the trails are gone, the plots are as a picture drawn now shows them.
+    for (int i = 0; i < 90; ++i) frame();
+    std::vector<COLORREF> shown;
+    const RECT plot = compute_analysis_layout(state->analysis.stick_count, state->analysis.value_count,
+                                              state->analysis_window.dpi)
+                          .stick_plot[0];
+    for (LONG y = plot.top; y < plot.bottom; ++y)
+        for (LONG x = plot.left; x < plot.right; ++x) shown.push_back(winsim::frame_pixel(analysis(), x, y));
+    draw_analysis_now(state);
+    size_t i = 0;
+    int differing = 0;
+    for (LONG y = plot.top; y < plot.bottom; ++y)
+        for (LONG x = plot.left; x < plot.right; ++x) differing += shown[i++] != winsim::frame_pixel(analysis(), x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 // A stick whose rows have yet to show their rest is paired again at every report; its window's

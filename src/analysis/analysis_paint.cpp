@@ -454,9 +454,16 @@ int draw_analysis_plots(analysis_window_state* w, const analysis_state& figures,
     const brushes p;
     int count = 0;
     for (int k = 0; k < l.stick_count; ++k) {
+        const stick_track& s = figures.sticks[k];
+        const uint64_t signature = analysis_stick_signature(s);
+        const bool fading = stick_trail_fading(s, t.now, t.frequency);
+        // A stick at rest, its trail gone from its plot: the plot is as it was.
+        if (signature == c.stick_drawn[k] && !fading && !c.trail_shown[k]) continue;
         const RECT& plot = l.stick_plot[k];
         const RECT area = plot_area(plot, dpi);
         draw_stick_plot(c.buffer.dc, figures, k, plot, area, &c.backdrops[k], w->hwnd, p, t, dpi);
+        c.stick_drawn[k] = signature;
+        c.trail_shown[k] = fading ? 1 : 0;
         rects[count++] = area;
     }
     c.plots_drawn = analysis_plots_signature(figures);
@@ -471,6 +478,10 @@ bool draw_analysis(analysis_window_state* w, const analysis_state& figures, cons
     analysis_canvas& c = w->canvas;
     draw_picture(c.buffer.dc, c.font, figures, t, client, w->dpi, c.backdrops, w->hwnd);
     c.drawn = 1;
+    for (int k = 0; k < figures.stick_count && k < analysis_max_sticks; ++k) {
+        c.stick_drawn[k] = analysis_stick_signature(figures.sticks[k]);
+        c.trail_shown[k] = stick_trail_fading(figures.sticks[k], t.now, t.frequency) ? 1 : 0;
+    }
     c.drawn_at = t.now;
     c.drawn_reports = t.reports_written;
     c.drawn_changes = t.changes_written;

@@ -94,12 +94,14 @@ void analysis_reset_stick(analysis_state* a, int stick) {
     a->figures_changed = 1;
 }
 
-bool analysis_trail_fading(const analysis_state* a, int64_t now, int64_t frequency) {
+bool stick_trail_fading(const stick_track& s, int64_t now, int64_t frequency) {
     const int64_t span = static_cast<int64_t>(trail_ms) * frequency / 1000;
+    return s.trail_written != 0 && now - s.trail[(s.trail_written - 1) % trail_size].stamp < span;
+}
+
+bool analysis_trail_fading(const analysis_state* a, int64_t now, int64_t frequency) {
     for (int k = 0; k < a->stick_count; ++k) {
-        const stick_track& s = a->sticks[k];
-        if (s.trail_written == 0) continue;
-        if (now - s.trail[(s.trail_written - 1) % trail_size].stamp < span) return true;
+        if (stick_trail_fading(a->sticks[k], now, frequency)) return true;
     }
     return false;
 }

@@ -63,5 +63,6 @@ void analysis_reset_stick(analysis_state* analysis, int stick);
 // A picture of the figures as they stand now shows: figures_changed is cleared. The step that
 // draws says so, so that drawing itself only reads the figures.
 inline void analysis_figures_shown(analysis_state* analysis) { analysis->figures_changed = 0; }
-// Whether the trail still fades: a point of it younger than its second.
+// Whether a trail still fades: a point of it younger than its second. Of one stick, or of any.
+bool stick_trail_fading(const stick_track& stick, int64_t now, int64_t frequency);
 bool analysis_trail_fading(const analysis_state* analysis, int64_t now, int64_t frequency);

@@ -236,7 +236,7 @@ bool analysis_picture_stale(const analysis_window_state& w, const analysis_state
     const bool stamps_held = reports_written > 0 || changes_written > 0;
     if (reports_written != c.drawn_reports || changes_written != c.drawn_changes) return true;
     if (stamps_held && now - c.drawn_at >= frequency) return true;
-    return analysis_trail_fading(&figures, now, frequency);
+    return analysis_trail_fading(&figures, now, frequency) || analysis_trail_left_shown(w, figures, now, frequency);
 }
 
 bool analysis_statistics_due(const analysis_window_state& w, const analysis_state& figures, int64_t now,
@@ -251,18 +251,30 @@ bool analysis_statistics_due(const analysis_window_state& w, const analysis_stat
     return now - c.drawn_at >= frequency / analysis_statistics_per_second;
 }
 
+uint64_t analysis_stick_signature(const stick_track& s) {
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(s.have_position);
+    mix(static_cast<uint32_t>(s.raw_x));
+    mix(static_cast<uint32_t>(s.raw_y));
+    mix(s.trail_written);
+    return h;
+}
+
 uint64_t analysis_plots_signature(const analysis_state& a) {
     uint64_t h = 14695981039346656037ull;
     const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     mix(static_cast<uint64_t>(a.stick_count));
-    for (int k = 0; k < a.stick_count; ++k) {
-        const stick_track& s = a.sticks[k];
-        mix(s.have_position);
-        mix(static_cast<uint32_t>(s.raw_x));
-        mix(static_cast<uint32_t>(s.raw_y));
-        mix(s.trail_written);
-    }
+    for (int k = 0; k < a.stick_count; ++k) mix(analysis_stick_signature(a.sticks[k]));
     return h;
+}
+
+bool analysis_trail_left_shown(const analysis_window_state& w, const analysis_state& a, int64_t now,
+                               int64_t frequency) {
+    for (int k = 0; k < a.stick_count && k < analysis_max_sticks; ++k) {
+        if (w.canvas.trail_shown[k] && !stick_trail_fading(a.sticks[k], now, frequency)) return true;
+    }
+    return false;
 }
 
 bool analysis_picture_fits(const analysis_window_state& w) {

@@ -45,6 +45,11 @@ struct analysis_canvas {
     uint8_t drawn;         // holds a picture of the figures
     int64_t drawn_at;      // the performance counter at the last whole picture
     uint64_t plots_drawn;  // analysis_plots_signature of the sticks the plots last showed
+    // Each plot as last drawn: its stick's signature, and whether it showed a trail still fading
+    // (the plot is drawn once more when that trail has gone). A plot whose stick neither moved
+    // nor fades is not drawn again, nor copied to the window.
+    uint64_t stick_drawn[analysis_max_sticks];
+    uint8_t trail_shown[analysis_max_sticks];
     // What the last whole picture was laid out for: another controller or pairing draws anew.
     uint8_t drawn_note;
     int32_t drawn_sticks;
@@ -122,8 +127,13 @@ bool analysis_picture_stale(const analysis_window_state& window, const analysis_
 // for the controller and the sticks and values it has now.
 bool analysis_statistics_due(const analysis_window_state& window, const analysis_state& figures, int64_t now,
                              int64_t frequency);
-// What the stick plots show of the figures, as a number: another number, another plot.
+// What the stick plots show of the figures, as a number: another number, another plot. Of all
+// the sticks, or of one.
 uint64_t analysis_plots_signature(const analysis_state& figures);
+uint64_t analysis_stick_signature(const stick_track& stick);
+// Whether a plot last showed a trail that has faded since, and so must be drawn once more.
+bool analysis_trail_left_shown(const analysis_window_state& window, const analysis_state& figures, int64_t now,
+                               int64_t frequency);
 // Only the stick plots drawn again into the kept picture, which must hold a whole one for the
 // window as it is; their areas (with the live dot's overhang) into `rects`, at most
 // analysis_max_sticks. The number of areas drawn, 0 when nothing was.

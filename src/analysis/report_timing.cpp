@@ -5,11 +5,18 @@
 
 namespace {
 
-double nearest_rank(const double* sorted, uint32_t n, double percent) {
+// The k-th smallest (from 0) of the n intervals. Each figure picks its own instead of the whole
+// list being sorted: the window takes these ten times a second from up to 2,000 intervals.
+double kth_smallest(double* ms, uint32_t n, uint32_t k) {
+    std::nth_element(ms, ms + k, ms + n);
+    return ms[k];
+}
+
+double nearest_rank(double* ms, uint32_t n, double percent) {
     double rank = std::ceil(percent / 100.0 * n);
     if (rank < 1.0) rank = 1.0;
     if (rank > n) rank = n;
-    return sorted[static_cast<uint32_t>(rank) - 1];
+    return kth_smallest(ms, n, static_cast<uint32_t>(rank) - 1);
 }
 
 }  // namespace
@@ -35,11 +42,12 @@ interval_figures figure_intervals(const int64_t* stamps, uint32_t count, int64_t
         ++f.bins[timing_bin_of(ms[i])];
     }
     f.intervals = n;
-    std::sort(ms, ms + n);
-    f.median_ms = n % 2 == 1 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2.0;
+    const double upper_middle = kth_smallest(ms, n, n / 2);
+    // Below the upper middle now lie the n / 2 smallest: the lower middle is the largest of them.
+    f.median_ms = n % 2 == 1 ? upper_middle : (*std::max_element(ms, ms + n / 2) + upper_middle) / 2.0;
     f.p1_ms = nearest_rank(ms, n, 1.0);
     f.p99_ms = nearest_rank(ms, n, 99.0);
-    f.max_ms = ms[n - 1];
+    f.max_ms = *std::max_element(ms, ms + n);
     // Reports read in batches share a stamp; when most do, the median is 0 and says nothing
     // of the pad's pace, so nothing is counted as twice it.
     for (uint32_t i = 0; f.median_ms > 0.0 && i < n; ++i) {
