@@ -16,6 +16,7 @@
 #include "app/controller_choice.h"
 #include "app/main_window.h"
 #include "platform/counter_clock.h"
+#include "platform/palette.h"
 #include "support/frame_time.h"
 #include "mapping/mapping_controls.h"
 #include "platform/window_place.h"
@@ -503,6 +504,57 @@ TEST_F(AnalysisWindowTest, APlotOverItsKeptBackdropIsThePlotDrawnAfresh) {
         for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != fresh[i];
         EXPECT_EQ(differing, 0);
     }
+}
+
+// A second's trail is filled in runs of one shade; the pixels are those of its dots drawn one by
+// one, oldest first (as the plot is drawn when no room can be had for the runs), on a stick
+// swept across, then up and down, then taken round, at a thousand reports a second.
+TEST_F(AnalysisWindowTest, ATrailFilledInRunsIsItsDotsDrawnOneByOne) {
+    start_hid();
+    winsim::send_report(device, hid_pad.report({}, {128, 128, 0}));
+    winsim::pump();
+    press_a(state->hwnd);
+    for (int ms = 0; ms < 1500; ++ms) {
+        const int swing = (ms * 3) % 512 < 256 ? (ms * 3) % 256 : 255 - (ms * 3) % 256;
+        int x = 128, y = 128;
+        if (ms < 900) {
+            x = swing;  // back and forth
+        } else if (ms < 1200) {
+            y = swing;  // up and down: dots of other shades right above each other
+        } else {
+            const double a = 2.0 * pi * (ms - 1200) / 300.0;
+            const double reach = 0.3 + 0.6 * (ms - 1200) / 300.0;  // widening as it goes round
+            x = 128 + static_cast<int>(std::lround(127 * reach * std::cos(a)));
+            y = 128 + static_cast<int>(std::lround(127 * reach * std::sin(a)));
+        }
+        winsim::send_report(device, hid_pad.report({}, {x, y, 0}));
+        winsim::pump();
+        winsim::advance(1);
+    }
+    const RECT plot = compute_analysis_layout(1, 1, state->analysis_window.dpi).stick_plot[0];
+    const auto plot_pixels = [&] {
+        std::vector<COLORREF> pixels;
+        for (LONG y = plot.top - 4; y < plot.bottom + 4; ++y)
+            for (LONG x = plot.left - 4; x < plot.right + 4; ++x) pixels.push_back(winsim::frame_pixel(analysis(), x, y));
+        return pixels;
+    };
+    const size_t blocks = winsim::heap_allocations();
+    draw_analysis_now(state);
+    ASSERT_EQ(winsim::heap_allocations(), blocks + 1) << "the trail's cells are the picture's one heap block";
+    const std::vector<COLORREF> in_runs = plot_pixels();
+    // The same instant, the cells refused: a FillRect a dot.
+    winsim::fail_nth(winsim::api::HeapAlloc, 1);
+    draw_analysis_now(state);
+    const std::vector<COLORREF> dot_by_dot = plot_pixels();
+    int trail_pixels = 0;
+    int differing = 0;
+    for (size_t i = 0; i < in_runs.size(); ++i) {
+        differing += in_runs[i] != dot_by_dot[i];
+        trail_pixels += in_runs[i] != palette::white && in_runs[i] != palette::analysis_face &&
+                        in_runs[i] != palette::plot_grid && in_runs[i] != palette::black;
+    }
+    EXPECT_GT(trail_pixels, 500) << "a trail of many shades to compare";
+    EXPECT_EQ(differing, 0);
 }
 
 // Between whole pictures a plot is drawn and copied to the window only while its stick moves or

@@ -61,8 +61,16 @@ struct plot_frame {
     RECT r;
     double cx, cy, half;
     bool y_up;
-    int px(double x) const { return static_cast<int>(std::lround(cx + x * half)); }
-    int py(double y) const { return static_cast<int>(std::lround(y_up ? cy - y * half : cy + y * half)); }
+    int px(double x) const { return nearest(cx + x * half); }
+    int py(double y) const { return nearest(y_up ? cy - y * half : cy + y * half); }
+    // Halves away from zero, as lround, without its call: a frame places a second's trail, up to
+    // a thousand points. Far off the plot (or no number) is held where an int still holds it.
+    static int nearest(double v) {
+        constexpr double far = 1e9;
+        if (!(v < far)) v = far;
+        if (!(v > -far)) v = -far;
+        return v >= 0.0 ? static_cast<int>(v + 0.5) : -static_cast<int>(-v + 0.5);
+    }
 };
 
 void circle_dots(HDC dc, const plot_frame& f, double radius, int size, HBRUSH brush) {
@@ -151,9 +159,93 @@ bool copy_plot_backdrop(HDC dc, plot_backdrop* b, HWND hwnd, const stick_track& 
     return true;
 }
 
-// The trail of the last second, fading with age, and the live dot. A trail dot that a newer one
-// covers whole (the same place; all are the same size) is left out: at 1,000 reports a second
-// most of a second's trail lies on far fewer pixels than it has points.
+// A trail's dots as they lie on the plot: each pixel holds the shade of the newest dot over it,
+// as drawing them oldest first would leave it, and is then filled in runs of one shade. A
+// second's trail at 1,000 reports a second is a thousand dots, most of them over each other or
+// side by side; a FillRect each is a call into the window system each.
+class trail_cells {
+public:
+    static constexpr uint8_t empty = 0xFF;
+
+    // Room for the dots whose squares lie in `box`; none (ok() false) when it cannot be had.
+    explicit trail_cells(const RECT& box) : box_(box) {
+        width_ = box.right - box.left;
+        height_ = box.bottom - box.top;
+        if (width_ <= 0 || height_ <= 0 || width_ > 4096 || height_ > 4096) return;
+        const size_t cells = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+        // The cells, then two rows' worth of runs: those open from the rows above, those of this row.
+        const size_t bytes = cells + 2 * sizeof(run) * (static_cast<size_t>(width_) + 1);
+        block_ = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, bytes));
+        if (block_ == nullptr) return;
+        std::memset(block_, empty, cells);
+        open_ = reinterpret_cast<run*>(block_ + ((cells + alignof(run) - 1) / alignof(run)) * alignof(run));
+        row_ = open_ + width_ + 1;
+    }
+    ~trail_cells() {
+        if (block_ != nullptr) HeapFree(GetProcessHeap(), 0, block_);
+    }
+    trail_cells(const trail_cells&) = delete;
+    trail_cells& operator=(const trail_cells&) = delete;
+    bool ok() const { return block_ != nullptr; }
+
+    void paint(int left, int top, int size, uint8_t shade) {
+        for (int y = top; y < top + size; ++y) {
+            if (y < box_.top || y >= box_.bottom) continue;
+            unsigned char* line = block_ + static_cast<size_t>(y - box_.top) * width_;
+            for (int x = left; x < left + size; ++x) {
+                if (x >= box_.left && x < box_.right) line[x - box_.left] = shade;
+            }
+        }
+    }
+
+    // Every run of one shade, rows of the same runs joined into one rectangle.
+    template <typename Fill>
+    void fill_runs(Fill fill) {
+        int open = 0;
+        for (int y = 0; y <= height_; ++y) {
+            int found = 0;
+            if (y < height_) {
+                const unsigned char* line = block_ + static_cast<size_t>(y) * width_;
+                for (int x = 0; x < width_;) {
+                    const uint8_t shade = line[x];
+                    int end = x + 1;
+                    while (end < width_ && line[end] == shade) ++end;
+                    if (shade != empty) row_[found++] = run{x, end, shade, y};
+                    x = end;
+                }
+            }
+            // A run open from above goes on when this row has it again, else it ends here.
+            int kept = 0;
+            int k = 0;
+            for (int i = 0; i < open; ++i) {
+                const run& o = open_[i];
+                while (k < found && row_[k].x0 < o.x0) ++k;
+                if (k < found && row_[k].x0 == o.x0 && row_[k].x1 == o.x1 && row_[k].shade == o.shade) {
+                    row_[k].top = o.top;
+                } else {
+                    fill(RECT{box_.left + o.x0, box_.top + o.top, box_.left + o.x1, box_.top + y}, o.shade);
+                }
+            }
+            for (int i = 0; i < found; ++i) open_[kept++] = row_[i];
+            open = kept;
+        }
+    }
+
+private:
+    struct run {
+        int x0, x1;
+        uint8_t shade;
+        int top;
+    };
+    RECT box_;
+    int width_ = 0;
+    int height_ = 0;
+    unsigned char* block_ = nullptr;
+    run* open_ = nullptr;
+    run* row_ = nullptr;
+};
+
+// The trail of the last second, fading with age, and the live dot.
 void draw_plot_motion(HDC dc, const stick_track& s, const RECT& r, const brushes& p, const analysis_frame_text& t,
                       UINT dpi) {
     const plot_frame f = frame_of(r, s.y_up != 0);
@@ -161,29 +253,37 @@ void draw_plot_motion(HDC dc, const stick_track& s, const RECT& r, const brushes
     const int64_t span = static_cast<int64_t>(trail_ms) * t.frequency / 1000;
     const uint32_t held = s.trail_written < static_cast<uint32_t>(trail_size) ? s.trail_written : trail_size;
     struct placed {
-        int x, y, shade;
+        int left, top, shade;  // the dot's square
     };
     placed dots[trail_size];
-    bool drawn[trail_size];
-    // Places taken by a newer dot, in an open-addressed table twice the trail's size.
-    constexpr uint32_t table_size = 2 * trail_size;
-    uint32_t taken[table_size] = {};
-    for (uint32_t n = held; n-- > 0;) {
-        drawn[n] = false;
+    uint32_t count = 0;
+    RECT box = {0, 0, 0, 0};
+    // Oldest first, as they are drawn.
+    for (uint32_t n = 0; n < held && span > 0; ++n) {
         const trail_point& q = s.trail[(s.trail_written - held + n) % trail_size];
         const int64_t age = t.now - q.stamp;
-        if (age < 0 || age >= span || span <= 0) continue;
-        dots[n] = placed{f.px(q.x), f.py(q.y), static_cast<int>(age * trail_shades / span)};
-        // 0 marks an empty entry: the place's key is never 0.
-        const uint32_t key = ((static_cast<uint32_t>(dots[n].x) & 0xFFFFu) << 16 | (static_cast<uint32_t>(dots[n].y) & 0xFFFFu)) + 1u;
-        uint32_t at = (key * 2654435761u) % table_size;
-        while (taken[at] != 0 && taken[at] != key) at = (at + 1) % table_size;
-        if (taken[at] == key) continue;
-        taken[at] = key;
-        drawn[n] = true;
+        if (age < 0 || age >= span) continue;
+        const placed d{f.px(q.x) - small / 2, f.py(q.y) - small / 2, static_cast<int>(age * trail_shades / span)};
+        const RECT square = {d.left, d.top, d.left + small, d.top + small};
+        box = count == 0 ? square
+                         : RECT{square.left < box.left ? square.left : box.left,
+                                square.top < box.top ? square.top : box.top,
+                                square.right > box.right ? square.right : box.right,
+                                square.bottom > box.bottom ? square.bottom : box.bottom};
+        dots[count++] = d;
     }
-    for (uint32_t n = 0; n < held; ++n) {
-        if (drawn[n]) dot(dc, dots[n].x, dots[n].y, small, p.trail[dots[n].shade].get());
+    if (count > 0) {
+        trail_cells cells(box);
+        if (cells.ok()) {
+            for (uint32_t n = 0; n < count; ++n) cells.paint(dots[n].left, dots[n].top, small, static_cast<uint8_t>(dots[n].shade));
+            cells.fill_runs([&](const RECT& run, uint8_t shade) { fill(dc, run, p.trail[shade].get()); });
+        } else {
+            // No room for the cells: a FillRect a dot, the same pixels.
+            for (uint32_t n = 0; n < count; ++n) {
+                fill(dc, RECT{dots[n].left, dots[n].top, dots[n].left + small, dots[n].top + small},
+                     p.trail[dots[n].shade].get());
+            }
+        }
     }
     if (s.have_position) dot(dc, f.px(s.x), f.py(s.y), scale_to_dpi(7, dpi), p.live.get());
 }
