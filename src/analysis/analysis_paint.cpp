@@ -66,9 +66,9 @@ struct plot_frame {
     // Halves away from zero, as lround, without its call: a frame places a second's trail, up to
     // a thousand points. Far off the plot (or no number) is held where an int still holds it.
     static int nearest(double v) {
-        constexpr double far = 1e9;
-        if (!(v < far)) v = far;
-        if (!(v > -far)) v = -far;
+        constexpr double held_at = 1e9;
+        if (!(v < held_at)) v = held_at;
+        if (!(v > -held_at)) v = -held_at;
         return v >= 0.0 ? static_cast<int>(v + 0.5) : -static_cast<int>(-v + 0.5);
     }
 };
