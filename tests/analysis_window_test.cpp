@@ -80,7 +80,7 @@ protected:
         winsim::advance(test_support::frame_ms);
         winsim::pump();
     }
-    // Long enough for the text and histograms, which are drawn at most ten times a second.
+    // Long enough for the text and histograms, which are drawn at most four times a second.
     void statistics_frame() {
         winsim::advance(1000 / analysis_statistics_per_second);
         winsim::pump();
@@ -212,6 +212,7 @@ TEST_F(AnalysisWindowTest, ALeftStickDrivenRoundACircleAndLeftOffCentre) {
     }
     set_left_stick(0.10, -0.06);
     for (int i = 0; i < 40; ++i) frame();
+    statistics_frame();
 
     const stick_figures f = figure_stick(state->analysis.sticks[0]);
     EXPECT_EQ(f.outline.sectors_reached, 72);
@@ -416,7 +417,7 @@ TEST_F(AnalysisWindowTest, HiddenItCostsNothingAndShownItDrawsOnceAFrame) {
 }
 
 // A stick swept by a report every millisecond: pictures on the main view's schedule whichever
-// message draws them, the whole picture (text, histograms) at most ten times a second, and
+// message draws them, the whole picture (text, histograms) at most four times a second, and
 // between those only the plots, each exactly as the whole picture draws it.
 TEST_F(AnalysisWindowTest, AStickSweptAtAThousandReportsASecondIsPacedAndItsPlotsDrawnAlone) {
     start_hid();
@@ -460,8 +461,8 @@ TEST_F(AnalysisWindowTest, AStickSweptAtAThousandReportsASecondIsPacedAndItsPlot
     const int frames = winsim::frames_presented(analysis()) - frames_before;
     EXPECT_GE(frames, 55);
     EXPECT_LE(frames, 66);
-    EXPECT_GE(wholes, 8);
-    EXPECT_LE(wholes, 11);
+    EXPECT_GE(wholes, 3);
+    EXPECT_LE(wholes, 5);
     EXPECT_GT(plots_alone, 40);
     EXPECT_TRUE(compared);
     // At rest again, the last whole picture shows the figures as they stand.

@@ -247,7 +247,6 @@ bool analysis_statistics_due(const analysis_window_state& w, const analysis_stat
         c.drawn_values != figures.value_count) {
         return true;
     }
-    // Figures read to a tenth of a percent, changing at every report, cannot be read faster.
     return now - c.drawn_at >= frequency / analysis_statistics_per_second;
 }
 

@@ -21,8 +21,10 @@ constexpr int analysis_id_both_motors = 2013;
 constexpr int analysis_id_save = 2020;
 constexpr int analysis_id_save_status = 2030;  // a STATIC, so that screen readers read it
 constexpr UINT_PTR analysis_rumble_timer_id = 2;
-// The text and histograms at most this many times a second; the stick plots follow every frame.
-constexpr int analysis_statistics_per_second = 10;
+// The text and histograms at most this many times a second, as often as the main view's rate
+// line: figures read to a tenth of a percent cannot be read faster, and a whole picture costs
+// some twenty plots-only frames. The stick plots follow every frame.
+constexpr int analysis_statistics_per_second = 4;
 
 // The window's kept picture: drawn once a frame while its figures change, shown from here.
 // A stick plot's parts that change seldom (the face around it, its square, grid, circles and
@@ -122,7 +124,7 @@ bool draw_analysis(analysis_window_state* window, const analysis_state& figures,
 // fades.
 bool analysis_picture_stale(const analysis_window_state& window, const analysis_state& figures,
                             uint64_t reports_written, uint64_t changes_written, int64_t now, int64_t frequency);
-// Whether the text and histograms may be drawn again at `now`: at most ten times a second, and
+// Whether the text and histograms may be drawn again at `now`: at most four times a second, and
 // at once when there is no picture for the window as it is (none yet, resized, a new DPI) or
 // for the controller and the sticks and values it has now.
 bool analysis_statistics_due(const analysis_window_state& window, const analysis_state& figures, int64_t now,

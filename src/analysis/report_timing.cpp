@@ -6,7 +6,7 @@
 namespace {
 
 // The k-th smallest (from 0) of the n intervals. Each figure picks its own instead of the whole
-// list being sorted: the window takes these ten times a second from up to 2,000 intervals.
+// list being sorted: the window takes these several times a second from up to 2,000 intervals.
 double kth_smallest(double* ms, uint32_t n, uint32_t k) {
     std::nth_element(ms, ms + k, ms + n);
     return ms[k];

@@ -226,7 +226,7 @@ void analysis_frame(monitor_state* state) {
         return;
     }
     const bool whole = analysis_statistics_due(w, state->analysis, now, frequency);
-    // Only the statistics moved, and they wait for their tenth of a second: no frame to spend.
+    // Only the statistics moved, and they wait for their quarter of a second: no frame to spend.
     if (!whole && !analysis_trail_fading(&state->analysis, now, frequency) &&
         !analysis_trail_left_shown(w, state->analysis, now, frequency) &&
         analysis_plots_signature(state->analysis) == w.canvas.plots_drawn) {
