@@ -213,6 +213,33 @@ TEST(FrameFromModel, EachStateGivesItsItems) {
     }
 }
 
+// The state line holds one character a row and goes on to a second line past its first 64;
+// a line that ends early (a row count ahead of its text) ends there.
+TEST(FrameFromModel, AStateLineOfMoreRowsThanALineHoldsGoesOnToASecondLine) {
+    auto parts = std::make_unique<model_parts>();
+    view_model m = three_buttons(parts.get());
+    const struct {
+        int rows;
+        std::string states;
+        std::string shown;
+    } cases[] = {
+        {64, std::string(63, '0') + "1", std::string(63, '0') + "1"},
+        {70, "1" + std::string(68, '0') + "1", "1" + std::string(63, '0') + "\n" + std::string(5, '0') + "1"},
+        {128, std::string(128, '1'), std::string(64, '1') + "\n" + std::string(64, '1')},
+        {70, std::string(66, '0'), std::string(64, '0') + "\n00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        m.rows = c.rows;
+        m.layout = compute_view_layout(c.rows, 96);
+        std::memset(parts->states, 0, sizeof(parts->states));
+        std::memcpy(parts->states, c.states.data(), c.states.size());
+        auto frame = std::make_unique<display_list>();
+        build_frame(m, frame.get());
+        EXPECT_EQ(text_of(*frame, slot_state_text), c.shown);
+    }
+}
+
 // The overlay panel stands at the top of what the window shows, however far it is scrolled.
 TEST(FrameFromModel, TheSelectionPanelFollowsTheScroll) {
     for (int scroll : {0, 40, -5}) {

@@ -54,6 +54,11 @@ frame_timer_need frame_timer_needed(const monitor_state* state, int64_t now_tick
     return xinput_pad_needs_rest_ticks(state) ? frame_timer_need::rest : frame_timer_need::none;
 }
 
+// The rate line's moment of 0/s matters only to a timer kept for the rate line.
+uint64_t line_zero_us_for(const monitor_state* state, frame_timer_need need, const counter_moment& now) {
+    return need == frame_timer_need::readout ? readout_zero_us(state, now) : 0;
+}
+
 RECT client_of(const monitor_state* state) {
     RECT client = {};
     GetClientRect(state->hwnd, &client);
@@ -186,8 +191,8 @@ void on_frame_tick(monitor_state* state) {
         render_next_frame(state);
         now = counter_moment_now();
     }
-    arm_frame_timer(&state->view, state->hwnd, frame_timer_needed(state, now.ticks), now.us, true,
-                    readout_zero_us(state, now));
+    const frame_timer_need need = frame_timer_needed(state, now.ticks);
+    arm_frame_timer(&state->view, state->hwnd, need, now.us, true, line_zero_us_for(state, need, now));
 }
 
 bool paint_if_due(monitor_state* state, uint64_t now_us) {
@@ -216,8 +221,8 @@ bool main_view_animating(const monitor_state* state) {
 }
 
 void keep_frame_timer(monitor_state* state, const counter_moment& now) {
-    arm_frame_timer(&state->view, state->hwnd, frame_timer_needed(state, now.ticks), now.us, false,
-                    readout_zero_us(state, now));
+    const frame_timer_need need = frame_timer_needed(state, now.ticks);
+    arm_frame_timer(&state->view, state->hwnd, need, now.us, false, line_zero_us_for(state, need, now));
 }
 
 void render_next_frame(monitor_state* state) {

@@ -1,6 +1,7 @@
 #include "view/frame_build.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dpi.h"
 #include "platform/palette.h"
@@ -39,7 +40,11 @@ COLORREF tile_color(const view_model& model, int index) {
 // A row's label is at most 31 characters; reading through a copy keeps a row that lost its
 // terminator from running into the next field.
 void copy_name(char (&out)[input_name_size], const input_entry& row) {
-    std::snprintf(out, sizeof(out), "%.*s", input_name_size - 1, row.name);
+    // Every frame copies every label: a plain copy, not a formatted one.
+    size_t length = 0;
+    while (length < input_name_size - 1 && row.name[length] != '\0') ++length;
+    std::memcpy(out, row.name, length);
+    out[length] = '\0';
 }
 
 // A row's label in a prompt, with the name printed on the pad where its row in the database
@@ -81,13 +86,19 @@ void build_frame(const view_model& model, display_list* frame) {
         put_actuation_panel(model, frame);
         put_device_info(model, frame);
         put_rate_line(model, frame);
+        // The rows' characters, a second line past the first line's width.
         char states[max_inputs + 2];
-        if (model.rows > state_text_line_chars) {
-            std::snprintf(states, sizeof(states), "%.*s\n%.*s", state_text_line_chars, model.input_state_text,
-                          model.rows - state_text_line_chars, model.input_state_text + state_text_line_chars);
-        } else {
-            std::snprintf(states, sizeof(states), "%.*s", model.rows, model.input_state_text);
+        const int rows = model.rows < max_inputs ? model.rows : max_inputs;
+        const int first = rows > state_text_line_chars ? state_text_line_chars : rows;
+        int at = 0;
+        for (int i = 0; i < first && model.input_state_text[i] != '\0'; ++i) states[at++] = model.input_state_text[i];
+        if (rows > state_text_line_chars) {
+            states[at++] = '\n';
+            for (int i = first; i < rows && model.input_state_text[i] != '\0'; ++i) {
+                states[at++] = model.input_state_text[i];
+            }
         }
+        states[at] = '\0';
         put_text(frame, slot_state_text, model.layout.state_text, states, 0, palette::black, model.font);
     } else {
         put_splash(model, frame);
