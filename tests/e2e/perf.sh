@@ -27,7 +27,7 @@
 # reader's figure beside it) in the same window of the same run; each is taken
 # RUNS times and the median is reported with the range seen.
 #
-# usage: perf.sh [runs, default 3]
+# usage: perf.sh [runs, default 5]
 #   PERF_ONLY="rates idle" perf.sh   runs only the sections named
 #   PERF_STREAMS="button" PERF_ANALYSIS_STREAMS="" perf.sh   the rates of those streams only
 # Writes build/e2e-perf/perf.txt, and the per-run figures beside it
@@ -37,7 +37,7 @@ set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 : "${E2E_OUT:=$ROOT/build/e2e-perf}"
-RUNS=${1:-3}
+RUNS=${1:-5}
 PERF_ONLY=${PERF_ONLY:-startup paint drain rates burst idle}
 export E2E_OUT
 mkdir -p "$E2E_OUT"
