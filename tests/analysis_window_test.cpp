@@ -93,6 +93,21 @@ protected:
     }
     XINPUT_GAMEPAD right_stick = {};  // where the right stick sits while the left one moves
     HWND analysis() const { return state->analysis_window.hwnd; }
+    // What the window shows of the first stick's plot and the live dot's overhang around it.
+    std::vector<COLORREF> plot_pixels() const {
+        const RECT plot = compute_analysis_layout(state->analysis.stick_count, state->analysis.value_count,
+                                                  state->analysis_window.dpi)
+                              .stick_plot[0];
+        std::vector<COLORREF> pixels;
+        for (LONG y = plot.top - 4; y < plot.bottom + 4; ++y)
+            for (LONG x = plot.left - 4; x < plot.right + 4; ++x) pixels.push_back(winsim::frame_pixel(analysis(), x, y));
+        return pixels;
+    }
+    static int differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+        return n + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+    }
     void command(int id) {
         SendMessageA(analysis(), WM_COMMAND, static_cast<WPARAM>(id),
                      reinterpret_cast<LPARAM>(GetDlgItem(analysis(), id)));
@@ -442,17 +457,9 @@ TEST_F(AnalysisWindowTest, AStickSweptAtAThousandReportsASecondIsPacedAndItsPlot
             if (!compared) {
                 // The same instant drawn whole: the plot's area must not differ by a pixel.
                 compared = true;
-                const RECT plot = compute_analysis_layout(1, 1, state->analysis_window.dpi).stick_plot[0];
-                std::vector<COLORREF> alone;
-                for (LONG y = plot.top - 4; y < plot.bottom + 4; ++y)
-                    for (LONG x = plot.left - 4; x < plot.right + 4; ++x) alone.push_back(winsim::frame_pixel(analysis(), x, y));
+                const std::vector<COLORREF> alone = plot_pixels();
                 draw_analysis_now(state);
-                size_t i = 0;
-                int differing = 0;
-                for (LONG y = plot.top - 4; y < plot.bottom + 4; ++y)
-                    for (LONG x = plot.left - 4; x < plot.right + 4; ++x)
-                        differing += alone[i++] != winsim::frame_pixel(analysis(), x, y);
-                EXPECT_EQ(differing, 0);
+                EXPECT_EQ(differing(alone, plot_pixels()), 0);
                 whole_at = canvas.drawn_at;
             }
         }
@@ -478,13 +485,6 @@ TEST_F(AnalysisWindowTest, APlotOverItsKeptBackdropIsThePlotDrawnAfresh) {
     winsim::send_report(device, hid_pad.report({}, {128, 128, 0}));
     winsim::pump();
     press_a(state->hwnd);
-    const RECT plot = compute_analysis_layout(1, 1, state->analysis_window.dpi).stick_plot[0];
-    const auto plot_pixels = [&] {
-        std::vector<COLORREF> pixels;
-        for (LONG y = plot.top - 4; y < plot.bottom + 4; ++y)
-            for (LONG x = plot.left - 4; x < plot.right + 4; ++x) pixels.push_back(winsim::frame_pixel(analysis(), x, y));
-        return pixels;
-    };
     for (int step = 0; step < 6; ++step) {
         SCOPED_TRACE(step);
         // A quarter turn further at each step, out to the edge: the outline grows.
@@ -500,10 +500,7 @@ TEST_F(AnalysisWindowTest, APlotOverItsKeptBackdropIsThePlotDrawnAfresh) {
         const std::vector<COLORREF> kept = plot_pixels();
         release_analysis_canvas(&state->analysis_window);
         draw_analysis_now(state);
-        const std::vector<COLORREF> fresh = plot_pixels();
-        int differing = 0;
-        for (size_t i = 0; i < kept.size(); ++i) differing += kept[i] != fresh[i];
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differing(kept, plot_pixels()), 0);
     }
 }
 
@@ -532,13 +529,6 @@ TEST_F(AnalysisWindowTest, ATrailFilledInRunsIsItsDotsDrawnOneByOne) {
         winsim::pump();
         winsim::advance(1);
     }
-    const RECT plot = compute_analysis_layout(1, 1, state->analysis_window.dpi).stick_plot[0];
-    const auto plot_pixels = [&] {
-        std::vector<COLORREF> pixels;
-        for (LONG y = plot.top - 4; y < plot.bottom + 4; ++y)
-            for (LONG x = plot.left - 4; x < plot.right + 4; ++x) pixels.push_back(winsim::frame_pixel(analysis(), x, y));
-        return pixels;
-    };
     const size_t blocks = winsim::heap_allocations();
     draw_analysis_now(state);
     ASSERT_EQ(winsim::heap_allocations(), blocks + 1) << "the trail's cells are the picture's one heap block";
@@ -548,14 +538,11 @@ TEST_F(AnalysisWindowTest, ATrailFilledInRunsIsItsDotsDrawnOneByOne) {
     draw_analysis_now(state);
     const std::vector<COLORREF> dot_by_dot = plot_pixels();
     int trail_pixels = 0;
-    int differing = 0;
-    for (size_t i = 0; i < in_runs.size(); ++i) {
-        differing += in_runs[i] != dot_by_dot[i];
-        trail_pixels += in_runs[i] != palette::white && in_runs[i] != palette::analysis_face &&
-                        in_runs[i] != palette::plot_grid && in_runs[i] != palette::black;
+    for (COLORREF c : in_runs) {
+        trail_pixels += c != palette::white && c != palette::analysis_face && c != palette::plot_grid && c != palette::black;
     }
     EXPECT_GT(trail_pixels, 500) << "a trail of many shades to compare";
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differing(in_runs, dot_by_dot), 0);
 }
 
 // Between whole pictures a plot is drawn and copied to the window only while its stick moves or
@@ -598,18 +585,9 @@ TEST_F(AnalysisWindowTest, OnlyThePlotOfAStickThatMovesIsDrawnAndShown) {
 
     // Let go: once the trails are gone, the plots are as a picture drawn now shows them.
     for (int i = 0; i < 90; ++i) frame();
-    std::vector<COLORREF> shown;
-    const RECT plot = compute_analysis_layout(state->analysis.stick_count, state->analysis.value_count,
-                                              state->analysis_window.dpi)
-                          .stick_plot[0];
-    for (LONG y = plot.top; y < plot.bottom; ++y)
-        for (LONG x = plot.left; x < plot.right; ++x) shown.push_back(winsim::frame_pixel(analysis(), x, y));
+    const std::vector<COLORREF> shown = plot_pixels();
     draw_analysis_now(state);
-    size_t i = 0;
-    int differing = 0;
-    for (LONG y = plot.top; y < plot.bottom; ++y)
-        for (LONG x = plot.left; x < plot.right; ++x) differing += shown[i++] != winsim::frame_pixel(analysis(), x, y);
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differing(shown, plot_pixels()), 0);
 }
 
 // A stick whose rows have yet to show their rest is paired again at every report; its window's
