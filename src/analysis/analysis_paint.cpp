@@ -166,19 +166,22 @@ bool copy_plot_backdrop(HDC dc, plot_backdrop* b, HWND hwnd, const stick_track& 
 class trail_cells {
 public:
     static constexpr uint8_t empty = 0xFF;
+    static constexpr int max_side = 2048;
 
     // Room for the dots whose squares lie in `box`; none (ok() false) when it cannot be had.
     explicit trail_cells(const RECT& box) : box_(box) {
         width_ = box.right - box.left;
         height_ = box.bottom - box.top;
-        if (width_ <= 0 || height_ <= 0 || width_ > 4096 || height_ > 4096) return;
+        // A plot is a few hundred pixels across at any DPI; dots past that are drawn one by one.
+        if (width_ <= 0 || height_ <= 0 || width_ > max_side || height_ > max_side) return;
         const size_t cells = static_cast<size_t>(width_) * static_cast<size_t>(height_);
         // The cells, then two rows' worth of runs: those open from the rows above, those of this row.
-        const size_t bytes = cells + 2 * sizeof(run) * (static_cast<size_t>(width_) + 1);
+        const size_t runs_at = (cells + alignof(run) - 1) / alignof(run) * alignof(run);
+        const size_t bytes = runs_at + 2 * sizeof(run) * (static_cast<size_t>(width_) + 1);
         block_ = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, bytes));
         if (block_ == nullptr) return;
         std::memset(block_, empty, cells);
-        open_ = reinterpret_cast<run*>(block_ + ((cells + alignof(run) - 1) / alignof(run)) * alignof(run));
+        open_ = reinterpret_cast<run*>(block_ + runs_at);
         row_ = open_ + width_ + 1;
     }
     ~trail_cells() {

@@ -23,7 +23,7 @@ constexpr int analysis_id_save_status = 2030;  // a STATIC, so that screen reade
 constexpr UINT_PTR analysis_rumble_timer_id = 2;
 // The text and histograms at most this many times a second, as often as the main view's rate
 // line: figures read to a tenth of a percent cannot be read faster, and a whole picture costs
-// some twenty plots-only frames. The stick plots follow every frame.
+// some ten plots-only frames. The stick plots follow every frame.
 constexpr int analysis_statistics_per_second = 4;
 
 // The window's kept picture: drawn once a frame while its figures change, shown from here.
@@ -121,7 +121,7 @@ HFONT create_analysis_font(UINT dpi);
 bool draw_analysis(analysis_window_state* window, const analysis_state& figures, const analysis_frame_text& text);
 // Whether the picture is out of date: the figures changed, the window's DPI did, the timing's
 // stamps moved on (or it is a second old, so old stamps leave its window), or a trail still
-// fades.
+// fades or has faded from a plot since it was drawn.
 bool analysis_picture_stale(const analysis_window_state& window, const analysis_state& figures,
                             uint64_t reports_written, uint64_t changes_written, int64_t now, int64_t frequency);
 // Whether the text and histograms may be drawn again at `now`: at most four times a second, and

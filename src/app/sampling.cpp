@@ -50,8 +50,7 @@ public:
         }
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return;
         if (GetRawInputData(raw, RID_INPUT, nullptr, &size_, sizeof(RAWINPUTHEADER)) != 0) return;
-        if (size_ <= sizeof(inline_)) return;  // too large a moment ago: no block to trust
-        data_ = static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, size_));
+        data_ = size_ <= sizeof(inline_) ? inline_ : static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, size_));
         if (data_ == nullptr) return;
         // The block's length is what was allocated, whatever the call does with its size argument.
         UINT size = size_;
